@@ -1,0 +1,20 @@
+# oz_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
+# One GoogleTest executable; each of its tests becomes a CTest test carrying the labels.
+# Every test names its area (engine, render, scene, sound, music, gui, game, shell,
+# launcher, tools); tests that need a display also carry "display".
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(oz_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    message(FATAL_ERROR "oz_add_test(${name}): every test needs a LABELS area")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main oz_includes)
+  target_compile_definitions(${name} PRIVATE OZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${T_LABELS}")
+endfunction()

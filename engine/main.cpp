@@ -1,0 +1,32 @@
+// The program Game: its process-wide objects, built before main in start-up order and
+// destroyed in reverse at exit, and the program entry with its four start-up steps.
+#include "engine/clock.h"
+#include "engine/cpu_features.h"
+#include "engine/process.h"
+#include "engine/render/render.h"
+#include "engine/sound/sound.h"
+#include "engine/window_events.h"
+#include "shell/startup.h"
+
+namespace {
+
+// One place gives the order; each subsystem supplies its row's build and destroy.
+constexpr Oz3::ProcessObject kProcessObjects[] = {
+    {"clock counter frequency", &Oz3::InitClock, nullptr},
+    {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
+    {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
+    {"processor probe", &Oz3::DetectSse, nullptr},
+};
+
+const bool gProcessObjectsBuilt = (Oz3::BuildProcessObjects(kProcessObjects), true);
+
+}  // namespace
+
+// The command line is not interpreted: arguments have no effect.
+int main(int, char**) {
+  loadStartupConfig();
+  Oz3::InitSound();
+  Oz3::GetRender().Init();
+  runApplication();
+  Oz3::Exit();
+}
