@@ -1,0 +1,47 @@
+// brixel-data: the command-line front end of the data writers.
+//   brixel-data demo <folder>     writes the demo data tree the game runs on
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/demo_tree.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);  // arguments after the command name
+};
+
+int RunDemo(int argc, char** argv) {
+  if (argc != 1) return 2;
+  if (!tools::WriteDemoTree(argv[0])) {
+    std::fprintf(stderr, "brixel-data: could not write the demo tree to %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
+const Command kCommands[] = {
+    {"demo", "demo <folder>", &RunDemo},
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage:\n");
+  for (const Command& c : kCommands) std::fprintf(stderr, "  brixel-data %s\n", c.usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) == 0) {
+      int rc = c.run(argc - 2, argv + 2);
+      return rc == 2 ? Usage() : rc;
+    }
+  }
+  return Usage();
+}
