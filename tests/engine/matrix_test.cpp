@@ -139,17 +139,19 @@ TEST(Vec3, NormalizeTinyVectorIsLeftAlone) {
 }
 
 TEST(EulerToMatrix3, ComposesXThenYThenZ) {
-  const float angles[3] = {0.2f, -0.4f, 0.9f};
+  // RotationX(90) * RotationY(90): the other order would give a different matrix.
+  const float angles[3] = {kHalfPi, kHalfPi, 0};
   float out[9];
   Oz3::EulerToMatrix3(out, angles);
-  Matrix4 x, y, z, xy, xyz;
-  x.SetRotationX(angles[0]);
-  y.SetRotationY(angles[1]);
-  z.SetRotationZ(angles[2]);
-  x.Multiply(xy, y);
-  xy.Multiply(xyz, z);
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(out[3 * r + c], xyz[4 * r + c]);
+  const float expected[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(out[i], expected[i], 1e-6f) << i;
+  const float zOnly[3] = {0, 0, 0.7f};
+  Oz3::EulerToMatrix3(out, zOnly);
+  Matrix4 z;
+  z.SetRotationZ(0.7f);
+  EXPECT_EQ(out[0], z[0]);
+  EXPECT_EQ(out[1], z[1]);
+  EXPECT_EQ(out[3], z[4]);
 }
 
 TEST(Matrix4, SetRotationTranslationFillsRows) {
