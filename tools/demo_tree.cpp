@@ -2,12 +2,19 @@
 
 #include <filesystem>
 
+#include "tools/font_writer.h"
+
 namespace tools {
 
 bool WriteDemoTree(const std::string& root) {
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  return !ec;
+  if (ec) return false;
+  const std::string base = root + "/";
+  bool ok = true;
+  // The global font: the lower-case "data" folder, apart from the capitalised "Data" tree.
+  ok = WriteFont(base + "data/font.png", base + "data/font.data", FontForm::kText) && ok;
+  return ok;
 }
 
 }  // namespace tools

@@ -1,10 +1,13 @@
 // brixel-data: the command-line front end of the data writers.
 //   brixel-data demo <folder>     writes the demo data tree the game runs on
+//   brixel-data font <image> <data> [text|codes] [pixel size]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tools/demo_tree.h"
+#include "tools/font_writer.h"
 
 namespace {
 
@@ -23,8 +26,26 @@ int RunDemo(int argc, char** argv) {
   return 0;
 }
 
+int RunFont(int argc, char** argv) {
+  if (argc < 2 || argc > 4) return 2;
+  tools::FontForm form = tools::FontForm::kText;
+  if (argc >= 3) {
+    if (std::strcmp(argv[2], "codes") == 0) form = tools::FontForm::kCodeList;
+    else if (std::strcmp(argv[2], "text") != 0) return 2;
+  }
+  tools::FontSpec spec;
+  if (argc == 4) spec.pixelSize = std::atoi(argv[3]);
+  if (spec.pixelSize < 4 || spec.pixelSize > 256) return 2;
+  if (!tools::WriteFont(argv[0], argv[1], form, spec)) {
+    std::fprintf(stderr, "brixel-data: could not write the font %s / %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  return 0;
+}
+
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
+    {"font", "font <image.png> <data> [text|codes] [pixel size]", &RunFont},
 };
 
 int Usage() {
