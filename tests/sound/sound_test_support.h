@@ -158,6 +158,19 @@ inline std::vector<std::vector<float>> Sine(int channels, int frames, double per
   return out;
 }
 
+// The sine with deterministic noise over it: it does not compress to a page or two, as a
+// pure tone does.
+inline std::vector<std::vector<float>> NoisySine(int channels, int frames, double period) {
+  std::vector<std::vector<float>> out = Sine(channels, frames, period);
+  uint32_t state = 12345;
+  for (auto& channel : out)
+    for (float& x : channel) {
+      state = state * 1664525u + 1013904223u;
+      x += static_cast<float>(static_cast<int32_t>(state) / 2147483648.0 * 0.2);
+    }
+  return out;
+}
+
 // Runs a shell command; its exit status as the shell reports it.
 inline int RunCommand(const std::string& command) { return std::system(command.c_str()); }
 
