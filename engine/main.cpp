@@ -5,6 +5,7 @@
 #include "engine/process.h"
 #include "engine/render/render.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/voice_table.h"
 #include "engine/window_events.h"
 #include "shell/startup.h"
 
@@ -13,7 +14,9 @@ namespace {
 // One place gives the order; each subsystem supplies its row's build and destroy.
 constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"clock counter frequency", &Oz3::InitClock, nullptr},
+    {"voice records", &Oz3::ClearVoiceRecords, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
+    {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
     {"processor probe", &Oz3::DetectSse, nullptr},
 };
