@@ -1,10 +1,14 @@
 // brixel-data: the command-line front end of the data writers.
 //   brixel-data demo <folder>     writes the demo data tree the game runs on
+//   brixel-data scene <file.3dn>  writes the sample scene with its library and side file
+//   brixel-data lint <file.3dn>   lists what in a scene will load but draw wrongly
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/demo_tree.h"
+#include "tools/sample_scene.h"
+#include "tools/scene_lint.h"
 
 namespace {
 
@@ -23,8 +27,26 @@ int RunDemo(int argc, char** argv) {
   return 0;
 }
 
+int RunScene(int argc, char** argv) {
+  if (argc != 1) return 2;
+  if (!tools::WriteScene(argv[0], tools::SampleScene())) {
+    std::fprintf(stderr, "brixel-data: could not write the scene %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
+int RunLint(int argc, char** argv) {
+  if (argc != 1) return 2;
+  auto problems = tools::LintSceneFile(argv[0]);
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  return problems.empty() ? 0 : 1;
+}
+
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
+    {"scene", "scene <file.3dn>", &RunScene},
+    {"lint", "lint <file.3dn>", &RunLint},
 };
 
 int Usage() {
