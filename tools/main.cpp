@@ -1,6 +1,8 @@
 // brixel-data: the command-line front end of the data writers.
 //   brixel-data demo <folder>     writes the demo data tree the game runs on
 //   brixel-data font <image> <data> [text|codes] [pixel size]
+//   brixel-data scene <file.3dn>  writes the sample scene with its library and side file
+//   brixel-data lint <file.3dn>   lists what in a scene will load but draw wrongly
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,8 @@
 
 #include "tools/demo_tree.h"
 #include "tools/font_writer.h"
+#include "tools/sample_scene.h"
+#include "tools/scene_lint.h"
 
 namespace {
 
@@ -43,9 +47,27 @@ int RunFont(int argc, char** argv) {
   return 0;
 }
 
+int RunScene(int argc, char** argv) {
+  if (argc != 1) return 2;
+  if (!tools::WriteScene(argv[0], tools::SampleScene())) {
+    std::fprintf(stderr, "brixel-data: could not write the scene %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
+int RunLint(int argc, char** argv) {
+  if (argc != 1) return 2;
+  auto problems = tools::LintSceneFile(argv[0]);
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  return problems.empty() ? 0 : 1;
+}
+
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
     {"font", "font <image.png> <data> [text|codes] [pixel size]", &RunFont},
+    {"scene", "scene <file.3dn>", &RunScene},
+    {"lint", "lint <file.3dn>", &RunLint},
 };
 
 int Usage() {

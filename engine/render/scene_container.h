@@ -1,0 +1,67 @@
+// The ".3dn" scene container: a 64-byte header, then nodes, each a list of fields (a
+// NUL-terminated key and a block of bytes). It knows nothing of what the keys mean.
+//
+// Layout, all integers 32-bit little-endian, no padding:
+//   header (64 bytes, not interpreted) | node count N | N nodes
+//   node:  field count F | F fields
+//   field: key length K (NUL included) | K key bytes | data length D | D data bytes
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads the whole file through the C library's buffered stream. An empty path or a file
+// that does not open prints a warning to standard error and gives false.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+// Unsigned byte order of NUL-terminated keys: the order of the standard string comparison.
+struct SceneKeyLess {
+  bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+};
+
+class SceneFile {
+ public:
+  static constexpr size_t kHeaderSize = 64;
+
+  struct Field {
+    std::string_view key;  // up to its first NUL, never past its K bytes
+    std::span<const uint8_t> data;
+  };
+
+  // Copies the bytes and parses them; the vector need not outlive the call. False, with the
+  // container left empty, when a count or a length runs past the end of the bytes.
+  bool LoadFromMemory(const std::vector<uint8_t>& bytes);
+  bool LoadFromMemory(std::span<const uint8_t> bytes);
+
+  int NodeCount() const { return static_cast<int>(nodes_.size()); }
+  int FieldCount(int node) const;
+  // Fields of a node in file order.
+  std::span<const Field> Fields(int node) const;
+
+  // The first field in file order with this key; null for a node outside the container or
+  // a key the node lacks. Keys match byte for byte.
+  const Field* FindField(int node, std::string_view key) const;
+  // Copies at most destSize bytes of the field; the destination is left as it was when
+  // there is no such field. Returns the bytes copied.
+  size_t CopyField(int node, std::string_view key, void* dest, size_t destSize) const;
+
+  void Clear();
+
+ private:
+  struct Node {
+    uint32_t firstField = 0;
+    uint32_t fieldCount = 0;
+  };
+
+  bool Parse();
+
+  std::vector<uint8_t> bytes_;
+  std::vector<Node> nodes_;
+  std::vector<Field> fields_;
+  // Per node, its field positions sorted by key, one per distinct key (the first).
+  std::vector<uint32_t> index_;
+  std::vector<uint32_t> indexStart_;  // per node: first entry in index_; one extra at the end
+};
