@@ -2,12 +2,15 @@
 
 #include <filesystem>
 
+#include "tools/xm_writer.h"
+
 namespace tools {
 
 bool WriteDemoTree(const std::string& root) {
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  return !ec;
+  if (ec) return false;
+  return WriteDemoMusic(root);
 }
 
 }  // namespace tools

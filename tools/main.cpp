@@ -1,10 +1,14 @@
 // brixel-data: the command-line front end of the data writers.
 //   brixel-data demo <folder>     writes the demo data tree the game runs on
+//   brixel-data xm <file> [0-4]   writes a demo music module (0 the menu's, 1-4 the worlds')
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tools/byte_writer.h"
 #include "tools/demo_tree.h"
+#include "tools/xm_writer.h"
 
 namespace {
 
@@ -23,8 +27,20 @@ int RunDemo(int argc, char** argv) {
   return 0;
 }
 
+int RunXm(int argc, char** argv) {
+  if (argc < 1 || argc > 2) return 2;
+  const int variant = argc == 2 ? std::atoi(argv[1]) : 0;
+  if (variant < 0 || variant > 4) return 2;
+  if (!tools::WriteFile(argv[0], tools::WriteXm(tools::DemoModule(variant)))) {
+    std::fprintf(stderr, "brixel-data: could not write the module %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
+    {"xm", "xm <file> [0-4]", &RunXm},
 };
 
 int Usage() {
