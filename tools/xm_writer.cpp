@@ -17,7 +17,7 @@ constexpr uint32_t kEmptyInstrumentHeaderSize = 29;
 constexpr uint32_t kSampleHeaderSize = 40;
 constexpr int kEnvelopePoints = 12;
 
-void PackCell(ByteWriter& w, const XmCellSpec& c) {
+void PackCell(ByteWriter& w, const XmCellDef& c) {
   const uint8_t values[5] = {c.note, c.instrument, c.volume, c.effect, c.parameter};
   uint8_t flags = 0;
   for (int f = 0; f < 5; ++f)
@@ -32,7 +32,7 @@ void PackCell(ByteWriter& w, const XmCellSpec& c) {
     if (values[f]) w.U8(values[f]);
 }
 
-void WritePattern(ByteWriter& w, const XmPatternSpec& p) {
+void WritePattern(ByteWriter& w, const XmPatternDef& p) {
   const std::vector<uint8_t> packed = p.packedOverride ? *p.packedOverride : PackXmCells(p);
   w.U32(kPatternHeaderSize);
   w.U8(p.packing);
@@ -41,7 +41,7 @@ void WritePattern(ByteWriter& w, const XmPatternSpec& p) {
   w.Bytes(packed.data(), packed.size());
 }
 
-void WriteEnvelopePoints(ByteWriter& w, const XmEnvelopeSpec& e) {
+void WriteEnvelopePoints(ByteWriter& w, const XmEnvelopeDef& e) {
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const auto point = i < static_cast<int>(e.points.size()) ? e.points[i] : std::pair<uint16_t, uint16_t>{0, 0};
     w.U16(point.first);
@@ -49,11 +49,11 @@ void WriteEnvelopePoints(ByteWriter& w, const XmEnvelopeSpec& e) {
   }
 }
 
-uint8_t EnvelopeType(const XmEnvelopeSpec& e) {
+uint8_t EnvelopeType(const XmEnvelopeDef& e) {
   return static_cast<uint8_t>((e.on ? 1 : 0) | (e.sustain ? 2 : 0) | (e.loop ? 4 : 0));
 }
 
-void WriteSampleHeader(ByteWriter& w, const XmSampleSpec& s) {
+void WriteSampleHeader(ByteWriter& w, const XmSampleDef& s) {
   const uint32_t scale = s.sixteenBit ? 2 : 1;
   w.U32(static_cast<uint32_t>(s.frames.size()) * scale);
   w.U32(s.loopStart * scale);
@@ -68,7 +68,7 @@ void WriteSampleHeader(ByteWriter& w, const XmSampleSpec& s) {
 }
 
 // Each value stored as its difference from the one before, wrapping in the sample's width.
-void WriteSampleData(ByteWriter& w, const XmSampleSpec& s) {
+void WriteSampleData(ByteWriter& w, const XmSampleDef& s) {
   int previous = 0;
   for (int16_t v : s.frames) {
     if (s.sixteenBit) {
@@ -80,7 +80,7 @@ void WriteSampleData(ByteWriter& w, const XmSampleSpec& s) {
   }
 }
 
-void WriteInstrument(ByteWriter& w, const XmInstrumentSpec& ins) {
+void WriteInstrument(ByteWriter& w, const XmInstrumentDef& ins) {
   if (ins.samples.empty()) {
     w.U32(kEmptyInstrumentHeaderSize);
     w.FixedText(ins.name, 22);
@@ -99,7 +99,7 @@ void WriteInstrument(ByteWriter& w, const XmInstrumentSpec& ins) {
   WriteEnvelopePoints(w, ins.panningEnvelope);
   w.U8(static_cast<uint8_t>(ins.volumeEnvelope.points.size()));
   w.U8(static_cast<uint8_t>(ins.panningEnvelope.points.size()));
-  for (const XmEnvelopeSpec* e : {&ins.volumeEnvelope, &ins.panningEnvelope}) {
+  for (const XmEnvelopeDef* e : {&ins.volumeEnvelope, &ins.panningEnvelope}) {
     w.U8(e->sustainPoint);
     w.U8(e->loopStart);
     w.U8(e->loopEnd);
@@ -109,20 +109,20 @@ void WriteInstrument(ByteWriter& w, const XmInstrumentSpec& ins) {
   for (int i = 0; i < 4; ++i) w.U8(0);  // auto-vibrato
   w.U16(ins.fadeout);
   while (w.Size() < start + kInstrumentHeaderSize) w.U8(0);  // reserved
-  for (const XmSampleSpec& s : ins.samples) WriteSampleHeader(w, s);
-  for (const XmSampleSpec& s : ins.samples) WriteSampleData(w, s);
+  for (const XmSampleDef& s : ins.samples) WriteSampleHeader(w, s);
+  for (const XmSampleDef& s : ins.samples) WriteSampleData(w, s);
 }
 
 }  // namespace
 
-std::vector<uint8_t> PackXmCells(const XmPatternSpec& pattern) {
+std::vector<uint8_t> PackXmCells(const XmPatternDef& pattern) {
   ByteWriter packed;
-  for (const XmCellSpec& c : pattern.cells) PackCell(packed, c);
+  for (const XmCellDef& c : pattern.cells) PackCell(packed, c);
   return packed.Take();
 }
 
-XmSampleSpec XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop) {
-  XmSampleSpec s;
+XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop) {
+  XmSampleDef s;
   s.sixteenBit = sixteenBit;
   const double top = sixteenBit ? 30000.0 : 120.0;
   for (int p = 0; p < periods; ++p) {
@@ -145,7 +145,7 @@ XmSampleSpec XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int pe
   return s;
 }
 
-std::vector<uint8_t> WriteXm(const XmModuleSpec& m) {
+std::vector<uint8_t> WriteXm(const XmModuleDef& m) {
   ByteWriter w;
   w.Text("Extended Module: ");
   w.FixedText(m.name, 20);
@@ -162,8 +162,8 @@ std::vector<uint8_t> WriteXm(const XmModuleSpec& m) {
   w.U16(static_cast<uint16_t>(m.speed));
   w.U16(static_cast<uint16_t>(m.bpm));
   for (int i = 0; i < 256; ++i) w.U8(i < static_cast<int>(m.orders.size()) ? m.orders[i] : 0);
-  for (const XmPatternSpec& p : m.patterns) WritePattern(w, p);
-  for (const XmInstrumentSpec& ins : m.instruments) WriteInstrument(w, ins);
+  for (const XmPatternDef& p : m.patterns) WritePattern(w, p);
+  for (const XmInstrumentDef& ins : m.instruments) WriteInstrument(w, ins);
   return w.Take();
 }
 
@@ -182,25 +182,25 @@ enum { kMelody, kBass, kPad, kChord, kKick, kHat };
 // The instruments, numbered as the file numbers them.
 enum { kLead = 1, kSawBass, kSinePad, kSquareChord, kKickDrum, kHiHat };
 
-XmInstrumentSpec Instrument(const std::string& name, XmSampleSpec sample) {
-  XmInstrumentSpec ins;
+XmInstrumentDef Instrument(const std::string& name, XmSampleDef sample) {
+  XmInstrumentDef ins;
   ins.name = name;
   sample.name = name;
   ins.samples.push_back(std::move(sample));
   return ins;
 }
 
-XmEnvelopeSpec Envelope(std::vector<std::pair<uint16_t, uint16_t>> points) {
-  XmEnvelopeSpec e;
+XmEnvelopeDef Envelope(std::vector<std::pair<uint16_t, uint16_t>> points) {
+  XmEnvelopeDef e;
   e.points = std::move(points);
   e.on = true;
   return e;
 }
 
-std::vector<XmInstrumentSpec> DemoInstruments() {
-  std::vector<XmInstrumentSpec> list;
+std::vector<XmInstrumentDef> DemoInstruments() {
+  std::vector<XmInstrumentDef> list;
 
-  XmInstrumentSpec lead = Instrument("square lead", XmWaveSample(XmWave::kSquare, false, 32, 1, true));
+  XmInstrumentDef lead = Instrument("square lead", XmWaveSample(XmWave::kSquare, false, 32, 1, true));
   lead.samples[0].volume = 40;
   lead.volumeEnvelope = Envelope({{0, 64}, {4, 52}, {40, 44}});
   lead.volumeEnvelope.sustain = true;
@@ -208,7 +208,7 @@ std::vector<XmInstrumentSpec> DemoInstruments() {
   lead.fadeout = 0x0800;
   list.push_back(lead);
 
-  XmInstrumentSpec bass = Instrument("saw bass", XmWaveSample(XmWave::kSaw, true, 32, 1, true));
+  XmInstrumentDef bass = Instrument("saw bass", XmWaveSample(XmWave::kSaw, true, 32, 1, true));
   bass.samples[0].volume = 48;
   bass.volumeEnvelope = Envelope({{0, 64}, {8, 56}, {64, 40}});
   bass.volumeEnvelope.sustain = true;
@@ -216,7 +216,7 @@ std::vector<XmInstrumentSpec> DemoInstruments() {
   bass.fadeout = 0x0600;
   list.push_back(bass);
 
-  XmInstrumentSpec pad = Instrument("sine pad", XmWaveSample(XmWave::kSine, true, 32, 1, true));
+  XmInstrumentDef pad = Instrument("sine pad", XmWaveSample(XmWave::kSine, true, 32, 1, true));
   pad.samples[0].volume = 36;
   pad.volumeEnvelope = Envelope({{0, 0}, {32, 48}, {96, 36}, {160, 48}});
   pad.volumeEnvelope.loop = true;
@@ -228,16 +228,16 @@ std::vector<XmInstrumentSpec> DemoInstruments() {
   pad.panningEnvelope.loopEnd = 2;
   list.push_back(pad);
 
-  XmInstrumentSpec chord = Instrument("square chord", XmWaveSample(XmWave::kSquare, true, 32, 1, true));
+  XmInstrumentDef chord = Instrument("square chord", XmWaveSample(XmWave::kSquare, true, 32, 1, true));
   chord.samples[0].volume = 20;
   chord.samples[0].panning = 176;
   list.push_back(chord);
 
-  XmInstrumentSpec kick = Instrument("sine kick", XmWaveSample(XmWave::kSine, false, 32, 1, true));
+  XmInstrumentDef kick = Instrument("sine kick", XmWaveSample(XmWave::kSine, false, 32, 1, true));
   kick.volumeEnvelope = Envelope({{0, 64}, {5, 32}, {18, 0}});
   list.push_back(kick);
 
-  XmInstrumentSpec hat = Instrument("saw hat", XmWaveSample(XmWave::kSaw, false, 4, 1, true));
+  XmInstrumentDef hat = Instrument("saw hat", XmWaveSample(XmWave::kSaw, false, 4, 1, true));
   hat.samples[0].volume = 24;
   hat.samples[0].panning = 96;
   hat.volumeEnvelope = Envelope({{0, 48}, {3, 8}, {6, 0}});
@@ -246,7 +246,7 @@ std::vector<XmInstrumentSpec> DemoInstruments() {
 }
 
 // Four patterns over a I-vi-IV-V progression from the key's root note.
-XmPatternSpec DemoPattern(int root, int chord, int variant) {
+XmPatternDef DemoPattern(int root, int chord, int variant) {
   static const int kRoots[4] = {0, 9, 5, 7};
   static const bool kMinor[4] = {false, true, false, false};
   // Melody steps in scale degrees above the chord root, one per 4 rows; -1 rests.
@@ -257,13 +257,13 @@ XmPatternSpec DemoPattern(int root, int chord, int variant) {
       {12, 11, 7, 4, 7, 11, 12, -1, 7, 4, 2, 4, 7, -1, 4, -1},
       {0, 3, 7, 3, 0, 3, 7, 10, 7, 3, 0, -1, 3, 7, 3, -1},
   };
-  XmPatternSpec p(kRows, kDemoChannels);
+  XmPatternDef p(kRows, kDemoChannels);
   const int r = root + kRoots[chord];
   const bool minor = kMinor[chord];
 
   for (int step = 0; step < 16; ++step) {
     int degree = kMelodies[variant % 5][(step + chord * 3) % 16];
-    XmCellSpec& c = p.At(step * 4, kMelody);
+    XmCellDef& c = p.At(step * 4, kMelody);
     if (degree < 0) {
       c.note = 97;
       continue;
@@ -279,22 +279,22 @@ XmPatternSpec DemoPattern(int root, int chord, int variant) {
   }
 
   for (int row = 0; row < kRows; row += 8) {
-    XmCellSpec& c = p.At(row, kBass);
+    XmCellDef& c = p.At(row, kBass);
     c.note = static_cast<uint8_t>(r - 24);
     c.instrument = kSawBass;
-    XmCellSpec& off = p.At(row + 4, kBass);
+    XmCellDef& off = p.At(row + 4, kBass);
     off.note = static_cast<uint8_t>(r - 12);
     off.instrument = kSawBass;
     off.volume = 0x10 + 40;
     p.At(row + 6, kBass).note = 97;
   }
 
-  XmCellSpec& pad = p.At(0, kPad);
+  XmCellDef& pad = p.At(0, kPad);
   pad.note = static_cast<uint8_t>(r + (minor ? 3 : 4));
   pad.instrument = kSinePad;
 
   for (int row = 0; row < kRows; ++row) {
-    XmCellSpec& c = p.At(row, kChord);
+    XmCellDef& c = p.At(row, kChord);
     if (row == 0) {
       c.note = static_cast<uint8_t>(r);
       c.instrument = kSquareChord;
@@ -305,7 +305,7 @@ XmPatternSpec DemoPattern(int root, int chord, int variant) {
 
   for (int row = 0; row < kRows; row += 16) {
     for (int beat : {0, 10}) {
-      XmCellSpec& c = p.At(row + beat, kKick);
+      XmCellDef& c = p.At(row + beat, kKick);
       c.note = 37;  // C-3
       c.instrument = kKickDrum;
       c.effect = 0x2;  // the pitch falls
@@ -314,7 +314,7 @@ XmPatternSpec DemoPattern(int root, int chord, int variant) {
   }
 
   for (int row = 2; row < kRows; row += 4) {
-    XmCellSpec& c = p.At(row, kHat);
+    XmCellDef& c = p.At(row, kHat);
     c.note = 73;  // C-6
     c.instrument = kHiHat;
     c.effect = 0xE;
@@ -325,10 +325,10 @@ XmPatternSpec DemoPattern(int root, int chord, int variant) {
 
 }  // namespace
 
-XmModuleSpec DemoModule(int variant) {
+XmModuleDef DemoModule(int variant) {
   static const int kKeys[5] = {49, 46, 51, 44, 48};  // C-4, A-3, D-4, G-3, B-3
   static const int kBpm[5] = {118, 132, 124, 140, 128};
-  XmModuleSpec m;
+  XmModuleDef m;
   m.name = variant == 0 ? "brixel menu" : "brixel world " + std::to_string(variant);
   m.channels = kDemoChannels;
   m.linear = variant != 4;  // one tune in the Amiga table

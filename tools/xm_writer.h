@@ -28,7 +28,7 @@ inline constexpr size_t kXmOffsetFirstPattern = 336;
 
 // One cell as the file stores it: note 1-96 or 97 key off, instrument from 1, the raw
 // volume-column byte, effect and parameter; 0 is "nothing" in each.
-struct XmCellSpec {
+struct XmCellDef {
   uint8_t note = 0;
   uint8_t instrument = 0;
   uint8_t volume = 0;
@@ -36,20 +36,20 @@ struct XmCellSpec {
   uint8_t parameter = 0;
 };
 
-struct XmPatternSpec {
-  XmPatternSpec(int rows, int channels) : rows(rows), channels(channels), cells(size_t(rows) * channels) {}
-  XmCellSpec& At(int row, int channel) { return cells[size_t(row) * channels + channel]; }
-  const XmCellSpec& At(int row, int channel) const { return cells[size_t(row) * channels + channel]; }
+struct XmPatternDef {
+  XmPatternDef(int rows, int channels) : rows(rows), channels(channels), cells(size_t(rows) * channels) {}
+  XmCellDef& At(int row, int channel) { return cells[size_t(row) * channels + channel]; }
+  const XmCellDef& At(int row, int channel) const { return cells[size_t(row) * channels + channel]; }
 
   int rows;
   int channels;
-  std::vector<XmCellSpec> cells;
+  std::vector<XmCellDef> cells;
   uint8_t packing = 0;
   // Written in place of the packed cells when set.
   std::optional<std::vector<uint8_t>> packedOverride;
 };
 
-struct XmEnvelopeSpec {
+struct XmEnvelopeDef {
   std::vector<std::pair<uint16_t, uint16_t>> points;  // (tick, value 0-64), at most 12
   bool on = false;
   bool sustain = false;
@@ -61,7 +61,7 @@ struct XmEnvelopeSpec {
 
 enum class XmWave { kSine, kSquare, kSaw };
 
-struct XmSampleSpec {
+struct XmSampleDef {
   std::string name;
   // Values -128..127 for 8-bit samples, -32768..32767 for 16-bit ones.
   std::vector<int16_t> frames;
@@ -77,18 +77,18 @@ struct XmSampleSpec {
 
 // periods repeats of one wave period of periodFrames frames at nearly full scale; with
 // loop set the whole sample loops forward.
-XmSampleSpec XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop);
+XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop);
 
-struct XmInstrumentSpec {
+struct XmInstrumentDef {
   std::string name;
-  std::vector<XmSampleSpec> samples;
+  std::vector<XmSampleDef> samples;
   uint8_t sampleMap[96] = {};  // sample number of each note
-  XmEnvelopeSpec volumeEnvelope;
-  XmEnvelopeSpec panningEnvelope;
+  XmEnvelopeDef volumeEnvelope;
+  XmEnvelopeDef panningEnvelope;
   uint16_t fadeout = 0;
 };
 
-struct XmModuleSpec {
+struct XmModuleDef {
   std::string name = "brixel";
   int channels = 4;
   bool linear = true;
@@ -96,18 +96,18 @@ struct XmModuleSpec {
   int bpm = 125;
   int restart = 0;
   std::vector<uint8_t> orders;
-  std::vector<XmPatternSpec> patterns;
-  std::vector<XmInstrumentSpec> instruments;
+  std::vector<XmPatternDef> patterns;
+  std::vector<XmInstrumentDef> instruments;
 };
 
-std::vector<uint8_t> WriteXm(const XmModuleSpec& module);
+std::vector<uint8_t> WriteXm(const XmModuleDef& module);
 // A pattern's cells as the file packs them: 0x80 plus flags and the non-zero fields, or
 // all five bytes as they are when every field is set.
-std::vector<uint8_t> PackXmCells(const XmPatternSpec& pattern);
+std::vector<uint8_t> PackXmCells(const XmPatternDef& pattern);
 
 // A short looping tune on square, saw and sine instruments with envelopes and effects;
 // variants 0 (menu) to 4 (world 4) differ in key, tempo and melody.
-XmModuleSpec DemoModule(int variant);
+XmModuleDef DemoModule(int variant);
 // "Data/music/menu.xm" and "Data/music/world1.xm" to "world4.xm" below root.
 bool WriteDemoMusic(const std::string& root);
 

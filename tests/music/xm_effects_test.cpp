@@ -19,9 +19,9 @@ constexpr uint32_t kC4 = 8363;  // note 49, linear table
 uint32_t Hz(int32_t period) { return xm_period_frequency(period, true); }
 
 // A simple module with three patterns of 64 rows over orders 0, 1, 2.
-tools::XmModuleSpec ThreePatterns() {
-  tools::XmModuleSpec m = xmtest::SimpleModule(2);
-  m.patterns.assign(3, tools::XmPatternSpec(64, 2));
+tools::XmModuleDef ThreePatterns() {
+  tools::XmModuleDef m = xmtest::SimpleModule(2);
+  m.patterns.assign(3, tools::XmPatternDef(64, 2));
   m.orders = {0, 1, 2};
   return m;
 }
@@ -31,7 +31,7 @@ using Positions = std::vector<Player::Position>;
 
 struct EffectCase {
   const char* name;
-  std::function<void(tools::XmModuleSpec&)> build;
+  std::function<void(tools::XmModuleDef&)> build;
   int ticks;
   std::function<void(const Log&, const Positions&)> check;
 };
@@ -112,7 +112,7 @@ TEST(XmEffects, Timing) {
        }},
       {"D past the pattern's end starts it from the top",
        [](auto& m) {
-         m.patterns[1] = tools::XmPatternSpec(16, 2);
+         m.patterns[1] = tools::XmPatternDef(16, 2);
          m.patterns[0].At(0, 0) = Cell(0, 0, 0xD, 0x20);
        },
        7, [](const Log&, const Positions& at) { EXPECT_EQ(at[6].order, 1); EXPECT_EQ(at[6].row, 0); }},
@@ -209,10 +209,10 @@ TEST(XmEffects, Timing) {
   };
   for (const EffectCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tools::XmModuleSpec spec = ThreePatterns();
-    c.build(spec);
+    tools::XmModuleDef def = ThreePatterns();
+    c.build(def);
     Player p;
-    ASSERT_EQ(p.Load(spec), kXmLoaded);
+    ASSERT_EQ(p.Load(def), kXmLoaded);
     p.Start();
     p.Tick(c.ticks);
     c.check(Driver().log, p.positions);
@@ -222,15 +222,15 @@ TEST(XmEffects, Timing) {
 // Kxx releases the key on every tick of its row (not at tick xx), so a sustained envelope
 // moves on at once.
 TEST(XmEffects, KeyOffEffectReleasesAtOnce) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  tools::XmEnvelopeSpec& e = spec.instruments[0].volumeEnvelope;
+  tools::XmModuleDef def = ThreePatterns();
+  tools::XmEnvelopeDef& e = def.instruments[0].volumeEnvelope;
   e.points = {{0, 64}, {2, 64}, {4, 0}};
   e.on = e.sustain = true;
   e.sustainPoint = 1;
-  spec.patterns[0].At(0, 0) = Cell(49, 1);
-  spec.patterns[0].At(2, 0) = Cell(0, 0, 0x14, 0x05);
+  def.patterns[0].At(0, 0) = Cell(49, 1);
+  def.patterns[0].At(2, 0) = Cell(0, 0, 0x14, 0x05);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(18);
   EXPECT_EQ(Driver().log[11][0].volume, 255);  // held at the sustain point
@@ -241,15 +241,15 @@ TEST(XmEffects, KeyOffEffectReleasesAtOnce) {
 // An instrument's fadeout only ends the note once it has run down; the volume on the way
 // does not follow it.
 TEST(XmEffects, FadeoutEndsTheNoteWithoutScalingIt) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  tools::XmInstrumentSpec& ins = spec.instruments[0];
+  tools::XmModuleDef def = ThreePatterns();
+  tools::XmInstrumentDef& ins = def.instruments[0];
   ins.volumeEnvelope.points = {{0, 64}};
   ins.volumeEnvelope.on = true;
   ins.fadeout = 0x0800;  // 65535 / 2048: 32 ticks
-  spec.patterns[0].At(0, 0) = Cell(49, 1);
-  spec.patterns[0].At(1, 0) = Cell(97, 0);
+  def.patterns[0].At(0, 0) = Cell(49, 1);
+  def.patterns[0].At(1, 0) = Cell(97, 0);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(6 + 33);
   const Log& log = Driver().log;
@@ -260,11 +260,11 @@ TEST(XmEffects, FadeoutEndsTheNoteWithoutScalingIt) {
 }
 
 TEST(XmEffects, KeyOffWithoutEnvelopeCuts) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  spec.patterns[0].At(0, 0) = Cell(49, 1);
-  spec.patterns[0].At(1, 0) = Cell(97, 0);
+  tools::XmModuleDef def = ThreePatterns();
+  def.patterns[0].At(0, 0) = Cell(49, 1);
+  def.patterns[0].At(1, 0) = Cell(97, 0);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(7);
   EXPECT_TRUE(Driver().log[5][0].playing);
@@ -292,8 +292,8 @@ TEST(XmEffects, Envelopes) {
   };
   for (const EnvelopeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tools::XmModuleSpec spec = ThreePatterns();
-    tools::XmEnvelopeSpec& e = spec.instruments[0].volumeEnvelope;
+    tools::XmModuleDef def = ThreePatterns();
+    tools::XmEnvelopeDef& e = def.instruments[0].volumeEnvelope;
     e.points = c.points;
     e.on = true;
     e.sustain = c.sustain;
@@ -301,11 +301,11 @@ TEST(XmEffects, Envelopes) {
     e.sustainPoint = c.a;
     e.loopStart = c.a;
     e.loopEnd = c.b;
-    spec.instruments[0].fadeout = 0x100;
-    spec.patterns[0].At(0, 0) = Cell(49, 1);
-    if (c.keyOffRow >= 0) spec.patterns[0].At(c.keyOffRow, 0) = Cell(97, 0);
+    def.instruments[0].fadeout = 0x100;
+    def.patterns[0].At(0, 0) = Cell(49, 1);
+    if (c.keyOffRow >= 0) def.patterns[0].At(c.keyOffRow, 0) = Cell(97, 0);
     Player p;
-    ASSERT_EQ(p.Load(spec), kXmLoaded);
+    ASSERT_EQ(p.Load(def), kXmLoaded);
     p.Start();
     p.Tick(static_cast<int>(c.values.size()));
     for (size_t t = 0; t < c.values.size(); ++t)
@@ -314,13 +314,13 @@ TEST(XmEffects, Envelopes) {
 }
 
 TEST(XmEffects, PanningEnvelopeSwingsAroundTheSamplePanning) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  tools::XmEnvelopeSpec& e = spec.instruments[0].panningEnvelope;
+  tools::XmModuleDef def = ThreePatterns();
+  tools::XmEnvelopeDef& e = def.instruments[0].panningEnvelope;
   e.points = {{0, 0}, {2, 32}, {4, 64}};
   e.on = true;
-  spec.patterns[0].At(0, 0) = Cell(49, 1);
+  def.patterns[0].At(0, 0) = Cell(49, 1);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(5);
   const int want[5] = {0, 64, 128, 192, 255};  // 128 + (y - 32) x 128 / 32, within 0..255
@@ -328,10 +328,10 @@ TEST(XmEffects, PanningEnvelopeSwingsAroundTheSamplePanning) {
 }
 
 TEST(XmEffects, OnlyTwelveChannelsReachTheDriver) {
-  tools::XmModuleSpec spec = xmtest::SimpleModule(16);
-  for (int ch = 0; ch < 16; ++ch) spec.patterns[0].At(0, ch) = Cell(49, 1);
+  tools::XmModuleDef def = xmtest::SimpleModule(16);
+  for (int ch = 0; ch < 16; ++ch) def.patterns[0].At(0, ch) = Cell(49, 1);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(6);
   for (int ch = 0; ch < 12; ++ch) EXPECT_TRUE(Driver().log[0][ch].played) << ch;
@@ -341,10 +341,10 @@ TEST(XmEffects, OnlyTwelveChannelsReachTheDriver) {
 }
 
 TEST(XmEffects, TickPeriodFollowsTheBpm) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  spec.patterns[0].At(1, 0) = Cell(0, 0, 0xF, 150);
+  tools::XmModuleDef def = ThreePatterns();
+  def.patterns[0].At(1, 0) = Cell(0, 0, 0xF, 150);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(7);
   EXPECT_EQ(p.positions[0].tickPeriod, 20000u);
@@ -353,10 +353,10 @@ TEST(XmEffects, TickPeriodFollowsTheBpm) {
 
 // A note slid to a period of 0 is cut rather than sent at a frequency the table cannot give.
 TEST(XmEffects, SlidingPastTheTableCutsTheNote) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  spec.patterns[0].At(0, 0) = Cell(96, 1, 0x1, 0xFF);  // period 1600, 1020 a tick
+  tools::XmModuleDef def = ThreePatterns();
+  def.patterns[0].At(0, 0) = Cell(96, 1, 0x1, 0xFF);  // period 1600, 1020 a tick
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(4);
   EXPECT_EQ(Driver().log[1][0].frequency, Hz(1600 - 1020));
@@ -367,16 +367,16 @@ TEST(XmEffects, SlidingPastTheTableCutsTheNote) {
 // Notes without instrument take the channel's last one; an instrument alone plays the
 // last note again unless it is still sounding.
 TEST(XmEffects, NotesAndInstrumentsAlone) {
-  tools::XmModuleSpec spec = ThreePatterns();
-  spec.patterns[0].At(0, 0) = Cell(49, 0);  // no instrument yet: nothing
-  spec.patterns[0].At(1, 0) = Cell(51, 1);
-  spec.patterns[0].At(2, 0) = Cell(53, 0);
-  spec.patterns[0].At(3, 0) = Cell(0, 1);   // still sounding: no retrigger
-  spec.patterns[0].At(4, 0) = Cell(97, 0);
-  spec.patterns[0].At(5, 0) = Cell(0, 1);   // cut: the last note again
-  spec.patterns[0].At(6, 0) = Cell(49, 9);  // no such instrument: nothing
+  tools::XmModuleDef def = ThreePatterns();
+  def.patterns[0].At(0, 0) = Cell(49, 0);  // no instrument yet: nothing
+  def.patterns[0].At(1, 0) = Cell(51, 1);
+  def.patterns[0].At(2, 0) = Cell(53, 0);
+  def.patterns[0].At(3, 0) = Cell(0, 1);   // still sounding: no retrigger
+  def.patterns[0].At(4, 0) = Cell(97, 0);
+  def.patterns[0].At(5, 0) = Cell(0, 1);   // cut: the last note again
+  def.patterns[0].At(6, 0) = Cell(49, 9);  // no such instrument: nothing
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(42);
   EXPECT_EQ(PlayTicks(Driver().log), (std::vector<int>{6, 12, 30}));

@@ -52,18 +52,18 @@ double LibxmpHz(unsigned period) { return 428.0 * 8363.0 * 4096.0 / period; }
 
 TEST(XmLibxmp, LoadsTheWritersModules) {
   for (int variant = 0; variant <= 4; ++variant) {
-    const tools::XmModuleSpec spec = tools::DemoModule(variant);
-    Libxmp x(tools::WriteXm(spec));
+    const tools::XmModuleDef def = tools::DemoModule(variant);
+    Libxmp x(tools::WriteXm(def));
     ASSERT_TRUE(x.loaded()) << variant;
     const xmp_module_info info = x.Info();
-    EXPECT_EQ(info.mod->chn, spec.channels);
-    EXPECT_EQ(info.mod->len, static_cast<int>(spec.orders.size()));
-    EXPECT_EQ(info.mod->ins, static_cast<int>(spec.instruments.size()));
-    EXPECT_EQ(info.mod->smp, static_cast<int>(spec.instruments.size()));
-    EXPECT_EQ(info.mod->spd, spec.speed);
-    EXPECT_EQ(info.mod->bpm, spec.bpm);
+    EXPECT_EQ(info.mod->chn, def.channels);
+    EXPECT_EQ(info.mod->len, static_cast<int>(def.orders.size()));
+    EXPECT_EQ(info.mod->ins, static_cast<int>(def.instruments.size()));
+    EXPECT_EQ(info.mod->smp, static_cast<int>(def.instruments.size()));
+    EXPECT_EQ(info.mod->spd, def.speed);
+    EXPECT_EQ(info.mod->bpm, def.bpm);
     for (int i = 0; i < info.mod->smp; ++i) {
-      const tools::XmSampleSpec& s = spec.instruments[i].samples[0];
+      const tools::XmSampleDef& s = def.instruments[i].samples[0];
       EXPECT_EQ(info.mod->xxs[i].len, static_cast<int>(s.frames.size()));
       EXPECT_EQ((info.mod->xxs[i].flg & XMP_SAMPLE_16BIT) != 0, s.sixteenBit);
       EXPECT_NE(info.mod->xxs[i].flg & XMP_SAMPLE_LOOP, 0);
@@ -73,8 +73,8 @@ TEST(XmLibxmp, LoadsTheWritersModules) {
 
 // Plays both for the given ticks and compares them tick by tick; the first mismatches
 // are reported with their tick.
-void Compare(const tools::XmModuleSpec& spec, int ticks) {
-  const std::vector<uint8_t> bytes = tools::WriteXm(spec);
+void Compare(const tools::XmModuleDef& def, int ticks) {
+  const std::vector<uint8_t> bytes = tools::WriteXm(def);
   Libxmp x(bytes);
   ASSERT_TRUE(x.loaded());
   Player p;
@@ -82,7 +82,7 @@ void Compare(const tools::XmModuleSpec& spec, int ticks) {
   p.Start();
   int mismatches = 0;
   int compared = 0;
-  std::vector<bool> ordersPlayed(spec.orders.size());
+  std::vector<bool> ordersPlayed(def.orders.size());
   for (int t = 0; t < ticks && mismatches < 8; ++t) {
     p.Tick();
     const xmp_frame_info f = x.Frame();
@@ -96,7 +96,7 @@ void Compare(const tools::XmModuleSpec& spec, int ticks) {
     if (at.order != f.pos || at.row != f.row) fail("libxmp at " + std::to_string(f.pos) + "/" + std::to_string(f.row));
     if (at.speed != f.speed || at.bpm != f.bpm)
       fail("speed/bpm " + std::to_string(f.speed) + "/" + std::to_string(f.bpm));
-    for (int ch = 0; ch < spec.channels; ++ch) {
+    for (int ch = 0; ch < def.channels; ++ch) {
       const XmChannel& c = xm_player_state()->channels[ch];
       const xmp_channel_info& ci = f.channel_info[ch];
       const bool ours = c.active && log[ch].frequency != 0;
@@ -116,7 +116,7 @@ void Compare(const tools::XmModuleSpec& spec, int ticks) {
       // The Amiga table holds rounded periods where libxmp computes exact ones: they part by
       // up to 0.3 % (5 cents), more near the top where the periods are small whole numbers.
       const double theirHz = LibxmpHz(ci.period);
-      const double tolerance = spec.linear ? 0.002 : std::max(0.004, 2.0 * log[ch].frequency / 14317456.0);
+      const double tolerance = def.linear ? 0.002 : std::max(0.004, 2.0 * log[ch].frequency / 14317456.0);
       if (std::abs(log[ch].frequency / theirHz - 1.0) > tolerance)
         fail(name + "frequency " + std::to_string(log[ch].frequency) + " vs " + std::to_string(theirHz));
     }
@@ -131,10 +131,10 @@ void Compare(const tools::XmModuleSpec& spec, int ticks) {
 // both agree: volume and pitch slides and their memories, tone portamento, arpeggio, set
 // volume, fine slides, panning, speed and BPM (away from 31), order jumps and breaks to
 // rows below 10, where hex and decimal read alike.
-tools::XmModuleSpec AgreeingModule(bool linear) {
-  tools::XmModuleSpec m = xmtest::SimpleModule(4);
+tools::XmModuleDef AgreeingModule(bool linear) {
+  tools::XmModuleDef m = xmtest::SimpleModule(4);
   m.linear = linear;
-  tools::XmInstrumentSpec saw = m.instruments[0];
+  tools::XmInstrumentDef saw = m.instruments[0];
   saw.samples[0] = tools::XmWaveSample(tools::XmWave::kSaw, true, 64, 1, true);
   saw.samples[0].volume = 48;
   saw.samples[0].relativeNote = 12;
@@ -147,11 +147,11 @@ tools::XmModuleSpec AgreeingModule(bool linear) {
   saw.panningEnvelope.loopStart = 0;
   saw.panningEnvelope.loopEnd = 2;
   m.instruments.push_back(saw);
-  m.patterns.assign(3, tools::XmPatternSpec(32, 4));
+  m.patterns.assign(3, tools::XmPatternDef(32, 4));
   m.orders = {0, 1, 2, 1};
   m.restart = 1;
 
-  tools::XmPatternSpec& a = m.patterns[0];
+  tools::XmPatternDef& a = m.patterns[0];
   a.At(0, 0) = Cell(49, 1);
   a.At(0, 1) = Cell(37, 2, 0xA, 0x02);
   a.At(2, 1) = Cell(0, 0, 0xA, 0x00);
@@ -172,13 +172,13 @@ tools::XmModuleSpec AgreeingModule(bool linear) {
   a.At(26, 0) = Cell(0, 0, 0xF, 0x90);
   a.At(28, 2) = Cell(0, 0, 0xD, 0x05);
 
-  tools::XmPatternSpec& b = m.patterns[1];
+  tools::XmPatternDef& b = m.patterns[1];
   b.At(0, 0) = Cell(56, 1, 0xF, 0x06);
   b.At(3, 1) = Cell(0, 1);
   b.At(6, 2) = Cell(49, 2, 0x2, 0x10);
   b.At(9, 3) = Cell(0, 0, 0xB, 0x02);
 
-  tools::XmPatternSpec& c = m.patterns[2];
+  tools::XmPatternDef& c = m.patterns[2];
   c.At(0, 0) = Cell(60, 2, 0xF, 0x40);
   c.At(4, 0) = Cell(0, 0, 0xA, 0x20);
   c.At(8, 1) = Cell(50, 1, 0x1, 0x01);

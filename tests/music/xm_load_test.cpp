@@ -16,8 +16,8 @@ void PatchU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
 
 TEST(XmLoad, ReadsWhatTheWriterWrote) {
   Player p;
-  const tools::XmModuleSpec spec = tools::DemoModule(0);
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  const tools::XmModuleDef def = tools::DemoModule(0);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   EXPECT_FALSE(p.reader.IsOpen());
   const XmModule& m = *p.module;
   EXPECT_STREQ(m.name, "brixel menu");
@@ -27,9 +27,9 @@ TEST(XmLoad, ReadsWhatTheWriterWrote) {
   EXPECT_EQ(m.patternCount, 4);
   EXPECT_EQ(m.instrumentCount, 6);
   EXPECT_EQ(m.defaultSpeed, 6);
-  EXPECT_EQ(m.defaultBpm, spec.bpm);
+  EXPECT_EQ(m.defaultBpm, def.bpm);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(m.orderTable[i], spec.orders[i]);
+    EXPECT_EQ(m.orderTable[i], def.orders[i]);
     ASSERT_NE(m.patterns[i], nullptr);
     EXPECT_EQ(m.patterns[i][0], 63);
   }
@@ -38,12 +38,12 @@ TEST(XmLoad, ReadsWhatTheWriterWrote) {
   ASSERT_EQ(Driver().uploads.size(), 6u);
   for (int i = 0; i < 6; ++i) {
     const XmInstrument& ins = *m.instruments[i];
-    const tools::XmSampleSpec& s = spec.instruments[i].samples[0];
+    const tools::XmSampleDef& s = def.instruments[i].samples[0];
     ASSERT_EQ(ins.sampleCount, 1);
     EXPECT_EQ(ins.samples[0].volume, s.volume);
     EXPECT_EQ(ins.samples[0].panning, s.panning);
-    EXPECT_EQ(ins.volumeEnvelope.Count(), static_cast<int>(spec.instruments[i].volumeEnvelope.points.size()));
-    EXPECT_EQ(ins.fadeout, spec.instruments[i].fadeout);
+    EXPECT_EQ(ins.volumeEnvelope.Count(), static_cast<int>(def.instruments[i].volumeEnvelope.points.size()));
+    EXPECT_EQ(ins.fadeout, def.instruments[i].fadeout);
     const XmSampleUpload& u = Driver().uploads[i];
     EXPECT_EQ(u.format, s.sixteenBit ? XmSampleUpload::kFormat16 : XmSampleUpload::kFormat8);
     EXPECT_EQ(u.loopKind, 1);
@@ -83,8 +83,8 @@ struct BadFile {
   void (*damage)(std::vector<uint8_t>&);
 };
 
-tools::XmModuleSpec WithSamples(int count) {
-  tools::XmModuleSpec m = xmtest::SimpleModule();
+tools::XmModuleDef WithSamples(int count) {
+  tools::XmModuleDef m = xmtest::SimpleModule();
   m.instruments[0].samples.assign(count, tools::XmWaveSample(tools::XmWave::kSaw, false, 16, 1, false));
   return m;
 }
@@ -188,8 +188,8 @@ TEST(XmLoad, HeaderValuesOutsideTheirUseTakeDefaults) {
 
 // Envelope counts and indices beyond the points, and loops beyond the sample, are bounded.
 TEST(XmLoad, EnvelopeAndLoopBounds) {
-  tools::XmModuleSpec spec = xmtest::SimpleModule();
-  tools::XmInstrumentSpec& ins = spec.instruments[0];
+  tools::XmModuleDef def = xmtest::SimpleModule();
+  tools::XmInstrumentDef& ins = def.instruments[0];
   for (int i = 0; i < 20; ++i) ins.volumeEnvelope.points.push_back({uint16_t(i * 600), uint16_t(i * 10)});
   ins.volumeEnvelope.on = ins.volumeEnvelope.sustain = ins.volumeEnvelope.loop = true;
   ins.volumeEnvelope.sustainPoint = 15;
@@ -199,22 +199,22 @@ TEST(XmLoad, EnvelopeAndLoopBounds) {
   ins.panningEnvelope.on = ins.panningEnvelope.loop = true;
   ins.panningEnvelope.loopStart = 1;
   ins.panningEnvelope.loopEnd = 0;  // backwards
-  tools::XmSampleSpec loopPastEnd = tools::XmWaveSample(tools::XmWave::kSine, true, 100, 1, false);
+  tools::XmSampleDef loopPastEnd = tools::XmWaveSample(tools::XmWave::kSine, true, 100, 1, false);
   loopPastEnd.loop = 1;
   loopPastEnd.loopStart = 40;
   loopPastEnd.loopLength = 1000;
-  tools::XmSampleSpec loopOutside = loopPastEnd;
+  tools::XmSampleDef loopOutside = loopPastEnd;
   loopOutside.loopStart = 100;
-  tools::XmSampleSpec emptyLoop = loopPastEnd;
+  tools::XmSampleDef emptyLoop = loopPastEnd;
   emptyLoop.loopLength = 0;
-  tools::XmSampleSpec empty;
+  tools::XmSampleDef empty;
   empty.loop = 1;
   empty.loopLength = 10;
   ins.samples = {ins.samples[0], loopPastEnd, loopOutside, emptyLoop, empty};
   for (int n = 0; n < 96; ++n) ins.sampleMap[n] = static_cast<uint8_t>(n % 5);
 
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   const XmInstrument& got = *p.module->instruments[0];
   EXPECT_EQ(got.volumeEnvelope.Count(), 12);
   EXPECT_TRUE(got.volumeEnvelope.Has(XmEnvelope::kOn));
@@ -235,10 +235,10 @@ TEST(XmLoad, EnvelopeAndLoopBounds) {
   EXPECT_EQ(Driver().Uploaded(got.samples[1].slot)->frames, 100u);
 
   // Every note plays through the bounded envelopes without reading outside them.
-  tools::XmPatternSpec& pat = spec.patterns[0];
+  tools::XmPatternDef& pat = def.patterns[0];
   for (int row = 0; row < 64; row += 2) pat.At(row, 0) = xmtest::Cell(uint8_t(1 + row), 1);
   pat.At(40, 0).note = 97;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   p.Start();
   p.Tick(64 * 6);
   EXPECT_EQ(Driver().log.size(), 64u * 6);
@@ -247,9 +247,9 @@ TEST(XmLoad, EnvelopeAndLoopBounds) {
 // Cut at every length, the module loads what is there (or is refused), never reads past the
 // file and never keeps it open. A sample running past the end keeps what the file holds.
 TEST(XmLoad, TruncatedFiles) {
-  tools::XmModuleSpec spec = tools::DemoModule(3);
-  spec.instruments[1].samples[0].frames.resize(600, 1234);
-  const std::vector<uint8_t> whole = tools::WriteXm(spec);
+  tools::XmModuleDef def = tools::DemoModule(3);
+  def.instruments[1].samples[0].frames.resize(600, 1234);
+  const std::vector<uint8_t> whole = tools::WriteXm(def);
   Player p;
   for (size_t n = 0; n <= whole.size(); ++n) {
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
@@ -267,9 +267,9 @@ TEST(XmLoad, TruncatedFiles) {
 }
 
 TEST(XmLoad, ASampleRunningPastTheEndKeepsWhatTheFileHolds) {
-  tools::XmModuleSpec spec = xmtest::SimpleModule();
-  spec.instruments[0].samples[0] = tools::XmWaveSample(tools::XmWave::kSaw, true, 1000, 1, false);
-  std::vector<uint8_t> bytes = tools::WriteXm(spec);
+  tools::XmModuleDef def = xmtest::SimpleModule();
+  def.instruments[0].samples[0] = tools::XmWaveSample(tools::XmWave::kSaw, true, 1000, 1, false);
+  std::vector<uint8_t> bytes = tools::WriteXm(def);
   bytes.resize(bytes.size() - 501);  // 250.5 frames missing: the half frame is dropped
   Player p;
   ASSERT_EQ(p.LoadBytes(bytes), kXmLoaded);
@@ -278,21 +278,21 @@ TEST(XmLoad, ASampleRunningPastTheEndKeepsWhatTheFileHolds) {
   const xmtest::UploadedSample* s = Driver().Uploaded(p.module->instruments[0]->samples[0].slot);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->data.size(), 749u);
-  const std::vector<int16_t>& frames = spec.instruments[0].samples[0].frames;
+  const std::vector<int16_t>& frames = def.instruments[0].samples[0].frames;
   EXPECT_TRUE(std::equal(s->data.begin(), s->data.end(), frames.begin()));
 }
 
 // 100 slots: the samples beyond them stay silent, and freeing the module frees them all.
 TEST(XmLoad, SampleSlotsRunOut) {
-  tools::XmModuleSpec spec = xmtest::SimpleModule();
-  tools::XmInstrumentSpec ins = spec.instruments[0];
+  tools::XmModuleDef def = xmtest::SimpleModule();
+  tools::XmInstrumentDef ins = def.instruments[0];
   ins.samples.assign(16, ins.samples[0]);
   for (int n = 0; n < 96; ++n) ins.sampleMap[n] = 15;
-  spec.instruments.assign(7, ins);  // 112 samples
-  spec.patterns[0].At(0, 0) = xmtest::Cell(49, 6);
-  spec.patterns[0].At(0, 1) = xmtest::Cell(49, 7);
+  def.instruments.assign(7, ins);  // 112 samples
+  def.patterns[0].At(0, 0) = xmtest::Cell(49, 6);
+  def.patterns[0].At(0, 1) = xmtest::Cell(49, 7);
   Player p;
-  ASSERT_EQ(p.Load(spec), kXmLoaded);
+  ASSERT_EQ(p.Load(def), kXmLoaded);
   EXPECT_EQ(Driver().SlotsUsed(), 100);
   EXPECT_EQ(p.module->instruments[5]->samples[15].slot, 95);
   EXPECT_EQ(p.module->instruments[6]->samples[3].slot, 99);

@@ -10,7 +10,7 @@
 namespace {
 
 // The cell the player must read back for a cell of the file.
-XmCell Expected(const tools::XmCellSpec& c) {
+XmCell Expected(const tools::XmCellDef& c) {
   XmCell e;
   e.note = (c.note == 0 || c.note > 97) ? XmCell::kNone : c.note;
   e.instrument = c.instrument == 0 ? XmCell::kNone : static_cast<uint8_t>(c.instrument - 1);
@@ -30,12 +30,12 @@ void ExpectCell(const XmCell& got, const XmCell& want, int row, int channel) {
 
 // Sparse cells whose fields often repeat the channel's last values, as real patterns do,
 // with values that the player drops (note 0 or above 97, volume below 0x10).
-tools::XmPatternSpec RandomPattern(std::mt19937& rng, int rows, int channels) {
-  tools::XmPatternSpec p(rows, channels);
+tools::XmPatternDef RandomPattern(std::mt19937& rng, int rows, int channels) {
+  tools::XmPatternDef p(rows, channels);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> percent(0, 99);
   const int density = percent(rng);
-  for (tools::XmCellSpec& c : p.cells) {
+  for (tools::XmCellDef& c : p.cells) {
     if (percent(rng) >= density) continue;
     auto pick = [&](uint8_t common) { return static_cast<uint8_t>(percent(rng) < 50 ? common : byte(rng)); };
     if (percent(rng) < 70) c.note = pick(49);
@@ -48,9 +48,9 @@ tools::XmPatternSpec RandomPattern(std::mt19937& rng, int rows, int channels) {
 }
 
 // Every cell in its raw five bytes, the other form the file may use.
-std::vector<uint8_t> PackRaw(const tools::XmPatternSpec& p) {
+std::vector<uint8_t> PackRaw(const tools::XmPatternDef& p) {
   std::vector<uint8_t> out;
-  for (const tools::XmCellSpec& c : p.cells) {
+  for (const tools::XmCellDef& c : p.cells) {
     if (c.note & 0x80) {  // a note byte with bit 7 would read as flags: pack it
       out.insert(out.end(), {0x9F, c.note, c.instrument, c.volume, c.effect, c.parameter});
     } else {
@@ -67,8 +67,8 @@ TEST(XmPattern, RandomPatternsRoundTrip) {
   for (int round = 0; round < 120; ++round) {
     const int rows = rowCount(rng);
     const int channels = channelCount(rng);
-    const tools::XmPatternSpec spec = RandomPattern(rng, rows, channels);
-    const std::vector<uint8_t> packed = round % 2 ? PackRaw(spec) : tools::PackXmCells(spec);
+    const tools::XmPatternDef def = RandomPattern(rng, rows, channels);
+    const std::vector<uint8_t> packed = round % 2 ? PackRaw(def) : tools::PackXmCells(def);
     const std::vector<uint8_t> stream = xm_compact_pattern(packed, rows, channels);
     ASSERT_EQ(xm_pattern_rows(stream.data()), rows);
     EXPECT_EQ(stream.back(), 0x60);
@@ -77,7 +77,7 @@ TEST(XmPattern, RandomPatternsRoundTrip) {
     xm_reset_cursor(cursor);
     for (int row = 0; row < rows; ++row)
       for (int ch = 0; ch < channels; ++ch)
-        ExpectCell(xm_read_cell(cursor, stream.data(), row, ch), Expected(spec.At(row, ch)), row, ch);
+        ExpectCell(xm_read_cell(cursor, stream.data(), row, ch), Expected(def.At(row, ch)), row, ch);
 
     // Out of order: a request before the last one starts the walk again.
     std::uniform_int_distribution<int> anyRow(0, rows - 1);
@@ -85,17 +85,17 @@ TEST(XmPattern, RandomPatternsRoundTrip) {
     for (int i = 0; i < 50; ++i) {
       const int row = anyRow(rng);
       const int ch = anyChannel(rng);
-      ExpectCell(xm_read_cell(cursor, stream.data(), row, ch), Expected(spec.At(row, ch)), row, ch);
-      ExpectCell(xm_read_cell(cursor, stream.data(), row, ch), Expected(spec.At(row, ch)), row, ch);
+      ExpectCell(xm_read_cell(cursor, stream.data(), row, ch), Expected(def.At(row, ch)), row, ch);
+      ExpectCell(xm_read_cell(cursor, stream.data(), row, ch), Expected(def.At(row, ch)), row, ch);
     }
     if (HasFailure()) FAIL() << "round " << round << ": " << rows << " rows, " << channels << " channels";
   }
 }
 
 TEST(XmPattern, CellsBeyondThePackedBytesAreEmpty) {
-  tools::XmPatternSpec spec(8, 2);
-  for (tools::XmCellSpec& c : spec.cells) c = {49, 1, 0x30, 0x0C, 0x20};
-  std::vector<uint8_t> packed = tools::PackXmCells(spec);
+  tools::XmPatternDef def(8, 2);
+  for (tools::XmCellDef& c : def.cells) c = {49, 1, 0x30, 0x0C, 0x20};
+  std::vector<uint8_t> packed = tools::PackXmCells(def);
   packed.resize(5 * 3 + 2);  // three whole cells and the start of the fourth
   const std::vector<uint8_t> stream = xm_compact_pattern(packed, 8, 2);
   XmReadCursor cursor;
@@ -116,12 +116,12 @@ TEST(XmPattern, CellsBeyondThePackedBytesAreEmpty) {
 
 // The stream's own form: channel selects, row steps, skips of up to 32 rows, repeats.
 TEST(XmPattern, StreamForm) {
-  tools::XmPatternSpec spec(100, 3);
-  spec.At(0, 1) = {49, 1, 0, 0, 0};
-  spec.At(1, 2) = {49, 2, 0, 0, 0};
-  spec.At(5, 0) = {50, 0, 0, 0, 0};
-  spec.At(60, 0) = {50, 0, 0, 0x0F, 0};
-  const std::vector<uint8_t> stream = xm_compact_pattern(tools::PackXmCells(spec), 100, 3);
+  tools::XmPatternDef def(100, 3);
+  def.At(0, 1) = {49, 1, 0, 0, 0};
+  def.At(1, 2) = {49, 2, 0, 0, 0};
+  def.At(5, 0) = {50, 0, 0, 0, 0};
+  def.At(60, 0) = {50, 0, 0, 0x0F, 0};
+  const std::vector<uint8_t> stream = xm_compact_pattern(tools::PackXmCells(def), 100, 3);
   const std::vector<uint8_t> expect = {
       99,                         // 100 rows
       0x01, 0x43, 49, 0,          // row 0, channel 1: new note 49 and instrument 0

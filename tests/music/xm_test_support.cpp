@@ -165,8 +165,8 @@ int Player::LoadBytes(std::vector<uint8_t> bytes, const std::string& path) {
   return xm_load_module(path.c_str(), module, true, true);
 }
 
-int Player::Load(const tools::XmModuleSpec& spec, const std::string& path) {
-  return LoadBytes(tools::WriteXm(spec), path);
+int Player::Load(const tools::XmModuleDef& def, const std::string& path) {
+  return LoadBytes(tools::WriteXm(def), path);
 }
 
 void Player::Start() {
@@ -188,10 +188,10 @@ void Player::Tick(int n) {
   }
 }
 
-tools::XmModuleSpec SimpleModule(int channels) {
-  tools::XmModuleSpec m;
+tools::XmModuleDef SimpleModule(int channels) {
+  tools::XmModuleDef m;
   m.channels = channels;
-  tools::XmInstrumentSpec ins;
+  tools::XmInstrumentDef ins;
   ins.name = "square";
   ins.samples.push_back(tools::XmWaveSample(tools::XmWave::kSquare, false, 32, 1, true));
   ins.samples[0].panning = 128;
@@ -201,8 +201,8 @@ tools::XmModuleSpec SimpleModule(int channels) {
   return m;
 }
 
-tools::XmCellSpec Cell(uint8_t note, uint8_t instrument, uint8_t effect, uint8_t parameter, uint8_t volume) {
-  tools::XmCellSpec c;
+tools::XmCellDef Cell(uint8_t note, uint8_t instrument, uint8_t effect, uint8_t parameter, uint8_t volume) {
+  tools::XmCellDef c;
   c.note = note;
   c.instrument = instrument;
   c.effect = effect;

@@ -97,7 +97,7 @@ class Player {
   ~Player();
 
   // Writes the module under the path and loads it; the result code.
-  int Load(const tools::XmModuleSpec& spec, const std::string& path = "test.xm");
+  int Load(const tools::XmModuleDef& def, const std::string& path = "test.xm");
   int LoadBytes(std::vector<uint8_t> bytes, const std::string& path = "test.xm");
   // Sets the loaded module and starts it.
   void Start();
@@ -121,10 +121,10 @@ class Player {
 
 // A module of the given channels with one looping 8-bit square instrument (instrument 1),
 // its volume 64 and panning 128, on every note, and one empty pattern of 64 rows.
-tools::XmModuleSpec SimpleModule(int channels = 4);
+tools::XmModuleDef SimpleModule(int channels = 4);
 
 // An XM cell value helper.
-tools::XmCellSpec Cell(uint8_t note, uint8_t instrument, uint8_t effect = 0, uint8_t parameter = 0,
+tools::XmCellDef Cell(uint8_t note, uint8_t instrument, uint8_t effect = 0, uint8_t parameter = 0,
                        uint8_t volume = 0);
 
 }  // namespace xmtest
