@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/font_writer.h"
+#include "tools/xm_writer.h"
 
 namespace tools {
 
@@ -14,6 +15,7 @@ bool WriteDemoTree(const std::string& root) {
   bool ok = true;
   // The global font: the lower-case "data" folder, apart from the capitalised "Data" tree.
   ok = WriteFont(base + "data/font.png", base + "data/font.data", FontForm::kText) && ok;
+  ok = WriteDemoMusic(root) && ok;
   return ok;
 }
 

@@ -3,15 +3,18 @@
 //   brixel-data font <image> <data> [text|codes] [pixel size]
 //   brixel-data scene <file.3dn>  writes the sample scene with its library and side file
 //   brixel-data lint <file.3dn>   lists what in a scene will load but draw wrongly
+//   brixel-data xm <file> [0-4]   writes a demo music module (0 the menu's, 1-4 the worlds')
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tools/byte_writer.h"
 #include "tools/demo_tree.h"
 #include "tools/font_writer.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_lint.h"
+#include "tools/xm_writer.h"
 
 namespace {
 
@@ -47,6 +50,17 @@ int RunFont(int argc, char** argv) {
   return 0;
 }
 
+int RunXm(int argc, char** argv) {
+  if (argc < 1 || argc > 2) return 2;
+  const int variant = argc == 2 ? std::atoi(argv[1]) : 0;
+  if (variant < 0 || variant > 4) return 2;
+  if (!tools::WriteFile(argv[0], tools::WriteXm(tools::DemoModule(variant)))) {
+    std::fprintf(stderr, "brixel-data: could not write the module %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
 int RunScene(int argc, char** argv) {
   if (argc != 1) return 2;
   if (!tools::WriteScene(argv[0], tools::SampleScene())) {
@@ -68,6 +82,7 @@ const Command kCommands[] = {
     {"font", "font <image.png> <data> [text|codes] [pixel size]", &RunFont},
     {"scene", "scene <file.3dn>", &RunScene},
     {"lint", "lint <file.3dn>", &RunLint},
+    {"xm", "xm <file> [0-4]", &RunXm},
 };
 
 int Usage() {

@@ -1,0 +1,351 @@
+#include "tools/xm_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tools/byte_writer.h"
+
+namespace tools {
+namespace {
+
+constexpr uint16_t kVersion = 0x0104;
+constexpr uint32_t kHeaderSize = 276;
+constexpr uint32_t kPatternHeaderSize = 9;
+constexpr uint32_t kInstrumentHeaderSize = 263;
+constexpr uint32_t kEmptyInstrumentHeaderSize = 29;
+constexpr uint32_t kSampleHeaderSize = 40;
+constexpr int kEnvelopePoints = 12;
+
+void PackCell(ByteWriter& w, const XmCellDef& c) {
+  const uint8_t values[5] = {c.note, c.instrument, c.volume, c.effect, c.parameter};
+  uint8_t flags = 0;
+  for (int f = 0; f < 5; ++f)
+    if (values[f]) flags |= 1 << f;
+  // A note byte with bit 7 set would read as flags: such a cell is always flagged.
+  if (flags == 0x1F && !(c.note & 0x80)) {
+    w.Bytes(values, 5);
+    return;
+  }
+  w.U8(0x80 | flags);
+  for (int f = 0; f < 5; ++f)
+    if (values[f]) w.U8(values[f]);
+}
+
+void WritePattern(ByteWriter& w, const XmPatternDef& p) {
+  const std::vector<uint8_t> packed = p.packedOverride ? *p.packedOverride : PackXmCells(p);
+  w.U32(kPatternHeaderSize);
+  w.U8(p.packing);
+  w.U16(static_cast<uint16_t>(p.rows));
+  w.U16(static_cast<uint16_t>(packed.size()));
+  w.Bytes(packed.data(), packed.size());
+}
+
+void WriteEnvelopePoints(ByteWriter& w, const XmEnvelopeDef& e) {
+  for (int i = 0; i < kEnvelopePoints; ++i) {
+    const auto point = i < static_cast<int>(e.points.size()) ? e.points[i] : std::pair<uint16_t, uint16_t>{0, 0};
+    w.U16(point.first);
+    w.U16(point.second);
+  }
+}
+
+uint8_t EnvelopeType(const XmEnvelopeDef& e) {
+  return static_cast<uint8_t>((e.on ? 1 : 0) | (e.sustain ? 2 : 0) | (e.loop ? 4 : 0));
+}
+
+void WriteSampleHeader(ByteWriter& w, const XmSampleDef& s) {
+  const uint32_t scale = s.sixteenBit ? 2 : 1;
+  w.U32(static_cast<uint32_t>(s.frames.size()) * scale);
+  w.U32(s.loopStart * scale);
+  w.U32(s.loopLength * scale);
+  w.U8(s.volume);
+  w.U8(static_cast<uint8_t>(s.finetune));
+  w.U8(static_cast<uint8_t>((s.loop & 3) | (s.sixteenBit ? 0x10 : 0)));
+  w.U8(s.panning);
+  w.U8(static_cast<uint8_t>(s.relativeNote));
+  w.U8(0);
+  w.FixedText(s.name, 22);
+}
+
+// Each value stored as its difference from the one before, wrapping in the sample's width.
+void WriteSampleData(ByteWriter& w, const XmSampleDef& s) {
+  int previous = 0;
+  for (int16_t v : s.frames) {
+    if (s.sixteenBit) {
+      w.U16(static_cast<uint16_t>(v - previous));
+    } else {
+      w.U8(static_cast<uint8_t>(v - previous));
+    }
+    previous = v;
+  }
+}
+
+void WriteInstrument(ByteWriter& w, const XmInstrumentDef& ins) {
+  if (ins.samples.empty()) {
+    w.U32(kEmptyInstrumentHeaderSize);
+    w.FixedText(ins.name, 22);
+    w.U8(0);
+    w.U16(0);
+    return;
+  }
+  const size_t start = w.Size();
+  w.U32(kInstrumentHeaderSize);
+  w.FixedText(ins.name, 22);
+  w.U8(0);
+  w.U16(static_cast<uint16_t>(ins.samples.size()));
+  w.U32(kSampleHeaderSize);
+  w.Bytes(ins.sampleMap, 96);
+  WriteEnvelopePoints(w, ins.volumeEnvelope);
+  WriteEnvelopePoints(w, ins.panningEnvelope);
+  w.U8(static_cast<uint8_t>(ins.volumeEnvelope.points.size()));
+  w.U8(static_cast<uint8_t>(ins.panningEnvelope.points.size()));
+  for (const XmEnvelopeDef* e : {&ins.volumeEnvelope, &ins.panningEnvelope}) {
+    w.U8(e->sustainPoint);
+    w.U8(e->loopStart);
+    w.U8(e->loopEnd);
+  }
+  w.U8(EnvelopeType(ins.volumeEnvelope));
+  w.U8(EnvelopeType(ins.panningEnvelope));
+  for (int i = 0; i < 4; ++i) w.U8(0);  // auto-vibrato
+  w.U16(ins.fadeout);
+  while (w.Size() < start + kInstrumentHeaderSize) w.U8(0);  // reserved
+  for (const XmSampleDef& s : ins.samples) WriteSampleHeader(w, s);
+  for (const XmSampleDef& s : ins.samples) WriteSampleData(w, s);
+}
+
+}  // namespace
+
+std::vector<uint8_t> PackXmCells(const XmPatternDef& pattern) {
+  ByteWriter packed;
+  for (const XmCellDef& c : pattern.cells) PackCell(packed, c);
+  return packed.Take();
+}
+
+XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop) {
+  XmSampleDef s;
+  s.sixteenBit = sixteenBit;
+  const double top = sixteenBit ? 30000.0 : 120.0;
+  for (int p = 0; p < periods; ++p) {
+    for (int i = 0; i < periodFrames; ++i) {
+      const double phase = static_cast<double>(i) / periodFrames;
+      double v = 0.0;
+      switch (wave) {
+        case XmWave::kSine: v = std::sin(2.0 * std::numbers::pi * phase); break;
+        case XmWave::kSquare: v = phase < 0.5 ? 1.0 : -1.0; break;
+        case XmWave::kSaw: v = 2.0 * phase - 1.0; break;
+      }
+      s.frames.push_back(static_cast<int16_t>(std::lround(v * top)));
+    }
+  }
+  if (loop) {
+    s.loop = 1;
+    s.loopStart = 0;
+    s.loopLength = static_cast<uint32_t>(s.frames.size());
+  }
+  return s;
+}
+
+std::vector<uint8_t> WriteXm(const XmModuleDef& m) {
+  ByteWriter w;
+  w.Text("Extended Module: ");
+  w.FixedText(m.name, 20);
+  w.U8(0x1A);
+  w.FixedText("brixel-data", 20);
+  w.U16(kVersion);
+  w.U32(kHeaderSize);
+  w.U16(static_cast<uint16_t>(m.orders.size()));
+  w.U16(static_cast<uint16_t>(m.restart));
+  w.U16(static_cast<uint16_t>(m.channels));
+  w.U16(static_cast<uint16_t>(m.patterns.size()));
+  w.U16(static_cast<uint16_t>(m.instruments.size()));
+  w.U16(m.linear ? 1 : 0);
+  w.U16(static_cast<uint16_t>(m.speed));
+  w.U16(static_cast<uint16_t>(m.bpm));
+  for (int i = 0; i < 256; ++i) w.U8(i < static_cast<int>(m.orders.size()) ? m.orders[i] : 0);
+  for (const XmPatternDef& p : m.patterns) WritePattern(w, p);
+  for (const XmInstrumentDef& ins : m.instruments) WriteInstrument(w, ins);
+  return w.Take();
+}
+
+}  // namespace tools
+
+// ---------------------------------------------------------------------------------------
+// The demo tunes.
+
+namespace tools {
+namespace {
+
+constexpr int kRows = 64;
+constexpr int kDemoChannels = 6;
+// The channels of the demo tunes.
+enum { kMelody, kBass, kPad, kChord, kKick, kHat };
+// The instruments, numbered as the file numbers them.
+enum { kLead = 1, kSawBass, kSinePad, kSquareChord, kKickDrum, kHiHat };
+
+XmInstrumentDef Instrument(const std::string& name, XmSampleDef sample) {
+  XmInstrumentDef ins;
+  ins.name = name;
+  sample.name = name;
+  ins.samples.push_back(std::move(sample));
+  return ins;
+}
+
+XmEnvelopeDef Envelope(std::vector<std::pair<uint16_t, uint16_t>> points) {
+  XmEnvelopeDef e;
+  e.points = std::move(points);
+  e.on = true;
+  return e;
+}
+
+std::vector<XmInstrumentDef> DemoInstruments() {
+  std::vector<XmInstrumentDef> list;
+
+  XmInstrumentDef lead = Instrument("square lead", XmWaveSample(XmWave::kSquare, false, 32, 1, true));
+  lead.samples[0].volume = 40;
+  lead.volumeEnvelope = Envelope({{0, 64}, {4, 52}, {40, 44}});
+  lead.volumeEnvelope.sustain = true;
+  lead.volumeEnvelope.sustainPoint = 2;
+  lead.fadeout = 0x0800;
+  list.push_back(lead);
+
+  XmInstrumentDef bass = Instrument("saw bass", XmWaveSample(XmWave::kSaw, true, 32, 1, true));
+  bass.samples[0].volume = 48;
+  bass.volumeEnvelope = Envelope({{0, 64}, {8, 56}, {64, 40}});
+  bass.volumeEnvelope.sustain = true;
+  bass.volumeEnvelope.sustainPoint = 2;
+  bass.fadeout = 0x0600;
+  list.push_back(bass);
+
+  XmInstrumentDef pad = Instrument("sine pad", XmWaveSample(XmWave::kSine, true, 32, 1, true));
+  pad.samples[0].volume = 36;
+  pad.volumeEnvelope = Envelope({{0, 0}, {32, 48}, {96, 36}, {160, 48}});
+  pad.volumeEnvelope.loop = true;
+  pad.volumeEnvelope.loopStart = 2;
+  pad.volumeEnvelope.loopEnd = 3;
+  pad.panningEnvelope = Envelope({{0, 16}, {64, 48}, {128, 16}});
+  pad.panningEnvelope.loop = true;
+  pad.panningEnvelope.loopStart = 0;
+  pad.panningEnvelope.loopEnd = 2;
+  list.push_back(pad);
+
+  XmInstrumentDef chord = Instrument("square chord", XmWaveSample(XmWave::kSquare, true, 32, 1, true));
+  chord.samples[0].volume = 20;
+  chord.samples[0].panning = 176;
+  list.push_back(chord);
+
+  XmInstrumentDef kick = Instrument("sine kick", XmWaveSample(XmWave::kSine, false, 32, 1, true));
+  kick.volumeEnvelope = Envelope({{0, 64}, {5, 32}, {18, 0}});
+  list.push_back(kick);
+
+  XmInstrumentDef hat = Instrument("saw hat", XmWaveSample(XmWave::kSaw, false, 4, 1, true));
+  hat.samples[0].volume = 24;
+  hat.samples[0].panning = 96;
+  hat.volumeEnvelope = Envelope({{0, 48}, {3, 8}, {6, 0}});
+  list.push_back(hat);
+  return list;
+}
+
+// Four patterns over a I-vi-IV-V progression from the key's root note.
+XmPatternDef DemoPattern(int root, int chord, int variant) {
+  static const int kRoots[4] = {0, 9, 5, 7};
+  static const bool kMinor[4] = {false, true, false, false};
+  // Melody steps in scale degrees above the chord root, one per 4 rows; -1 rests.
+  static const int kMelodies[5][16] = {
+      {0, 2, 4, 7, 4, 2, 0, -1, 7, 9, 7, 4, 2, 4, 0, -1},
+      {7, 4, 0, 4, 7, 12, 7, -1, 4, 2, 4, 7, 9, 7, 4, -1},
+      {0, -1, 4, 2, 0, -1, 7, 4, 2, -1, 0, 2, 4, 2, 0, -1},
+      {12, 11, 7, 4, 7, 11, 12, -1, 7, 4, 2, 4, 7, -1, 4, -1},
+      {0, 3, 7, 3, 0, 3, 7, 10, 7, 3, 0, -1, 3, 7, 3, -1},
+  };
+  XmPatternDef p(kRows, kDemoChannels);
+  const int r = root + kRoots[chord];
+  const bool minor = kMinor[chord];
+
+  for (int step = 0; step < 16; ++step) {
+    int degree = kMelodies[variant % 5][(step + chord * 3) % 16];
+    XmCellDef& c = p.At(step * 4, kMelody);
+    if (degree < 0) {
+      c.note = 97;
+      continue;
+    }
+    if (minor && (degree % 12 == 4 || degree % 12 == 11)) degree -= 1;
+    c.note = static_cast<uint8_t>(r + 12 + degree);
+    c.instrument = kLead;
+    if (step % 4 == 3) {
+      p.At(step * 4 + 1, kMelody).effect = 0x4;  // vibrato on the held note
+      p.At(step * 4 + 1, kMelody).parameter = 0x34;
+      p.At(step * 4 + 2, kMelody).effect = 0x4;
+    }
+  }
+
+  for (int row = 0; row < kRows; row += 8) {
+    XmCellDef& c = p.At(row, kBass);
+    c.note = static_cast<uint8_t>(r - 24);
+    c.instrument = kSawBass;
+    XmCellDef& off = p.At(row + 4, kBass);
+    off.note = static_cast<uint8_t>(r - 12);
+    off.instrument = kSawBass;
+    off.volume = 0x10 + 40;
+    p.At(row + 6, kBass).note = 97;
+  }
+
+  XmCellDef& pad = p.At(0, kPad);
+  pad.note = static_cast<uint8_t>(r + (minor ? 3 : 4));
+  pad.instrument = kSinePad;
+
+  for (int row = 0; row < kRows; ++row) {
+    XmCellDef& c = p.At(row, kChord);
+    if (row == 0) {
+      c.note = static_cast<uint8_t>(r);
+      c.instrument = kSquareChord;
+    }
+    c.effect = 0x0;  // arpeggio over the chord
+    c.parameter = minor ? 0x37 : 0x47;
+  }
+
+  for (int row = 0; row < kRows; row += 16) {
+    for (int beat : {0, 10}) {
+      XmCellDef& c = p.At(row + beat, kKick);
+      c.note = 37;  // C-3
+      c.instrument = kKickDrum;
+      c.effect = 0x2;  // the pitch falls
+      c.parameter = 0x18;
+    }
+  }
+
+  for (int row = 2; row < kRows; row += 4) {
+    XmCellDef& c = p.At(row, kHat);
+    c.note = 73;  // C-6
+    c.instrument = kHiHat;
+    c.effect = 0xE;
+    c.parameter = 0xC2;  // cut after two ticks
+  }
+  return p;
+}
+
+}  // namespace
+
+XmModuleDef DemoModule(int variant) {
+  static const int kKeys[5] = {49, 46, 51, 44, 48};  // C-4, A-3, D-4, G-3, B-3
+  static const int kBpm[5] = {118, 132, 124, 140, 128};
+  XmModuleDef m;
+  m.name = variant == 0 ? "brixel menu" : "brixel world " + std::to_string(variant);
+  m.channels = kDemoChannels;
+  m.linear = variant != 4;  // one tune in the Amiga table
+  m.speed = 6;
+  m.bpm = kBpm[variant % 5];
+  m.instruments = DemoInstruments();
+  for (int chord = 0; chord < 4; ++chord) m.patterns.push_back(DemoPattern(kKeys[variant % 5], chord, variant));
+  m.orders = {0, 1, 2, 3};
+  return m;
+}
+
+bool WriteDemoMusic(const std::string& root) {
+  const std::string folder = root + "/Data/music/";
+  bool ok = WriteFile(folder + "menu.xm", WriteXm(DemoModule(0)));
+  for (int world = 1; world <= 4; ++world)
+    ok = WriteFile(folder + "world" + std::to_string(world) + ".xm", WriteXm(DemoModule(world))) && ok;
+  return ok;
+}
+
+}  // namespace tools
