@@ -3,8 +3,10 @@
 #include "engine/clock.h"
 #include "engine/cpu_features.h"
 #include "engine/process.h"
+#include "engine/render/gl/device_gl.h"
 #include "engine/render/render.h"
 #include "engine/sound/sound.h"
+#include "engine/window.h"
 #include "engine/window_events.h"
 #include "shell/startup.h"
 
@@ -14,7 +16,10 @@ namespace {
 constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"clock counter frequency", &Oz3::InitClock, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
+    {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
+    {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},
+    {"window map", &Oz3::BuildWindowMap, &Oz3::DestroyWindowMap},
     {"processor probe", &Oz3::DetectSse, nullptr},
 };
 
