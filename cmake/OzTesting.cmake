@@ -10,17 +10,24 @@ function(oz_add_test name)
   if(NOT T_LABELS)
     message(FATAL_ERROR "oz_add_test(${name}): every test needs a LABELS area")
   endif()
-  # Tests that open windows share one display, its input focus and its pointer: they run
-  # one at a time.
-  set(extra_properties "")
-  if("display" IN_LIST T_LABELS)
-    set(extra_properties RESOURCE_LOCK x_display)
-  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main oz_includes)
   target_compile_definitions(${name} PRIVATE OZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${T_LABELS}" ${extra_properties})
+    TEST_LIST ${name}_TESTS)
+  # The discovery flattens its PROPERTIES into one list, which loses a second label; the
+  # properties are set on the discovered tests afterwards instead. Tests that open
+  # windows share one display, its input focus and its pointer: they run one at a time.
+  set(extra_properties "")
+  if("display" IN_LIST T_LABELS)
+    set(extra_properties "RESOURCE_LOCK x_display")
+  endif()
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" ${extra_properties})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

@@ -7,13 +7,11 @@
 #include <IL/ilu.h>
 #include <IL/ilut.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/clock.h"
-#include "engine/debug_menu.h"
 #include "engine/log.h"
 #include "engine/process.h"
 #include "engine/render/gl/frame_stats.h"
@@ -105,7 +103,7 @@ bool Device_GL::Init(int) {
   if (!context_) return false;
   const GLenum status = glewInit();
   if (status != GLEW_OK) {
-    Oz3::Log(kLogLevel, "OpenGL extensions could not be loaded: %s",
+    Oz3::Log(kLogLevel, "OpenGL device: the extensions could not be loaded: %s",
              reinterpret_cast<const char*>(glewGetErrorString(status)));
     return false;
   }
@@ -245,7 +243,7 @@ void Device_GL::EndPass(Handle) {
 void Device_GL::AttachThread() {
   Oz3::MutexLock lock(Oz3::GetGLContextMutex());
   if (!Oz3::Platform::CreateGLContext(window_, masterContext_)) {
-    Oz3::Log(kLogLevel, "No OpenGL context for this thread: %s",
+    Oz3::Log(kLogLevel, "OpenGL device: no context for this thread: %s",
              Oz3::Platform::GetLastError().c_str());
   }
 }

@@ -49,7 +49,7 @@ std::string TitleText(const std::wstring& title) {
 }
 
 bool Fail(const char* what) {
-  Oz3::Log(4, "%s: %s", what, Platform::GetLastError().c_str());
+  Oz3::Log(4, "OpenGL device: %s: %s", what, Platform::GetLastError().c_str());
   return false;
 }
 
@@ -86,10 +86,10 @@ bool Device_GL::SetMode(int mode, int& width, int& height, const std::wstring& t
     context_ = nullptr;
   }
 
-  if (!Platform::InitVideo()) return Fail("No display");
+  if (!Platform::InitVideo()) return Fail("no display");
   Platform::RegisterWindowClass(kWindowClass, &Device_GL::WindowProc);
   Platform::DisplayModeInfo desktop;
-  if (!Platform::GetDesktopDisplayMode(desktop)) return Fail("No desktop display mode");
+  if (!Platform::GetDesktopDisplayMode(desktop)) return Fail("no desktop display mode");
 
   Platform::WindowParams params;
   params.className = kWindowClass;
@@ -120,14 +120,14 @@ bool Device_GL::SetMode(int mode, int& width, int& height, const std::wstring& t
 
   SetupPixelFormat();
   window_ = Platform::CreateWindow(params);
-  if (!window_) return Fail("No window");
+  if (!window_) return Fail("no window");
   if (!Oz3::GetGameWindow()) Oz3::SetGameWindow(window_);
 
   context_ = Platform::CreateGLContext(window_, masterContext_);
-  if (!context_) return Fail("No OpenGL context");
+  if (!context_) return Fail("no OpenGL context");
   if (!masterContext_) {
     masterContext_ = Platform::CreateGLContext(window_, context_);
-    if (!masterContext_) return Fail("No OpenGL context");
+    if (!masterContext_) return Fail("no OpenGL context");
     Platform::MakeCurrent(window_, context_);
   } else {
     ForgetContextObjects();
