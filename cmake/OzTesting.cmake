@@ -17,12 +17,17 @@ function(oz_add_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${name}_TESTS)
-  # Labels are set once the tests are discovered: handed through gtest_discover_tests,
-  # a list of labels is flattened into one and "display" would be lost.
-  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels_file}
+  # The discovery flattens its PROPERTIES into one list, which loses a second label; the
+  # properties are set on the discovered tests afterwards instead. Tests that open
+  # windows share one display, its input focus and its pointer: they run one at a time.
+  set(extra_properties "")
+  if("display" IN_LIST T_LABELS)
+    set(extra_properties "RESOURCE_LOCK x_display")
+  endif()
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" ${extra_properties})\n"
     "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

@@ -3,9 +3,11 @@
 #include "engine/clock.h"
 #include "engine/cpu_features.h"
 #include "engine/process.h"
+#include "engine/render/gl/device_gl.h"
 #include "engine/render/render.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/voice_table.h"
+#include "engine/window.h"
 #include "engine/window_events.h"
 #include "shell/startup.h"
 
@@ -17,7 +19,10 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"voice records", &Oz3::ClearVoiceRecords, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
     {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
+    {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
+    {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},
+    {"window map", &Oz3::BuildWindowMap, &Oz3::DestroyWindowMap},
     {"processor probe", &Oz3::DetectSse, nullptr},
 };
 

@@ -3,10 +3,20 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/process.h"
+
 namespace Oz3 {
 namespace {
-std::vector<WindowEvent> gQueue;
+// Built and freed by the start-up table's row: a plain static vector would have its own
+// exit-time destructor as well, and the row's release would then free its storage twice.
+ProcessGlobal<std::vector<WindowEvent>> gQueueStorage;
 std::size_t gReadIndex = 0;
+
+// Tests use the queue without the start-up table.
+std::vector<WindowEvent>& Queue() {
+  if (!gQueueStorage) gQueueStorage.Build();
+  return *gQueueStorage;
+}
 }  // namespace
 
 WindowEvent WindowEvent::Button(uint32_t kind, uint64_t time, int32_t x, int32_t y,
@@ -78,29 +88,31 @@ WindowEvent WindowEvent::Resize(uint64_t time, int32_t width, int32_t height) {
 }
 
 void PushWindowEvent(const WindowEvent& event) {
-  if (2 * gReadIndex > gQueue.size() + 5) {
-    gQueue.erase(gQueue.begin(), gQueue.begin() + static_cast<std::ptrdiff_t>(gReadIndex));
+  std::vector<WindowEvent>& queue = Queue();
+  if (2 * gReadIndex > queue.size() + 5) {
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(gReadIndex));
     gReadIndex = 0;
   }
-  gQueue.push_back(event);
+  queue.push_back(event);
 }
 
 bool PollWindowEvent(WindowEvent& event) {
-  if (gReadIndex >= gQueue.size()) return false;
-  event = gQueue[gReadIndex++];
+  std::vector<WindowEvent>& queue = Queue();
+  if (gReadIndex >= queue.size()) return false;
+  event = queue[gReadIndex++];
   return true;
 }
 
 void ClearWindowEvents() {
-  gQueue.clear();
+  Queue().clear();
   gReadIndex = 0;
 }
 
-int GetWindowEventQueueSize() { return static_cast<int>(gQueue.size()); }
+int GetWindowEventQueueSize() { return static_cast<int>(Queue().size()); }
 int GetWindowEventReadIndex() { return static_cast<int>(gReadIndex); }
 
 void ReleaseWindowEventQueue() {
-  std::vector<WindowEvent>().swap(gQueue);
+  gQueueStorage.Destroy();
   gReadIndex = 0;
 }
 

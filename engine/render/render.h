@@ -3,11 +3,15 @@
 
 #include "engine/render/irender.h"
 
+class Device;
+
 namespace Oz3 {
 
 class Render final : public IRender {
  public:
-  // Creates the render core and the rendering device on its first call.
+  // On the first call chooses and starts the rendering device, which opens the window in
+  // the recorded display mode. When no device starts the process ends with a message
+  // and status 1.
   void Init();
 
   void BeginFrame(Image_low* target) override;
@@ -28,5 +32,10 @@ class Render final : public IRender {
 Render& GetRender();
 void BuildRenderFacade();
 void DestroyRenderFacade();
+
+// The device Render::Init started; null before. It lives until the process ends.
+Device* GetRenderDevice();
+// The window render target's size, and the device aspect over width / height.
+void GetViewportSize(int& width, int& height, float& aspect);
 
 }  // namespace Oz3

@@ -1,0 +1,80 @@
+// The options record that outlives a run, its holder, and the options file "config.bin":
+// the record's 20 bytes, little-endian, with no header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A record that is stored as bytes.
+class IConfigData {
+ public:
+  virtual ~IConfigData() = default;
+  // Copies size() bytes of the fields, in field order, into the buffer.
+  virtual void serialize(uint8_t* buffer) const = 0;
+  // Reads the fields from the first size() bytes. A shorter buffer is refused (false)
+  // and the record is left as it was.
+  virtual bool deserialize(const uint8_t* buffer, uint32_t size) = 0;
+  virtual uint32_t size() const = 0;
+};
+
+class BrixelConfig final : public IConfigData {
+ public:
+  static constexpr uint32_t kStoredSize = 20;
+
+  uint32_t resolution = 0;     // 0 1024x768, 1 1280x720; any other value selects no mode
+  uint32_t fullscreen = 0;     // 0 a window, anything else full screen
+  uint32_t profileSlot = 1;    // the current player profile, 1 to 5
+  float musicVolume = 1.0f;    // music master volume
+  float effectsVolume = 1.0f;  // effects master volume
+
+  void serialize(uint8_t* buffer) const override;
+  bool deserialize(const uint8_t* buffer, uint32_t size) override;
+  uint32_t size() const override { return kStoredSize; }
+};
+
+// The process's one options record.
+class ConfigManager {
+ public:
+  static constexpr const char* kFileName = "config.bin";
+
+  // Made with the defaults on the first call; lives to the end of the process.
+  static ConfigManager& instance();
+
+  ConfigManager();
+  ConfigManager(const ConfigManager&) = delete;
+  ConfigManager& operator=(const ConfigManager&) = delete;
+
+  // Callers read and write the fields directly.
+  BrixelConfig& config() { return *config_; }
+
+  // False, with the record untouched, when the file is missing or shorter than the
+  // record; a longer file gives its first bytes.
+  bool load(const std::string& path);
+  // Replaces the file with the record: written beside it, then renamed over it, so that
+  // a failed write leaves the old file. False, with a line on standard output, when any
+  // step fails.
+  bool save(const std::string& path);
+
+ private:
+  std::unique_ptr<BrixelConfig> config_;
+};
+
+// Where the options go at start-up: the engine's volumes and display mode. Tests record.
+class StartupSink {
+ public:
+  virtual ~StartupSink() = default;
+  virtual void SetMusicVolume(float volume) = 0;
+  virtual void SetSfxVolume(float volume) = 0;
+  virtual void SetVirtualScreenSize(int width, int height) = 0;
+  virtual void SetVideoMode(int width, int height, bool fullscreen) = 0;
+  virtual void SetDisplayMode(int width, int height) = 0;
+};
+
+// Loads the options from "config.bin" in the working directory, or writes the defaults
+// there; hands the volumes (clamped to 0 to 1) to the sound engine and records the
+// display mode that the rendering device opens later.
+void loadStartupConfig(ConfigManager& manager, StartupSink& sink);
+
+// A volume as the sound engine takes it: 0 to 1; not a number gives the default 1.
+float ClampVolume(float volume);
