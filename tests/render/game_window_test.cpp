@@ -17,79 +17,14 @@
 
 #include "engine/platform/platform.h"
 #include "tests/render/display_support.h"
+#include "tests/support/game_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace Platform = Oz3::Platform;
 
-const std::string kGame = std::string(OZ_BINARY_DIR) + "/bin/Game";
-
-class GameProcess {
- public:
-  // Starts Game in the folder; standard output and error go to files there.
-  GameProcess(const std::string& folder, bool display, std::vector<std::string> args = {})
-      : folder_(folder) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(127);
-      if (!display) unsetenv("DISPLAY");
-      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv = {const_cast<char*>(kGame.c_str())};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(kGame.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~GameProcess() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // The exit status, or nothing when the program still runs after the time.
-  std::optional<int> WaitForExit(int milliseconds = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!status_ && std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return status_;
-  }
-
-  // The program's window, as outside tools find it by its class; 0 when none shows up.
-  uint64_t WaitForWindow() {
-    for (int i = 0; i < 1500; ++i) {
-      const std::string found =
-          oztest::Run("xdotool search --pid " + std::to_string(pid_) + " --class OZ2LINUX");
-      if (!found.empty()) return std::stoull(found.substr(0, found.find('\n')));
-      if (WaitForExit(0)) return 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-  }
-
-  std::string Stderr() const {
-    std::ifstream in(folder_ + "/stderr.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::string folder_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using oztest::GameProcess;
 
 std::vector<unsigned char> Config(uint32_t resolution, uint32_t fullscreen) {
   return {static_cast<unsigned char>(resolution), 0, 0, 0, static_cast<unsigned char>(fullscreen),

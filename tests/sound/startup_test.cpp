@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "tests/sound/sound_test_support.h"
+#include "engine/platform/platform.h"
+#include "tests/support/game_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ogg_writer.h"
 #include "tools/wav_writer.h"
@@ -37,16 +40,35 @@ bool Has(const std::string& text, const std::string& line) { return text.find(li
 const char* kNoDevice = "ALSOFT_DRIVERS=no-such-driver ";
 const char* kNullDevice = "ALSOFT_DRIVERS=null ";
 
+// The whole program on the test display: its sound starts before its window opens, and
+// closing the window ends it cleanly.
+struct GameRun {
+  std::optional<int> status;
+  std::string output;
+};
+
+GameRun RunGameUntilItsWindowShows(const char* drivers) {
+  oztest::TempDir dir;
+  oztest::GameProcess game(dir.path().string(), true, {}, {std::string("ALSOFT_DRIVERS=") + drivers});
+  GameRun run;
+  const uint64_t window = game.WaitForWindow();
+  if (window != 0) Oz3::Platform::SendCloseRequest(window);
+  run.status = game.WaitForExit();
+  run.output = game.Stdout();
+  return run;
+}
+
 TEST(SoundStartup, GameOpensTheNullDeviceAndExits) {
-  ProgramRun run = RunProgram(std::string(kNullDevice) + OZ_BINARY_DIR "/bin/Game");
-  EXPECT_EQ(run.status, 0) << run.output;
+  GameRun run = RunGameUntilItsWindowShows("null");
+  EXPECT_EQ(run.status, std::optional<int>(0)) << run.output;
   EXPECT_TRUE(Has(run.output, "Using device: ")) << run.output;
   EXPECT_TRUE(Has(run.output, "OpenAL: created 64 sources\n")) << run.output;
 }
 
 TEST(SoundStartup, GameRunsSilentWithoutADevice) {
-  ProgramRun run = RunProgram(std::string(kNoDevice) + OZ_BINARY_DIR "/bin/Game");
-  EXPECT_EQ(run.status, 0) << run.output;
+  // No output driver offers a device under this name.
+  GameRun run = RunGameUntilItsWindowShows("no-such-driver");
+  EXPECT_EQ(run.status, std::optional<int>(0)) << run.output;
   EXPECT_TRUE(Has(run.output, "No sound available\n")) << run.output;
   EXPECT_FALSE(Has(run.output, "Using device")) << run.output;
 }
