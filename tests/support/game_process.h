@@ -20,7 +20,7 @@
 namespace oztest {
 
 // A shell command's standard output.
-inline std::string RunCommand(const std::string& command) {
+inline std::string CommandOutput(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -81,7 +81,7 @@ class GameProcess {
   uint64_t WaitForWindow() {
     for (int i = 0; i < 1500; ++i) {
       const std::string found =
-          RunCommand("xdotool search --pid " + std::to_string(pid_) + " --class OZ2LINUX");
+          CommandOutput("xdotool search --pid " + std::to_string(pid_) + " --class OZ2LINUX");
       if (!found.empty()) return std::stoull(found.substr(0, found.find('\n')));
       if (WaitForExit(0)) return 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
