@@ -20,6 +20,7 @@
 
 class Device;
 class DataBuffer;
+struct DeviceTexture;
 
 // A model has at most this many nodes: visibility sets and the draw's node list are sized
 // for it.
@@ -130,7 +131,7 @@ struct ModelLight {
 };
 
 struct ModelTextureMap {
-  uint32_t texture = 0;  // device texture handle, 0 until textures are loaded
+  DeviceTexture* texture = nullptr;  // the device's, null until textures are loaded
   std::vector<float> uoff, voff, uscl, vscl;
   int32_t file = -1;  // position in the texture references, -1 = none
 
@@ -144,7 +145,7 @@ struct TextureRef {
   std::string name;
   std::vector<uint8_t> data;
   CRender::Image* image = nullptr;  // from the resource loader
-  uint32_t texture = 0;             // device texture handle
+  DeviceTexture* texture = nullptr;  // the device's
   uint8_t loaded = 0;
 };
 
@@ -175,7 +176,7 @@ class CRender::Object {
     ResourceLoader* object = nullptr;
     CRender::Image* (*load)(ResourceLoader* loader, const char* name, int flags) = nullptr;
     void (*release)(ResourceLoader* loader, CRender::Image* image) = nullptr;
-    bool (*probe)(const CRender::Image* image, uint32_t* texture) = nullptr;
+    bool (*probe)(const CRender::Image* image, DeviceTexture** texture) = nullptr;
   };
 
   Object() = default;

@@ -84,7 +84,7 @@ void CRender::Object::RefreshTextures() {
   int pending = 0;
   for (TextureRef& ref : textureRefs) {
     if (!ref.image) continue;
-    uint32_t texture = 0;
+    DeviceTexture* texture = nullptr;
     if (loader.probe && loader.probe(ref.image, &texture))
       ref.texture = texture;
     else

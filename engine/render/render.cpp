@@ -1,5 +1,5 @@
-// The render facade. The render core is not built yet: the facade holds the device
-// itself, and a frame's end only presents and clears.
+// The render facade: it starts the render core and the device, and frames the drawing on
+// the screen through the core.
 #include "engine/render/render.h"
 
 #include <cstdio>
@@ -7,8 +7,11 @@
 #include <string>
 
 #include "engine/process.h"
+#include "engine/render/crender.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/device_choice.h"
+#include "engine/render/image.h"
+#include "engine/render/model.h"
 #include "engine/screen.h"
 #include "engine/window.h"
 
@@ -62,7 +65,19 @@ void GetViewportSize(int& width, int& height, float& aspect) {
     aspect = gDevice->GetAspect() / (static_cast<float>(width) / static_cast<float>(height));
 }
 
+Render::Render() = default;
+Render::~Render() = default;
+
 void Render::Init() {
+  if (!core_) {
+    // The sizes the facade was built with against those the lower layer reports.
+    const LowerLayerSizes built = {static_cast<int>(sizeof(CRender)),
+                                   static_cast<int>(sizeof(CRender::Object)),
+                                   static_cast<int>(sizeof(CRender::Image))};
+    CheckLowerLayerSizes(built, CRender::GetLowerLayerSizes());
+    core_ = std::make_unique<CRender>(kDeviceOptions);
+    CRender::SetCurrent(core_.get());
+  }
   if (!gDevice) {
     std::string failure;
     gDevice = CreateRenderingDevice(kDeviceOptions, kShaderFolder, GetDisplayMode(),
@@ -75,19 +90,36 @@ void Render::Init() {
       std::exit(1);
     }
     SetWindowDevice(&gWindowDevice);
+    core_->AttachDevice(gDevice);
   }
   fade_ = 0;
 }
 
-void Render::BeginFrame(Image_low*) {}
-
-void Render::EndFrame(bool present, bool clearColour, int, bool) {
-  if (!gDevice) return;
-  if (present) gDevice->Present();
-  gDevice->Clear(0, 0, 0, clearColour, true);
+void Render::BeginFrame(Image_low* target) {
+  target_ = target;
+  if (!core_) return;
+  // Image targets arrive with the bitmap objects; until then such a frame has no target
+  // and draws nothing.
+  if (!target) core_->SetTarget(nullptr, 0, 1.0f);
 }
 
-void Render::SetCamera(const Matrix4&, const float*) {}
+void Render::EndFrame(bool present, bool clearColour, int, bool) {
+  if (!core_) return;
+  if (target_ && present)
+    core_->RenderFrame(false, true, true);
+  else
+    core_->RenderFrame(clearColour, true, present);
+}
+
+void Render::SetCamera(const Matrix4& projection, const float view[12]) {
+  if (!core_) return;
+  Matrix4 inverse;
+  for (int i = 0; i < 12; ++i) inverse.m[i] = view[i];
+  inverse.m[15] = 1;
+  inverse.Invert();
+  const float eye[3] = {inverse.m[3], inverse.m[7], inverse.m[11]};
+  core_->SetCamera(eye, projection, view);
+}
 
 void Render::GetViewport(int& width, int& height, float& aspect) {
   if (GetVirtualScreenWidth() == 0 && gDevice) {
@@ -106,6 +138,9 @@ void Render::GetTargetSize(int& width, int& height, float& aspect) {
 
 float Render::GetAspect() { return gDevice ? gDevice->GetAspect() : 1.0f; }
 void Render::SetFade(float amount, int) { fade_ = amount; }
-void Render::DrawLine(const float*, const float*, const float*, const float*) {}
+void Render::DrawLine(const float p1[4], const float p2[4], const float c1[4],
+                      const float c2[4]) {
+  if (core_) core_->AddLine(p1, p2, c1, c2);
+}
 
 }  // namespace Oz3

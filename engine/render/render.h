@@ -1,18 +1,27 @@
 // The render facade, Oz3::Render: the one implementation of IRender.
 #pragma once
 
+#include <memory>
+
 #include "engine/render/irender.h"
 
 class Device;
+class CRender;
 
 namespace Oz3 {
 
 class Render final : public IRender {
  public:
-  // On the first call chooses and starts the rendering device, which opens the window in
-  // the recorded display mode. When no device starts the process ends with a message
-  // and status 1.
+  Render();
+  ~Render() override;
+
+  // On the first call checks the lower layer's sizes, creates the render core, then
+  // chooses and starts the rendering device, which opens the window in the recorded
+  // display mode, and hands it to the core. When no device starts the process ends with
+  // a message and status 1.
   void Init();
+  // Null before Init.
+  CRender* GetCore() const { return core_.get(); }
 
   void BeginFrame(Image_low* target) override;
   void EndFrame(bool present, bool clearColour, int ignored, bool ignoredFlag) override;
@@ -25,6 +34,8 @@ class Render final : public IRender {
                 const float c2[4]) override;
 
  private:
+  std::unique_ptr<CRender> core_;
+  Image_low* target_ = nullptr;  // null for the screen
   float fade_ = 0;
 };
 

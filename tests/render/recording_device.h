@@ -1,10 +1,17 @@
-// A rendering device without a graphics API: it records the calls that matter to a test
-// and answers the others with nothing. Index locks hand out a byte block the test fills.
+// A rendering device without a graphics API, for tests of the render core and the layers
+// above it. Textures, render targets and buffers live in memory; effects, techniques,
+// passes, parameters, textures and draws are answered from small tables and logged, both
+// as lines in `calls` and as records a test can inspect.
 #pragma once
 
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/render/effect_names.h"
 #include "engine/render/gl/device.h"
 
 namespace oztest {
@@ -14,60 +21,316 @@ class RecordingDevice : public Device {
   struct ModeCall {
     int mode, width, height;
   };
+  // A vertex or index buffer: handed out as a DataBuffer pointer, never dereferenced as one.
+  struct MemoryBuffer {
+    std::vector<uint8_t> bytes;
+    bool index = false;
+  };
+  struct DrawCall {
+    Handle pass;
+    int primitive;
+    DataBuffer* indices;
+    int indexBits, firstIndex, indexCount;
+    int streamCount;
+    int minIndex, maxIndex;
+    std::vector<float> modelMatrix;  // the values bound when it was drawn
+    std::vector<float> colour;
+  };
+  struct EffectCall {
+    std::string name;
+    std::set<std::string> defined;  // the define names with a non-zero flag
+  };
+  struct ParameterCall {
+    std::string name;
+    std::vector<float> values;
+  };
+  struct TextureCall {
+    std::string name;
+    DeviceTexture* texture;
+  };
+
+  // ---- What the device answers --------------------------------------------------------
+  uint32_t caps = 0;
+  float aspect = 1.0f;
+  int windowWidth = 640, windowHeight = 480;
+  std::set<std::string> unknownParameters;  // these get the handle 0
+  std::set<std::string> missingTechniques;  // these get the technique 0
+  std::map<std::string, int> passCounts;    // passes per technique name; 1 when not listed
+  bool effectsAvailable = true;             // false: every effect is 0, as on the fixed device
+  // False: nothing is recorded but the counts below, so that benchmarks time the caller.
+  bool logging = true;
+
+  // ---- What it recorded ---------------------------------------------------------------
   std::vector<ModeCall> modes;
   std::vector<std::string> calls;
-  std::vector<uint8_t> indexBytes;  // what LockIndexBuffer hands out
+  std::vector<DrawCall> draws;
+  std::vector<EffectCall> effects;
+  std::vector<ParameterCall> parameterCalls;
+  std::vector<TextureCall> textureCalls;
+  std::map<std::string, std::vector<float>> values;     // last value of each parameter
+  std::map<std::string, DeviceTexture*> boundTextures;  // last texture of each parameter
+  std::vector<std::vector<float>> lineBatches;          // 14 floats per line
+  std::vector<uint8_t> indexBytes;  // what locking the null index buffer hands out
   int indexLocks = 0, indexUnlocks = 0;
+  int presents = 0, clears = 0, drawCount = 0;
+  RenderTarget* currentTarget = nullptr;
 
+  // Forgets the records, keeps the textures, buffers and answers.
+  void ClearLog() {
+    calls.clear();
+    draws.clear();
+    effects.clear();
+    parameterCalls.clear();
+    textureCalls.clear();
+    lineBatches.clear();
+  }
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == line;
+    return n;
+  }
+  int ParameterSets(const std::string& name) const {
+    int n = 0;
+    for (const ParameterCall& c : parameterCalls) n += c.name == name;
+    return n;
+  }
+  std::vector<float> Value(const std::string& name) const {
+    auto it = values.find(name);
+    return it == values.end() ? std::vector<float>{} : it->second;
+  }
+  DeviceTexture* BoundTexture(const std::string& name) const {
+    auto it = boundTextures.find(name);
+    return it == boundTextures.end() ? nullptr : it->second;
+  }
+  const std::string& ParameterName(Handle h) const { return parameterNames_.at(h - 1); }
+
+  DeviceTexture* MakeTexture(int width, int height) {
+    return CreateTexture(kTextureRgba, width, height, nullptr, 0, nullptr);
+  }
+  RenderTarget* MakeRenderTarget(int width, int height) {
+    return CreateRenderTarget(width, height, nullptr, nullptr);
+  }
+  MemoryBuffer* BufferOf(DataBuffer* buffer) { return reinterpret_cast<MemoryBuffer*>(buffer); }
+
+  // ---- Window and frame ---------------------------------------------------------------
   bool SetMode(int mode, int& width, int& height, const std::wstring&) override {
     modes.push_back({mode, width, height});
     return true;
   }
   bool IsModeAvailable(int, int, int) override { return true; }
   bool Init(int) override { return true; }
-  void Clear(float, float, float, bool, bool) override { calls.push_back("Clear"); }
-  void Present() override { calls.push_back("Present"); }
+  void Clear(float, float, float, bool, bool) override {
+    ++clears;
+    if (logging) calls.push_back("Clear");
+  }
+  void Present() override {
+    ++presents;
+    if (logging) calls.push_back("Present");
+  }
   void SetViewport(int, int, int, int) override {}
-  float GetAspect() override { return 1.0f; }
-  void SetProjection(const Oz3::Matrix4&, const float*) override {}
-  void SetRenderTarget(RenderTarget*) override {}
-  void GetRenderTargetSize(RenderTarget*, int& w, int& h) override { w = h = 0; }
+  float GetAspect() override { return aspect; }
+  void SetProjection(const Oz3::Matrix4&, const float*) override {
+    if (logging) calls.push_back("SetProjection");
+  }
+
+  // ---- Render targets -----------------------------------------------------------------
+  void SetRenderTarget(RenderTarget* target) override {
+    currentTarget = target;
+    if (logging) calls.push_back(target ? "SetRenderTarget image" : "SetRenderTarget window");
+  }
+  void GetRenderTargetSize(RenderTarget* target, int& w, int& h) override {
+    w = target ? target->viewportWidth : windowWidth;
+    h = target ? target->viewportHeight : windowHeight;
+  }
+  RenderTarget* CreateRenderTarget(int width, int height, DeviceTexture* const[4],
+                                   DeviceTexture*) override {
+    auto target = std::make_unique<RenderTarget>();
+    target->viewportWidth = width;
+    target->viewportHeight = height;
+    targets_.push_back(std::move(target));
+    return targets_.back().get();
+  }
   int ReservedA(int, int, int, int, int, int, int) override { return 0; }
-  DeviceTexture* CreateTexture(int, int, int, const void*, uint32_t, DeviceTexture*) override {
-    return nullptr;
+
+  // ---- Textures -----------------------------------------------------------------------
+  DeviceTexture* CreateTexture(int, int width, int height, const void* pixels, uint32_t flags,
+                               DeviceTexture* reuse) override {
+    DeviceTexture* texture = reuse;
+    if (!texture) {
+      textures_.push_back(std::make_unique<DeviceTexture>());
+      texture = textures_.back().get();
+      texture->glName = ++lastName_;
+    }
+    texture->width = width;
+    texture->height = height;
+    texture->flags = flags;
+    std::vector<uint8_t>& stored = pixels_[texture];
+    stored.assign(static_cast<size_t>(width) * height * 4, 0);
+    if (pixels) std::memcpy(stored.data(), pixels, stored.size());
+    calls.push_back("CreateTexture");
+    return texture;
   }
   int ReservedB(int, int, int, int, int) override { return 0; }
   DeviceTexture* LoadTexture(void*, uint32_t, uint32_t, int*, int*) override { return nullptr; }
-  void GetTextureInfo(DeviceTexture*, int*, int*, int*) override {}
-  void DestroyTexture(DeviceTexture*) override {}
-  bool ReadTexture(DeviceTexture*, void*) override { return false; }
-  DataBuffer* CreateVertexBuffer(uint32_t, bool) override { return nullptr; }
-  DataBuffer* CreateIndexBuffer(uint32_t, bool) override { return nullptr; }
-  void* LockVertexBuffer(DataBuffer*, int) override { return nullptr; }
+  void GetTextureInfo(DeviceTexture* texture, int* width, int* height, int* kind) override {
+    if (width) *width = texture ? texture->width : 0;
+    if (height) *height = texture ? texture->height : 0;
+    if (kind) *kind = texture ? texture->kind : 0;
+  }
+  void DestroyTexture(DeviceTexture* texture) override {
+    if (texture) texture->glName = 0;
+    calls.push_back("DestroyTexture");
+  }
+  bool ReadTexture(DeviceTexture* texture, void* out) override {
+    auto it = pixels_.find(texture);
+    if (!texture || it == pixels_.end()) return false;
+    std::memcpy(out, it->second.data(), it->second.size());
+    return true;
+  }
+
+  // ---- Buffers and drawing ------------------------------------------------------------
+  DataBuffer* CreateVertexBuffer(uint32_t size, bool) override { return MakeBuffer(size, false); }
+  DataBuffer* CreateIndexBuffer(uint32_t size, bool) override { return MakeBuffer(size, true); }
+  void* LockVertexBuffer(DataBuffer* buffer, int) override {
+    return buffer ? BufferOf(buffer)->bytes.data() : nullptr;
+  }
   void UnlockVertexBuffer(DataBuffer*) override {}
-  void DestroyVertexBuffer(DataBuffer*) override {}
-  void* LockIndexBuffer(DataBuffer*, int) override {
+  void DestroyVertexBuffer(DataBuffer*) override { calls.push_back("DestroyVertexBuffer"); }
+  void* LockIndexBuffer(DataBuffer* buffer, int) override {
     ++indexLocks;
+    if (buffer) return BufferOf(buffer)->bytes.data();
     return indexBytes.empty() ? nullptr : indexBytes.data();
   }
   void UnlockIndexBuffer(DataBuffer*) override { ++indexUnlocks; }
-  void DestroyIndexBuffer(DataBuffer*) override {}
-  void DrawFromMemory(int, const void*, int, int, int, VertexElement*, int, int, int) override {}
-  void DrawBuffers(int, DataBuffer*, int, int, int, VertexElement*, int, int, int) override {}
-  void DrawLines(const float*, int) override {}
-  Handle GetEffect(const char* const*, const int32_t*, const char*) override { return 0; }
-  Handle GetTechnique(Handle, const char*) override { return 0; }
+  void DestroyIndexBuffer(DataBuffer*) override { calls.push_back("DestroyIndexBuffer"); }
+  void DrawFromMemory(int, const void*, int, int, int indexCount, VertexElement*, int streamCount,
+                      int, int) override {
+    ++drawCount;
+    if (!logging) return;
+    calls.push_back("DrawFromMemory");
+    draws.push_back({currentPass_, 1, nullptr, 0, 0, indexCount, streamCount, 0, 0,
+                     Value("model_matrix"), Value("color")});
+  }
+  void DrawBuffers(int primitive, DataBuffer* indices, int indexBits, int first, int indexCount,
+                   VertexElement*, int streamCount, int minIndex, int maxIndex) override {
+    ++drawCount;
+    if (!logging) return;
+    calls.push_back("DrawBuffers");
+    draws.push_back({currentPass_, primitive, indices, indexBits, first, indexCount, streamCount,
+                     minIndex, maxIndex, Value("model_matrix"), Value("color")});
+  }
+  void DrawLines(const float* vertices, int lineCount) override {
+    if (!logging) return;
+    calls.push_back("DrawLines");
+    lineBatches.emplace_back(vertices, vertices + 14 * lineCount);
+  }
+
+  // ---- Effects ------------------------------------------------------------------------
+  // "default2d" is effect 1; "default3d" gets one effect per distinct define set, from 2.
+  Handle GetEffect(const char* const* defines, const int32_t* flags, const char* name) override {
+    if (!logging) return effectsAvailable ? 2 : 0;
+    EffectCall call{name ? name : "", {}};
+    if (defines && flags)
+      for (int i = 0; defines[i]; ++i)
+        if (flags[i]) call.defined.insert(defines[i]);
+    std::string line = "GetEffect " + call.name;
+    for (const std::string& d : call.defined) line += " " + d;
+    calls.push_back(line);
+    effects.push_back(call);
+    if (!effectsAvailable) return 0;
+    if (call.name == Effects::k2D) return 1;
+    if (call.name != Effects::k3D) return 0;
+    auto [it, added] = effectIds_.emplace(line, static_cast<Handle>(effectIds_.size() + 2));
+    return it->second;
+  }
+  // A technique is its name's id (Effects::TechniqueIdOf) plus 1000 x its name's position
+  // among the names asked for, so that passes can be told apart by name.
+  Handle GetTechnique(Handle, const char* name) override {
+    if (logging) calls.push_back(std::string("GetTechnique ") + name);
+    if (missingTechniques.count(name)) return 0;
+    for (size_t i = 0; i < techniqueNames_.size(); ++i)
+      if (techniqueNames_[i] == name) return TechniqueHandle(i);
+    techniqueNames_.push_back(name);
+    return TechniqueHandle(techniqueNames_.size() - 1);
+  }
   void ReservedD(int) override {}
-  Handle GetPass(Handle) override { return 0; }
-  Handle NextPass(Handle) override { return 0; }
-  void BeginPass(Handle) override {}
-  void EndPass(Handle) override {}
-  Handle GetParameterByName(const char*) override { return 0; }
-  void SetParameter(Handle, const float*, int) override {}
-  void ReservedE(const char*, const float*, int, int) override {}
-  void SetTexture(Handle, DeviceTexture*) override {}
+  // Pass handles: technique x 16 + pass number from 1.
+  Handle GetPass(Handle technique) override {
+    return PassCount(technique) > 0 ? technique * 16 + 1 : 0;
+  }
+  Handle NextPass(Handle pass) override {
+    const Handle technique = pass / 16;
+    return static_cast<int>(pass % 16) < PassCount(technique) ? pass + 1 : 0;
+  }
+  void BeginPass(Handle pass) override {
+    currentPass_ = pass;
+    if (logging)
+      calls.push_back("BeginPass " + TechniqueName(pass / 16) + " " + std::to_string(pass % 16));
+  }
+  void EndPass(Handle) override {
+    currentPass_ = 0;
+    if (logging) calls.push_back("EndPass");
+  }
+  Handle GetParameterByName(const char* name) override {
+    if (unknownParameters.count(name)) return 0;
+    for (size_t i = 0; i < parameterNames_.size(); ++i)
+      if (parameterNames_[i] == name) return static_cast<Handle>(i + 1);
+    parameterNames_.push_back(name);
+    return static_cast<Handle>(parameterNames_.size());
+  }
+  void SetParameter(Handle parameter, const float* v, int count) override {
+    if (!parameter || !logging) return;
+    const std::string& name = ParameterName(parameter);
+    calls.push_back("Set " + name);
+    parameterCalls.push_back({name, std::vector<float>(v, v + count)});
+    values[name] = parameterCalls.back().values;
+  }
+  void ReservedE(const char* name, const float*, int, int count) override {
+    if (logging) calls.push_back(std::string("Upload ") + name + " " + std::to_string(count));
+  }
+  void SetTexture(Handle parameter, DeviceTexture* texture) override {
+    if (!parameter || !logging) return;
+    const std::string& name = ParameterName(parameter);
+    if (texture && texture->glName == 0) texture = nullptr;
+    calls.push_back("Texture " + name);
+    textureCalls.push_back({name, texture});
+    boundTextures[name] = texture;
+  }
+
+  // ---- Queries ------------------------------------------------------------------------
   void GetDescription(std::string& text) override { text = "recording"; }
-  uint32_t GetCaps() override { return 0; }
+  uint32_t GetCaps() override { return caps; }
+
+  const std::string& TechniqueName(Handle technique) const {
+    return techniqueNames_.at(technique / 1000 - 1);
+  }
+
+ private:
+  Handle TechniqueHandle(size_t position) const {
+    return static_cast<Handle>((position + 1) * 1000 +
+                               Effects::TechniqueIdOf(techniqueNames_[position].c_str()));
+  }
+  int PassCount(Handle technique) const {
+    if (technique / 1000 == 0 || technique / 1000 > techniqueNames_.size()) return 0;
+    auto it = passCounts.find(TechniqueName(technique));
+    return it == passCounts.end() ? 1 : it->second;
+  }
+  DataBuffer* MakeBuffer(uint32_t size, bool index) {
+    buffers_.push_back(std::make_unique<MemoryBuffer>());
+    buffers_.back()->bytes.resize(size);
+    buffers_.back()->index = index;
+    return reinterpret_cast<DataBuffer*>(buffers_.back().get());
+  }
+
+  std::vector<std::unique_ptr<DeviceTexture>> textures_;
+  std::map<DeviceTexture*, std::vector<uint8_t>> pixels_;
+  std::vector<std::unique_ptr<RenderTarget>> targets_;
+  std::vector<std::unique_ptr<MemoryBuffer>> buffers_;
+  std::vector<std::string> parameterNames_;
+  std::vector<std::string> techniqueNames_;
+  std::map<std::string, Handle> effectIds_;
+  uint32_t lastName_ = 0;
+  Handle currentPass_ = 0;
 };
 
 }  // namespace oztest

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/render/gl/device.h"
 #include "engine/render/model.h"
 #include "tests/scene/scene_support.h"
 #include "tools/scene_author.h"
@@ -253,8 +254,9 @@ TEST(ModelQuery, NodeInformationCamerasAndNames) {
 // A texture object the loader hands out is pending until the probe says it is ready.
 struct FakeTextures {
   static inline bool ready = false;
-  static bool Probe(const CRender::Image*, uint32_t* texture) {
-    if (ready) *texture = 42;
+  static inline DeviceTexture texture;
+  static bool Probe(const CRender::Image*, DeviceTexture** out) {
+    if (ready) *out = &texture;
     return ready;
   }
 };
@@ -281,7 +283,7 @@ TEST(ModelQuery, PendingTexturesMakeQueriesFailUntilTheyAreReady) {
   FakeTextures::ready = true;
   EXPECT_EQ(model.FindNode("box"), 1);
   EXPECT_EQ(model.pendingTextures, 0);
-  EXPECT_EQ(model.textureMaps[model.materials[m].slots[kSlotDiffuse]].texture, 42u);
+  EXPECT_EQ(model.textureMaps[model.materials[m].slots[kSlotDiffuse]].texture, &FakeTextures::texture);
 }
 
 TEST(ModelQuery, TransformsOfNodesOutsideTheModelAreTheIdentityAndSamplesAreCounted) {
