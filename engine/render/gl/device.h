@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/matrix.h"
+#include "engine/render/vertex_element.h"
 
 // A vertex or index buffer of the device: an OpenGL buffer object or aligned memory.
 class DataBuffer;
@@ -23,7 +24,9 @@ struct DeviceTexture {
   uint32_t flags = 0;
   uint32_t glName = 0;        // 0 for a depth render buffer
   uint32_t renderBuffer = 0;  // depth render buffers only
-  uint8_t flipped = 0;        // rows run top-down: DDS images, render-target copies
+  // Rows stored bottom first, OpenGL's own order: DDS images and what a render target
+  // drew. Texture reads turn them round; samplers take v as 1 - v.
+  uint8_t flipped = 0;
   int32_t width = 0;
   int32_t height = 0;
   int32_t kind = 1;           // 1 two-dimensional, -1 cube map (its sizes are -1 too)
@@ -52,27 +55,6 @@ struct RenderTarget {
   DeviceTexture* colour[4] = {};
   DeviceTexture* depth = nullptr;
   int32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
-};
-
-// One vertex stream of a draw (7 words).
-struct VertexElement {
-  enum Type : int32_t { kFloat = 0, kShort = 2, kUnsignedByte = 3 };
-  enum Semantic : int32_t {
-    kPosition = 0,
-    kNormal = 1,
-    kSecondaryColour = 2,
-    kTexCoord = 3,
-    kTexCoordUnit7 = 4,
-    kTexCoordUnit6 = 5,
-    kColour = 6,
-  };
-  DataBuffer* buffer = nullptr;  // null: client memory
-  int32_t offset = 0;            // bytes; an address in client memory
-  int32_t stride = 0;
-  int32_t type = kFloat;
-  int32_t components = 0;
-  int32_t semantic = kPosition;
-  int32_t set = 0;               // texture-coordinate set of kTexCoord
 };
 
 class Device {
