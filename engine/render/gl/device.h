@@ -87,6 +87,7 @@ class Device {
   }
   // Colour texture 0 to 3, or the depth texture for 10; null otherwise.
   virtual DeviceTexture* GetRenderTargetTexture(RenderTarget*, int) { return nullptr; }
+  // Frees the target and destroys its colour and depth textures with it.
   virtual void DestroyRenderTarget(RenderTarget*) {}
   virtual int ReservedA(int, int, int, int, int, int, int) = 0;
 
@@ -155,8 +156,8 @@ class Device {
   virtual uint32_t GetCaps() = 0;
   virtual ~Device() = default;
   // kind 1 (triangle list) only: widens count indices from first to 32 bits into out
-  // (when given) and returns count / 3; 0 for other kinds. first + count must lie inside
-  // the buffer.
+  // (when given) and returns count / 3; 0 for other kinds, and 0 with nothing read when
+  // first + count reach past the buffer.
   virtual int GetIndices(int kind, DataBuffer* indices, int indexBits, int first, int count,
                          uint32_t* out);
   // A context of the calling thread's own, sharing the device's objects.
