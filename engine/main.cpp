@@ -4,6 +4,8 @@
 #include "engine/cpu_features.h"
 #include "engine/process.h"
 #include "engine/render/gl/device_gl.h"
+#include "engine/render/gl/image_library.h"
+#include "engine/render/gl/indexed_draw.h"
 #include "engine/render/render.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/voice_table.h"
@@ -22,6 +24,8 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
     {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},
+    {"image-library mutex", &Oz3::BuildImageLibraryMutex, &Oz3::DestroyImageLibraryMutex},
+    {"vertex-stream binding cache", &Oz3::ClearStreamCache, nullptr},
     {"window map", &Oz3::BuildWindowMap, &Oz3::DestroyWindowMap},
     {"processor probe", &Oz3::DetectSse, nullptr},
 };
