@@ -59,8 +59,7 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   opaque_.clear();
   translucent_.clear();
   lines_.clear();
-  particleKeys_.clear();
-  particles_.clear();
+  ReleaseParticles();
   if (drawn) {
     SetParameter(parameters_.color, kWhite, 4);
     if (present && targetKind_ == TargetKind::kWindow) {
