@@ -2,16 +2,11 @@
 // in a texture that only grows, at most twice a frame.
 #include "engine/render/crender.h"
 #include "engine/render/gl/device.h"
+#include "engine/render/gl/texture_formats.h"
 
 namespace {
 
 constexpr uint32_t kCapsAnyTextureSize = 512;
-
-int PowerOfTwoAtLeast(int n) {
-  int p = 1;
-  while (p < n && p < (1 << 30)) p <<= 1;
-  return p;
-}
 
 }  // namespace
 
@@ -28,8 +23,8 @@ bool CRender::EnsureGrabTexture(int width, int height, DeviceTexture*& grab, int
     device_->DestroyTexture(grab);
   }
   if (!(device_->GetCaps() & kCapsAnyTextureSize)) {
-    width = PowerOfTwoAtLeast(width);
-    height = PowerOfTwoAtLeast(height);
+    width = static_cast<int>(Oz3::NextPowerOfTwo(static_cast<uint32_t>(width)));
+    height = static_cast<int>(Oz3::NextPowerOfTwo(static_cast<uint32_t>(height)));
   }
   grab = device_->CreateTexture(kTextureRgbaAlt, width, height, nullptr, DeviceTexture::kNoMipmaps,
                                 nullptr);
