@@ -85,25 +85,32 @@ void CRender::Draw2D() {
 }
 
 void CRender::PlaceBatch2D(const Quad2D* records, int count) {
-  batch2D_.clear();
+  size_t total = 0;
+  for (int r = 0; r < count; ++r)
+    total += records[r].geometry ? 4 * static_cast<size_t>(std::max(records[r].quadCount, 0)) : 4;
+  batch2D_.resize(total);
+  BatchVertex2D* out = batch2D_.data();
   for (int r = 0; r < count; ++r) {
     const Quad2D& q = records[r];
-    BatchVertex2D v;
-    std::copy(q.colour, q.colour + 4, v.colour);
+    const float* m = q.placement.m;
     if (!q.geometry) {
+      // The unit square lies in z 0: only x and y are placed.
       for (const float* corner : kUnitQuad) {
-        Place(q.placement, corner[0], corner[1], 0, v.position);
-        v.position[2] = 0;
-        v.uv[0] = corner[3], v.uv[1] = corner[4];
-        batch2D_.push_back(v);
+        out->position[0] = m[0] * corner[0] + m[1] * corner[1] + m[3];
+        out->position[1] = m[4] * corner[0] + m[5] * corner[1] + m[7];
+        out->position[2] = 0;
+        out->uv[0] = corner[3], out->uv[1] = corner[4];
+        std::copy(q.colour, q.colour + 4, out->colour);
+        ++out;
       }
       continue;
     }
-    for (int k = 0; k < 4 * std::max(q.quadCount, 0); ++k) {
+    for (int k = 0; k < 4 * q.quadCount; ++k) {
       const float* g = q.geometry + 5 * k;
-      Place(q.placement, g[0], g[1], g[2], v.position);
-      v.uv[0] = g[3], v.uv[1] = g[4];
-      batch2D_.push_back(v);
+      Place(q.placement, g[0], g[1], g[2], out->position);
+      out->uv[0] = g[3], out->uv[1] = g[4];
+      std::copy(q.colour, q.colour + 4, out->colour);
+      ++out;
     }
   }
 }

@@ -245,7 +245,7 @@ class RecordingDevice : public Device {
     if (!logging) return;
     calls.push_back("DrawFromMemory");
     DrawCall draw{currentPass_, 1, nullptr, indexBits, 0, indexCount, streamCount, 0, 0,
-                  Value("model_matrix"), Value("color")};
+                  Value("model_matrix"), Value("color"), {}, {}, {}};
     uint32_t vertexCount = 0;
     for (int i = 0; i < indexCount; ++i) {
       const uint32_t index = indexBits == 16 ? static_cast<const uint16_t*>(indices)[i]
@@ -277,7 +277,7 @@ class RecordingDevice : public Device {
     if (!logging) return;
     calls.push_back("DrawBuffers");
     draws.push_back({currentPass_, primitive, indices, indexBits, first, indexCount, streamCount,
-                     minIndex, maxIndex, Value("model_matrix"), Value("color")});
+                     minIndex, maxIndex, Value("model_matrix"), Value("color"), {}, {}, {}});
   }
   void DrawLines(const float* vertices, int lineCount) override {
     if (!logging) return;

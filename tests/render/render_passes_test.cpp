@@ -90,7 +90,9 @@ TEST_F(ParticlePass, BlendModesChooseTheirTechniqueDefinesAndState) {
     const auto& effect = device.effects.back();
     EXPECT_EQ(effect.name, "default3d");
     EXPECT_EQ(effect.defined.size(), c.define ? 1u : 0u);
-    if (c.define) EXPECT_EQ(effect.defined.count(c.define), 1u);
+    if (c.define) {
+      EXPECT_EQ(effect.defined.count(c.define), 1u);
+    }
     // Particles are unlit, untinted, in the scene's fog, with only their image bound.
     EXPECT_EQ(device.Value("fog"), (std::vector<float>{1, 0, 100, 0}));
     EXPECT_EQ(device.Value("global_ambient"), (std::vector<float>{1, 1, 1, 1}));
