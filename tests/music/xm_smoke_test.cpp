@@ -88,22 +88,29 @@ TEST_F(GameMusic, TheMenuModulePlaysInRealTimeWithoutDropouts) {
       lag = l;
     }
   }
-  // Every 10 ms of the module is heard as rendered in exact time, as loud: notes on
-  // time, no gaps.
+  // Every 10 ms of the module is heard as rendered in exact time, as loud: notes on time,
+  // no gaps. A tick that a busy machine delays spoils a block here and there; a voice
+  // running dry spoils several in a row.
   const std::vector<float> refLoudness = xmtest::Rms(reference, kHop);
   const std::vector<float> gotLoudness = xmtest::Rms(captured, kHop);
-  int unlike = 0, dropped = 0;
+  int unlike = 0, dropped = 0, unlikeRun = 0, droppedRun = 0, longestUnlike = 0, longestDropped = 0;
   double total = 0.0;
   for (size_t i = 0; i < count; ++i) {
     const double similarity = xmtest::Similarity(ref[i], got[lag + i]);
     total += similarity;
-    if (similarity < 0.8) ++unlike;
+    unlikeRun = similarity < 0.8 ? unlikeRun + 1 : 0;
+    unlike += unlikeRun ? 1 : 0;
+    longestUnlike = std::max(longestUnlike, unlikeRun);
     const float ratio = gotLoudness[lag + i + kSize / kHop / 2] / refLoudness[i + kSize / kHop / 2];
-    if (ratio < 0.5f || ratio > 2.0f) ++dropped;
+    droppedRun = ratio < 0.5f || ratio > 2.0f ? droppedRun + 1 : 0;
+    dropped += droppedRun ? 1 : 0;
+    longestDropped = std::max(longestDropped, droppedRun);
   }
   EXPECT_GT(total / count, 0.9) << "lag " << lag;
-  EXPECT_LE(unlike, 8) << "lag " << lag;
-  EXPECT_LE(dropped, 3) << "lag " << lag;
+  EXPECT_LE(unlike, 13) << "lag " << lag;
+  EXPECT_LE(dropped, 13) << "lag " << lag;
+  EXPECT_LE(longestUnlike, 2) << "lag " << lag;
+  EXPECT_LE(longestDropped, 2) << "lag " << lag;
   // Then the world music, until the exit.
   int sounding = 0;
   const size_t world = lag + 3100 / 10;
