@@ -9,6 +9,7 @@
 #include "engine/render/render.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/voice_table.h"
+#include "engine/sound/xm_player.h"
 #include "engine/window.h"
 #include "engine/window_events.h"
 #include "shell/startup.h"
@@ -21,6 +22,7 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"voice records", &Oz3::ClearVoiceRecords, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
     {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
+    {"module player's driver table", &Oz3::BuildXmVoiceDriver, nullptr},
     {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
     {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},
