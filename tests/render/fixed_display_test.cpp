@@ -15,6 +15,7 @@
 #include "engine/render/effect_names.h"
 #include "engine/render/gl/device_gl_fixed.h"
 #include "engine/render/image.h"
+#include "tests/render/device_scene.h"
 #include "tests/render/display_support.h"
 #include "tests/render/gl_probe.h"
 #include "tests/support/temp_dir.h"
@@ -28,64 +29,37 @@ const testing::Environment* const kObjects =
 constexpr float kWhite[4] = {1, 1, 1, 1};
 constexpr int kTolerance = 4;
 
-struct Rgb {
-  int r, g, b;
-};
+using oztest::Rgb;
 
 // The back-buffer pixel at (x, y), y from the bottom, against the expected colour.
 testing::AssertionResult PixelNear(int x, int y, Rgb expected) {
-  const oztest::Pixel p = oztest::ReadBackPixel(x, y);
-  if (std::abs(p.r - expected.r) <= kTolerance && std::abs(p.g - expected.g) <= kTolerance &&
-      std::abs(p.b - expected.b) <= kTolerance)
-    return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p.r)
-                                     << ", " << int(p.g) << ", " << int(p.b) << "), expected ("
-                                     << expected.r << ", " << expected.g << ", " << expected.b
-                                     << ")";
+  return oztest::Near(oztest::ReadBackPixel(x, y), expected, kTolerance,
+                      "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")");
 }
 
 class FixedDisplay : public testing::Test {
  protected:
-  void SetUp() override { Oz3::ResetWindowLayerForTesting(); }
-  void TearDown() override {
-    images_.clear();
-    core_.reset();
-    device_.reset();
-    Oz3::ResetWindowLayerForTesting();
-  }
+  void TearDown() override { scene_.reset(); }
 
   // A window of width x height with the core on it; callers wrap it in
   // ASSERT_NO_FATAL_FAILURE. The first frame clears it to black.
   void Open(int width, int height) {
-    device_ = std::make_unique<Device_GL_fixed>("");
-    int w = width, h = height;
-    ASSERT_TRUE(device_->SetMode(1, w, h, L""));
-    ASSERT_TRUE(device_->Init(0));
-    core_ = std::make_unique<CRender>("");
-    CRender::SetCurrent(core_.get());
-    core_->AttachDevice(device_.get());
-    core_->SetTarget(nullptr, 0, 1);
-    core_->RenderFrame(true, true, false);
+    scene_ = std::make_unique<oztest::DeviceScene>(oztest::DeviceScene::Kind::kFixed);
+    ASSERT_TRUE(scene_->Open(width, height));
+    device_ = &static_cast<Device_GL_fixed&>(scene_->device());
+    core_ = &scene_->core();
   }
 
   // An image of pixels 0xRRGGBBAA, rows top first.
   CRender::Image& Image(int width, int height, const std::vector<uint32_t>& rgba) {
-    std::vector<uint8_t> bytes;
-    for (uint32_t p : rgba)
-      for (int shift : {24, 16, 8, 0}) bytes.push_back(uint8_t(p >> shift));
-    images_.push_back(std::make_unique<CRender::Image>());
-    EXPECT_TRUE(images_.back()->CreateTexture(kTextureRgba, width, height, bytes.data()));
-    return *images_.back();
+    return scene_->Image(width, height, rgba);
   }
-  CRender::Image& Colour(uint32_t rgba) { return Image(1, 1, {rgba}); }
+  CRender::Image& Colour(uint32_t rgba) { return scene_->Colour(rgba); }
+  void EndFrame() { scene_->EndFrame(); }
 
-  // Ends a frame on the window without presenting and without clearing its colour, so
-  // that the back buffer can be read.
-  void EndFrame() { core_->RenderFrame(false, true, false); }
-
-  std::unique_ptr<Device_GL_fixed> device_;
-  std::unique_ptr<CRender> core_;
-  std::vector<std::unique_ptr<CRender::Image>> images_;
+  std::unique_ptr<oztest::DeviceScene> scene_;
+  Device_GL_fixed* device_ = nullptr;
+  CRender* core_ = nullptr;
 };
 
 TEST_F(FixedDisplay, TwoDBlendModesOverAKnownBackground) {
@@ -149,68 +123,16 @@ TEST_F(FixedDisplay, AQuadCoversItsRectangleForBothPixelAspects) {
   EXPECT_TRUE(PixelNear(130, 50, kOff));
 }
 
-// Drives the device as the core does for one part: a quad over the whole window at z 0.
+// Drives the device as the core does for one part: a quad over the whole window at z 0,
+// lit from straight above.
 class FixedDeviceDraw : public FixedDisplay {
  protected:
-  void Set(const char* name, std::initializer_list<float> values) {
-    const Device::Handle h = device_->GetParameterByName(name);
-    ASSERT_NE(h, 0u) << name;
-    device_->SetParameter(h, values.begin(), static_cast<int>(values.size()));
-  }
-  void Bind(const char* name, CRender::Image* image) {
-    device_->SetTexture(device_->GetParameterByName(name), image ? image->texture : nullptr);
-  }
-  // The clip-space camera, and the material and light values a part would bind.
-  void Prepare() {
-    Oz3::Matrix4 identity;
-    identity.SetIdentity();
-    const float view[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    device_->SetProjection(identity, view);
-    Set("fog", {-1, 0, 0, 0});
-    Set("color", {1, 1, 1, 1});
-    Set("color_diffuse", {1, 1, 1, 1});
-    Set("color_ambient", {0, 0, 0, 1});
-    Set("color_specular", {0, 0, 0, 1});
-    Set("specular_level", {0});
-    Set("specular_power", {0});
-    Set("global_ambient", {0, 0, 0, 1});
-    Set("WSlightpos[0]", {0, 0, 10});
-    Set("light_ambient[0]", {0, 0, 0, 1});
-    Set("light_diffuse[0]", {1, 1, 1, 1});
-    Set("light_specular[0]", {0, 0, 0, 1});
-    Set("decay_equation[0]", {1, 0, 0, 1e10f});
-    Set("model_matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
-  }
+  void Set(const char* name, std::initializer_list<float> values) { scene_->Set(name, values); }
+  void Bind(const char* name, CRender::Image* image) { scene_->Bind(name, image); }
+  void Prepare() { scene_->Prepare(nullptr, 10); }
   // Counter-clockwise on the screen unless turned.
   void Draw(const char* technique, bool light, bool clockwise = false) {
-    int32_t flags[Effects::kDefineCount] = {};
-    flags[Effects::LightDefine(0)] = light;
-    device_->GetEffect(Effects::kDefines3D, flags, Effects::k3D);
-    const Device::Handle t = device_->GetTechnique(0, technique);
-    // x, y, z, normal, uv set 0, uv set 2
-    float v[4][10] = {{-1, -1, 0, 0, 0, 1, 0, 1, 0, 1},
-                      {1, -1, 0, 0, 0, 1, 1, 1, 1, 1},
-                      {1, 1, 0, 0, 0, 1, 1, 0, 1, 0},
-                      {-1, 1, 0, 0, 0, 1, 0, 0, 0, 0}};
-    const uint16_t ccw[6] = {0, 1, 2, 2, 3, 0}, cw[6] = {0, 3, 2, 2, 1, 0};
-    for (Device::Handle pass = device_->GetPass(t); pass; pass = device_->NextPass(pass)) {
-      VertexElement streams[4];
-      const uint32_t kStride = sizeof v[0];
-      const uint32_t layout[4][3] = {{3, 3, VertexElement::kNormal},
-                                     {6, 2, VertexElement::kTexCoord},
-                                     {8, 2, VertexElement::kTexCoord},
-                                     {0, 3, VertexElement::kPosition}};
-      for (int s = 0; s < 4; ++s) {
-        streams[s].offset = reinterpret_cast<uintptr_t>(&v[0][layout[s][0]]);
-        streams[s].stride = kStride;
-        streams[s].count = layout[s][1];
-        streams[s].semantic = layout[s][2];
-      }
-      streams[2].set = 2;
-      device_->BeginPass(pass);
-      device_->DrawFromMemory(1, clockwise ? cw : ccw, 16, 0, 6, streams, 4, 0, 0);
-      device_->EndPass(pass);
-    }
+    scene_->Draw(technique, {}, {.light = light, .clockwise = clockwise});
   }
 };
 

@@ -3,6 +3,7 @@
 #include "engine/render/gl/device_gl_fixed.h"
 
 #include "engine/render/gl/fixed_gl_state.h"
+#include "engine/render/gl/vertex_lighting_gl.h"
 
 namespace FF = FixedFunction;
 
@@ -55,14 +56,9 @@ Device::Handle Device_GL_fixed::GetParameterByName(const char* name) {
 void Device_GL_fixed::SetParameter(Handle parameter, const float* values, int count) {
   const FF::Stored stored = FF::StoreParameter(state_, parameter, values, count);
   switch (stored.change) {
-    case FF::Change::kNone:
-      break;
     case FF::Change::kModelMatrix:
-      SetObjectMatrix(state_.model);
-      break;
     case FF::Change::kMirroring:
       SetObjectMatrix(state_.model);
-      if (ready_) FF::ApplyCulledFace(state_.mirrored);
       break;
     case FF::Change::kColour:
       if (ready_) FF::ApplyColour(state_.colour);
@@ -70,16 +66,10 @@ void Device_GL_fixed::SetParameter(Handle parameter, const float* values, int co
     case FF::Change::kFog:
       if (ready_) FF::ApplyFog(state_.fog);
       break;
-    case FF::Change::kLightPosition:
-      if (ready_) {
-        LoadModelView(1);
-        FF::ApplyLightPosition(stored.light, state_.lights[stored.light].position);
-      }
-      break;
-    case FF::Change::kLightDecay:
-      if (ready_ && count >= 3) FF::ApplyLightAttenuation(stored.light, values);
+    default:
       break;
   }
+  if (ready_) VertexLighting::ApplyStored(stored, state_, values, count, [this] { LoadModelView(1); });
 }
 
 void Device_GL_fixed::SetTexture(Handle parameter, DeviceTexture* texture) {

@@ -3,9 +3,8 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
-
 #include "engine/render/gl/device.h"
+#include "engine/render/gl/vertex_lighting_gl.h"
 
 namespace FixedFunction {
 namespace {
@@ -29,20 +28,14 @@ void Enable(GLenum capability, bool on) {
     glDisable(capability);
 }
 
-// OpenGL takes shininess from 0 to 128 only and ignores anything else.
-float ShininessOf(float power) { return std::clamp(power, 0.0f, 128.0f); }
-
 }  // namespace
 
 void ApplyResetState(bool mirrored) {
   glShadeModel(GL_SMOOTH);
-  ApplyCulledFace(mirrored);
+  VertexLighting::ApplyCulledFace(mirrored);
   glDepthFunc(GL_LEQUAL);
   glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-  for (int k = 0; k < kLights; ++k) {
-    glLightf(GL_LIGHT0 + k, GL_QUADRATIC_ATTENUATION, 0.0065f);
-    glLightf(GL_LIGHT0 + k, GL_CONSTANT_ATTENUATION, 0.8333333f);
-  }
+  VertexLighting::ApplyDefaultAttenuation();
 }
 
 void ApplyPass(const PassState& p) {
@@ -77,20 +70,9 @@ void ApplyPass(const PassState& p) {
   if (p.setsColour) glColor4fv(p.colour);
 
   if (p.lighting) {
-    for (int k = 0; k < kLights; ++k) {
-      const PassLight& light = p.lights[k];
-      const GLenum name = GL_LIGHT0 + k;
-      Enable(name, light.on);
-      if (!light.on) continue;
-      glLightfv(name, GL_AMBIENT, light.ambient);
-      glLightfv(name, GL_DIFFUSE, light.diffuse);
-      glLightfv(name, GL_SPECULAR, light.specular);
-    }
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, p.materialDiffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, p.materialAmbient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, p.materialSpecular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, ShininessOf(p.shininess));
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, p.sceneAmbient);
+    VertexLighting::ApplyLights(p.lights);
+    VertexLighting::ApplyMaterial(p, true);
+    VertexLighting::ApplySceneAmbient(p.sceneAmbient);
   }
 }
 
@@ -131,18 +113,5 @@ void ApplyFog(const FogSettings& fog) {
 }
 
 void ApplyColour(const float colour[4]) { glColor4fv(colour); }
-
-void ApplyCulledFace(bool mirrored) { glCullFace(mirrored ? GL_FRONT : GL_BACK); }
-
-void ApplyLightPosition(int light, const float position[4]) {
-  glLightfv(GL_LIGHT0 + light, GL_POSITION, position);
-}
-
-void ApplyLightAttenuation(int light, const float factors[3]) {
-  const GLenum name = GL_LIGHT0 + light;
-  glLightf(name, GL_CONSTANT_ATTENUATION, factors[0]);
-  glLightf(name, GL_LINEAR_ATTENUATION, factors[1]);
-  glLightf(name, GL_QUADRATIC_ATTENUATION, factors[2]);
-}
 
 }  // namespace FixedFunction

@@ -9,7 +9,8 @@ namespace FixedFunction {
 
 // The state every pass starts from: smooth shading, the culled face (front while
 // mirrored), depth test less-or-equal, colour material on the diffuse of both faces, and
-// the lights' default attenuation.
+// the lights' default attenuation. The lights, material and culled face are the shared
+// lighting's (vertex_lighting_gl.h).
 void ApplyResetState(bool mirrored);
 void ApplyPass(const PassState& pass);
 // Texture unit 0 active (with multitexturing), no texture; lighting, alpha test, blending,
@@ -17,11 +18,5 @@ void ApplyPass(const PassState& pass);
 void ApplyEndPass(bool multitexture);
 void ApplyFog(const FogSettings& fog);
 void ApplyColour(const float colour[4]);
-void ApplyCulledFace(bool mirrored);
-// The position is given while the model-view matrix holds the view, so that it stays put
-// in world space.
-void ApplyLightPosition(int light, const float position[4]);
-// Constant, linear and quadratic factors.
-void ApplyLightAttenuation(int light, const float factors[3]);
 
 }  // namespace FixedFunction

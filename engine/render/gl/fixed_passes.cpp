@@ -69,20 +69,6 @@ const PassRow* RowOf(Handle pass) {
   return nullptr;
 }
 
-void Set4(float out[4], float r, float g, float b, float a) {
-  out[0] = r, out[1] = g, out[2] = b, out[3] = a;
-}
-
-// The slot's texture matrix; a flipped texture has its rows bottom first, so v is read as
-// 1 - v. Element 6 only feeds the r coordinate, which 2D sampling ignores.
-void TextureMatrixOf(const State& s, int slot, float out[16]) {
-  std::copy(s.textureMatrices[slot], s.textureMatrices[slot] + 16, out);
-  const DeviceTexture* texture = s.slots[slot];
-  if (!texture || !texture->flipped) return;
-  for (int i : {1, 5, 6, 9}) out[i] = -out[i];
-  out[13] = 1 - out[13];
-}
-
 }  // namespace
 
 Handle FirstPass(uint32_t technique, const State& s) {
@@ -131,7 +117,7 @@ PassState StateOf(Handle pass, int previousTextureIndex, const State& s) {
   p.pass = pass;
   p.textureIndex = previousTextureIndex;
   p.colourMaterial = s.vertexColour;
-  Set4(p.fogColour, s.fogColour[0], s.fogColour[1], s.fogColour[2], 0);
+  std::copy(s.fogColour, s.fogColour + 3, p.fogColour);
   const PassRow* row = RowOf(pass);
   if (!row) return p;
 
@@ -140,7 +126,7 @@ PassState StateOf(Handle pass, int previousTextureIndex, const State& s) {
   if (slot >= 0 && slot < kTextureSlots && s.HasTexture(slot)) {
     p.texture = s.slots[slot];
     p.texturing = row->texturing;
-    TextureMatrixOf(s, slot, p.textureMatrix);
+    VertexLighting::SamplingMatrix(s.textureMatrices[slot], p.texture, p.textureMatrix);
   }
   p.texCoordSet = slot == kLightmapSlot ? kLightmapCoordinateSet : 0;
   p.sphereMap = pass == 41;
@@ -153,14 +139,10 @@ PassState StateOf(Handle pass, int previousTextureIndex, const State& s) {
   p.depthWrites = row->depthWrites;
   p.scene = pass >= 31;
   p.cull = p.scene && !s.twoSided;
-  if (pass == 40 || pass == 41 || pass == 61) Set4(p.fogColour, 0, 0, 0, 0);
+  if (pass == 40 || pass == 41 || pass == 61) std::fill(p.fogColour, p.fogColour + 4, 0.0f);
 
-  const float* c = s.colour;
   float base[4];
-  if (s.HasTexture(kDiffuseSlot))
-    std::copy(c, c + 4, base);
-  else
-    for (int i = 0; i < 4; ++i) base[i] = c[i] * s.diffuse[i];
+  VertexLighting::BaseColour(s, s.HasTexture(kDiffuseSlot), base);
   switch (row->colour) {
     case PassRow::kBase:
       p.setsColour = true;
@@ -168,34 +150,17 @@ PassState StateOf(Handle pass, int previousTextureIndex, const State& s) {
       break;
     case PassRow::kUnlit:
       p.setsColour = true;
-      Set4(p.colour, c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]);
+      VertexLighting::UnlitColour(s, p.colour);
       break;
     case PassRow::kWhite:
       p.setsColour = true;
       p.forcesWhite = true;
-      Set4(p.colour, 1, 1, 1, 1);
+      std::fill(p.colour, p.colour + 4, 1.0f);
       break;
     case PassRow::kNone:
       break;
   }
-
-  if (p.lighting) {
-    for (int k = 0; k < kLights; ++k) {
-      const Light& light = s.lights[k];
-      PassLight& out = p.lights[k];
-      out.on = light.enabled;
-      Set4(out.ambient, light.ambient[0], light.ambient[1], light.ambient[2], 1);
-      Set4(out.diffuse, light.diffuse[0], light.diffuse[1], light.diffuse[2], 1);
-      Set4(out.specular, light.specular[0], light.specular[1], light.specular[2], 1);
-    }
-    std::copy(base, base + 4, p.materialDiffuse);
-    Set4(p.materialAmbient, s.ambient[0], s.ambient[1], s.ambient[2], 1);
-    const float level = s.specularLevel;
-    Set4(p.materialSpecular, s.specular[0] * level, s.specular[1] * level, s.specular[2] * level,
-         1);
-    p.shininess = s.specularPower;
-    Set4(p.sceneAmbient, s.globalAmbient[0], s.globalAmbient[1], s.globalAmbient[2], 1);
-  }
+  if (p.lighting) VertexLighting::LightingOf(s, base, VertexLighting::EnabledLights(s), p);
   return p;
 }
 

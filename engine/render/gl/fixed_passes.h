@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/gl/vertex_lighting.h"
+
 struct DeviceTexture;
 
 namespace FixedFunction {
@@ -15,11 +17,26 @@ namespace FixedFunction {
 using Handle = uint32_t;
 
 // ---- Parameter handles ----------------------------------------------------------------
-// Negative numbers are kept in the unsigned handle.
-constexpr Handle Negative(int n) { return static_cast<Handle>(n); }
+// The colours, material, lights and texture matrices are the shared vertex lighting's.
+using VertexLighting::Negative;
+using VertexLighting::kLights;
+using VertexLighting::LightPart;
+using VertexLighting::LightHandle;
+using VertexLighting::kTextureMatrixFirst;
+using VertexLighting::kTextureMatrixDif;
+using VertexLighting::kTextureMatrixLight;
+using VertexLighting::kTextureMatrixSelf;
+using VertexLighting::kColour;
+using VertexLighting::kDiffuseColour;
+using VertexLighting::kAmbientColour;
+using VertexLighting::kSpecularColour;
+using VertexLighting::kGlobalAmbient;
+using VertexLighting::kFog;
+using VertexLighting::kFogColour;
+using VertexLighting::kSpecularLevel;
+using VertexLighting::kSpecularPower;
 
 inline constexpr int kTextureSlots = 16;  // texture parameters 1 to 16
-inline constexpr int kLights = 4;
 
 inline constexpr Handle kDiffuseTexture = 1;
 inline constexpr Handle kLightmapTexture = 3;
@@ -28,27 +45,7 @@ inline constexpr Handle kEnvTexture = 10;
 // Slots are texture handles minus 1.
 inline constexpr int kDiffuseSlot = 0, kLightmapSlot = 2, kSelfIllumSlot = 5, kEnvSlot = 9;
 
-inline constexpr Handle kTextureMatrixFirst = 1024;  // 1024 to 1039, one per slot
-inline constexpr Handle kTextureMatrixDif = 1024;
-inline constexpr Handle kTextureMatrixLight = 1026;
-inline constexpr Handle kTextureMatrixSelf = 1029;
 inline constexpr Handle kModelMatrix = 2048;
-
-inline constexpr Handle kColour = Negative(-1);
-inline constexpr Handle kDiffuseColour = Negative(-2);  // with the opacity
-inline constexpr Handle kAmbientColour = Negative(-3);
-inline constexpr Handle kSpecularColour = Negative(-4);
-inline constexpr Handle kGlobalAmbient = Negative(-5);
-inline constexpr Handle kFog = Negative(-96);
-inline constexpr Handle kFogColour = Negative(-97);
-inline constexpr Handle kSpecularLevel = Negative(-256);
-inline constexpr Handle kSpecularPower = Negative(-257);
-
-// Light k's blocks: position, ambient, diffuse, specular, decay equation.
-enum class LightPart { kPosition = 1, kAmbient, kDiffuse, kSpecular, kDecay };
-constexpr Handle LightHandle(LightPart part, int k) {
-  return Negative(-16 * static_cast<int>(part) - 4 * k);
-}
 
 // The handle of a parameter name; 0 for a name the device does not know.
 Handle ParameterHandleOf(const char* name);
@@ -69,53 +66,22 @@ struct FogSettings {
 // their sum; anything else, such as the no-fog value -1, is off.
 FogSettings FogFrom(const float values[4]);
 
-struct Light {
-  float position[4] = {0, 0, 0, 1};
-  float ambient[3] = {};
-  float diffuse[3] = {};
-  float specular[3] = {};
-  bool enabled = false;
-};
+using VertexLighting::Light;
 
-struct State {
-  State();
-
+struct State : VertexLighting::Values {
   DeviceTexture* slots[kTextureSlots] = {};  // only textures with a name are kept
-  float textureMatrices[kTextureSlots][16];  // OpenGL's column order; identity at first
-  float model[12];                           // row-major 3x4; identity at first
-  float colour[4] = {1, 1, 1, 1};
-  float globalAmbient[3] = {};
-  float fogColour[3] = {};
-  float diffuse[4] = {};  // colour and opacity
-  float ambient[3] = {};
-  float specular[3] = {};
-  float specularLevel = 0;
-  float specularPower = 0;
-  Light lights[kLights];
   FogSettings fog;
   // Latched by the 3D effect's defines.
   bool vertexColour = false;
   bool twoSided = false;
-  bool mirrored = false;  // the model matrix turns the front faces round: cull front
   bool lightmapBound = false;
 
   bool HasTexture(int slot) const { return slots[slot] != nullptr; }
 };
 
-// What storing a parameter asks of OpenGL besides keeping the value.
-enum class Change {
-  kNone,
-  kColour,        // the current colour
-  kModelMatrix,   // the object matrix
-  kMirroring,     // the object matrix, and the culled face turned round
-  kFog,           // fog mode and range
-  kLightPosition, // light's position, in world space
-  kLightDecay,    // light's attenuation factors
-};
-struct Stored {
-  Change change = Change::kNone;
-  int light = 0;
-};
+using VertexLighting::Change;
+using VertexLighting::Stored;
+
 // Keeps the parameter's values; count is what the caller passed (the handle implies how
 // many are used, and fewer leave the rest as they were). Unknown handles change nothing.
 Stored StoreParameter(State& state, Handle parameter, const float* values, int count);
@@ -144,15 +110,10 @@ Handle NextPass(Handle pass, const State& state);
 enum class Blend { kZero, kOne, kSourceAlpha, kOneMinusSourceAlpha, kDestinationColour, kSourceColour };
 enum class DepthWrites { kUnchanged, kOn, kOff };
 
-struct PassLight {
-  bool on = false;
-  float ambient[4] = {};  // alpha 1
-  float diffuse[4] = {};
-  float specular[4] = {};
-};
+using VertexLighting::PassLight;
 
-// Everything a pass sets.
-struct PassState {
+// Everything a pass sets; a lit pass's lights and material are the shared lighting's part.
+struct PassState : VertexLighting::PassLighting {
   Handle pass = 0;
   // The slot the pass samples; a pass that chooses none keeps the one before.
   int textureIndex = -1;
@@ -176,13 +137,6 @@ struct PassState {
   float colour[4] = {1, 1, 1, 1};
   bool forcesWhite = false;  // the colour must be given back when the pass ends
   float fogColour[4] = {};
-  // Lit passes.
-  PassLight lights[kLights];
-  float materialDiffuse[4] = {};
-  float materialAmbient[4] = {};
-  float materialSpecular[4] = {};
-  float shininess = 0;
-  float sceneAmbient[4] = {};
 };
 
 // The state of a pass, given the texture index the pass before left.
