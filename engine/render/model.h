@@ -112,6 +112,12 @@ struct ModelMesh {
   float vertexCentre[3] = {};  // always 0
 
   int VertexCount() const { return lastVertex - firstVertex + 1; }
+
+  // CPU skinning (model_skin.cpp): writes the skinned positions and normals into stream 1
+  // for a CPU-skinned mesh, blending the palette's bone matrices (the bind pose without a
+  // palette), unless `key` (the palette again, as the render core passes it) is the last
+  // one this mesh was skinned with.
+  void Skin(Device* device, const Matrix34* palette, int boneCount, const void* key);
 };
 
 struct ModelLight {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/render/model.h"
+#include "engine/render/model_skin.h"
 #include "engine/render/scene_records.h"
 
 namespace {
@@ -184,11 +185,9 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene) {
           rest += sv.weights[c];
         }
         sv.weights[0] = 1.0f - rest;
-        for (int c = 0; c < 4; ++c) {
-          int32_t bone = v < vb->bone[c].size() ? vb->bone[c][v] : 0;
-          sv.bones[c] = bone >= 0 && static_cast<size_t>(bone) < boneNodes.size() ? bone : 0;
-        }
+        for (int c = 0; c < 4; ++c) sv.bones[c] = v < vb->bone[c].size() ? vb->bone[c][v] : 0;
       }
+      Skinning::CheckBoneIndices(mesh.skinVertices, boneNodes.size(), path, s.name);
     }
     progress = 200 + static_cast<int>(100 * (i + 1) / meshCount);
   }
@@ -201,7 +200,8 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene) {
     ModelMesh& mesh = meshes[i];
     const Layout* layouts[2] = {&layoutA[i], &layoutB[i]};
     const uint32_t count = vertexCount[i];
-    const bool own = count > kMaxSharedVertices;
+    // Skinning rewrites a CPU-skinned mesh's whole buffer: it shares with no other mesh.
+    const bool own = count > kMaxSharedVertices || mesh.cpuSkinned;
     std::array<int32_t, 2> target = {-1, -1};
     if (!own) {
       auto key = std::make_pair(layoutA[i].Signature(), layoutB[i].Signature());

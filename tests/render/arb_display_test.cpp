@@ -100,6 +100,30 @@ TEST(ArbDisplay, ALitLightmappedGlowingSceneLooksAsOnTheFixedDevice) {
   EXPECT_TRUE(Near(arb[9], {154, 90, 255}, 3, "the glowing part"));
 }
 
+TEST(ArbDisplay, TwoDBlendModesAndParticlesThroughTheCore) {
+  DeviceScene scene(Kind::kArb);
+  ASSERT_TRUE(scene.Open(64, 64));
+  oztest::ExpectTwoDBlendModes(scene, false, 3);
+
+  // Particles back to front: red behind, half green over it.
+  scene.core().RenderFrame(true, true, false);
+  CRender::Image& white = scene.Colour(0xFFFFFFFF);
+  scene.core().SetTarget(nullptr, 0, 1);
+  Oz3::Matrix4 projection;
+  Oz3::PerspectiveDegrees(projection, 90.0f, 1.0f, 1.0f, 100.0f);
+  const float eye[3] = {}, view[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  scene.core().SetCamera(eye, projection, view);
+  auto particle = [&](float z, const float colour[4]) {
+    const float corners[12] = {-1, -1, z, 1, -1, z, 1, 1, z, -1, 1, z};
+    white.DrawParticle(1, corners, colour);
+  };
+  const float green[4] = {0, 1, 0, 0.5f}, red[4] = {1, 0, 0, 1};
+  particle(-4, green);
+  particle(-8, red);
+  scene.EndFrame();
+  EXPECT_TRUE(Near(oztest::ReadBackPixel(32, 32), {127, 127, 0}, 3, "the particles"));
+}
+
 // Strips at four depths under linear fog from 1 to 10, in a fog of (0.2, 0.4, 0.8).
 std::vector<oztest::Pixel> DrawFoggedStrips(Kind kind) {
   std::vector<oztest::Pixel> pixels;

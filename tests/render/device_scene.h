@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -170,5 +172,42 @@ class DeviceScene {
   std::unique_ptr<CRender> core_;
   std::vector<std::unique_ptr<CRender::Image>> images_;
 };
+
+// Each 2D blend mode (0 to 7) of a quad of (200, 100, 50) at alpha 128 over a grey
+// background, through the core on an open 64 x 64 scene, read back at the quad's centre and
+// outside it. The fixed-function device multiplies twice in two passes, the multiply of
+// the destination's remainder included; the ARB device in one pass.
+inline void ExpectTwoDBlendModes(DeviceScene& scene, bool multiplyTwiceInTwoPasses, int tolerance) {
+  static constexpr float kWhite[4] = {1, 1, 1, 1};
+  CRender::Image& background = scene.Colour(0x808080FF);
+  CRender::Image& source = scene.Colour(0xC8643280);
+  const float s[3] = {200 / 255.0f, 100 / 255.0f, 50 / 255.0f}, d = 128 / 255.0f,
+              a = 128 / 255.0f;
+  auto expect = [&](int mode, int channel) -> int {
+    const float src = s[channel];
+    float out = d;
+    switch (mode) {
+      case 0: out = src; break;
+      case 1: out = src * a + d * (1 - a); break;
+      case 2: out = src + d; break;
+      case 3: out = src * d + d * (1 - a); break;
+      case 4: out = multiplyTwiceInTwoPasses ? 2 * (src * d + d * (1 - a)) : 2 * src * d; break;
+      case 5: out = src + d * (1 - a); break;
+      case 6: out = d; break;  // nothing drawn
+      case 7: out = src * a + d; break;
+    }
+    return static_cast<int>(std::lround(std::min(out, 1.0f) * 255));
+  };
+  for (int mode = 0; mode <= 7; ++mode) {
+    SCOPED_TRACE(mode);
+    scene.core().SetTarget(nullptr, 0, 1);
+    background.Draw2D(0, 0, 1, 1, kWhite, 0);
+    source.Draw2D(0.25f, 0.25f, 0.5f, 0.5f, kWhite, mode);
+    scene.EndFrame();
+    EXPECT_TRUE(Near(ReadBackPixel(32, 32), {expect(mode, 0), expect(mode, 1), expect(mode, 2)},
+                     tolerance, "the quad"));
+    EXPECT_TRUE(Near(ReadBackPixel(4, 4), {128, 128, 128}, tolerance, "the background"));
+  }
+}
 
 }  // namespace oztest

@@ -64,34 +64,7 @@ class FixedDisplay : public testing::Test {
 
 TEST_F(FixedDisplay, TwoDBlendModesOverAKnownBackground) {
   ASSERT_NO_FATAL_FAILURE(Open(64, 64));
-  CRender::Image& background = Colour(0x808080FF);
-  CRender::Image& source = Colour(0xC8643280);  // (200, 100, 50) at alpha 128
-  const float s[3] = {200 / 255.0f, 100 / 255.0f, 50 / 255.0f}, d = 128 / 255.0f,
-              a = 128 / 255.0f;
-  auto expect = [&](int mode, int channel) -> int {
-    const float src = s[channel];
-    float out = d;
-    switch (mode) {
-      case 0: out = src; break;
-      case 1: out = src * a + d * (1 - a); break;
-      case 2: out = src + d; break;
-      case 3: out = src * d + d * (1 - a); break;
-      case 4: out = 2 * (src * d + d * (1 - a)); break;  // then white over it, doubling
-      case 5: out = src + d * (1 - a); break;
-      case 6: out = d; break;  // nothing drawn
-      case 7: out = src * a + d; break;
-    }
-    return static_cast<int>(std::lround(std::min(out, 1.0f) * 255));
-  };
-  for (int mode = 0; mode <= 7; ++mode) {
-    SCOPED_TRACE(mode);
-    core_->SetTarget(nullptr, 0, 1);
-    background.Draw2D(0, 0, 1, 1, kWhite, 0);
-    source.Draw2D(0.25f, 0.25f, 0.5f, 0.5f, kWhite, mode);
-    EndFrame();
-    EXPECT_TRUE(PixelNear(32, 32, {expect(mode, 0), expect(mode, 1), expect(mode, 2)}));
-    EXPECT_TRUE(PixelNear(4, 4, {128, 128, 128}));  // the background outside the quad
-  }
+  oztest::ExpectTwoDBlendModes(*scene_, true, kTolerance);
 }
 
 TEST_F(FixedDisplay, AQuadCoversItsRectangleForBothPixelAspects) {
