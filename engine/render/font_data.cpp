@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 namespace Oz3 {
 namespace {
@@ -90,24 +91,27 @@ GlyphTable BuildCodeListTable(const std::vector<uint16_t>& codes, int imageWidth
   GlyphTable table;
   table.lineHeight = imageHeight;
   if (codes.empty() || imageWidth <= 0 || imageHeight <= 0) return table;
+  // One cell per code value: a code listed twice keeps the cell it got last.
+  struct Cell {
+    int start, width;
+  };
+  std::map<uint16_t, Cell> cells;
   const uint32_t marker = pixel(0, 0);
   size_t next = 0;  // the code that takes the next cell
   int previous = 0;
   for (int x = 0; x < imageWidth && next < codes.size(); ++x) {
     for (int y = 1; y < imageHeight && next < codes.size(); ++y) {
       if (pixel(x, y) != marker) continue;
-      // A second marker in one column, or one in column 0, ends an empty cell: its code
-      // is used up but gets no glyph.
-      const int width = x - previous - 1;
-      if (width > 0)
-        table.glyphs.push_back({codes[next], static_cast<uint16_t>(previous + 1), 0,
-                                static_cast<uint16_t>(width)});
+      cells[codes[next++]] = {previous + 1, x - previous - 1};
       previous = x;
-      ++next;
     }
   }
-  std::stable_sort(table.glyphs.begin(), table.glyphs.end(),
-                   [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+  // A second marker in one column, or one in column 0, ends an empty cell: its code is
+  // used up but gets no glyph.
+  for (const auto& [code, cell] : cells)
+    if (cell.width > 0)
+      table.glyphs.push_back({code, static_cast<uint16_t>(cell.start), 0,
+                              static_cast<uint16_t>(std::min(cell.width, 0xFFFF))});
   return table;
 }
 

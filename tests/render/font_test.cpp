@@ -142,6 +142,16 @@ TEST(FontData, OnlyCellsWiderThanZeroBecomeGlyphs) {
   ASSERT_EQ(sorted.glyphs.size(), 2u);
   EXPECT_EQ(sorted.glyphs[0].code, 'b');
   EXPECT_EQ(sorted.glyphs[1].code, 'z');
+
+  // A code listed twice keeps its last cell, even an empty one.
+  const GlyphTable again = Oz3::BuildCodeListTable({'z', 'B', 'C', 'z'}, 12, 4, argb);
+  ASSERT_EQ(again.glyphs.size(), 2u);
+  EXPECT_EQ(again.glyphs[1].code, 'z');
+  EXPECT_EQ(again.glyphs[1].x, 5);
+  EXPECT_EQ(again.glyphs[1].width, 2);
+  const GlyphTable lost = Oz3::BuildCodeListTable({'B', 'z', 'B'}, 12, 4, argb);
+  ASSERT_EQ(lost.glyphs.size(), 1u);
+  EXPECT_EQ(lost.glyphs[0].code, 'z');
 }
 
 TEST(FontData, OddSizedCodeListsDropTheLastByte) {
