@@ -118,11 +118,18 @@ TEST_F(FacadeTest, APresentedBitmapFrameMarksItsImageForClearing) {
   EXPECT_EQ(render.GetTarget(), nullptr);
   EXPECT_FLOAT_EQ(render.GetAspect(), device.aspect);
 
-  // Not presented: the next frame draws on what the image holds.
-  render.BeginBitmapFrame(&target);
-  EXPECT_FALSE(image->NeedsClear());
-  render.FinishFrame(false, true, 1, false);
-  EXPECT_FALSE(image->NeedsClear());
+  // Not presented: cleared as asked after drawing, and not marked.
+  for (bool clearColour : {true, false}) {
+    render.BeginBitmapFrame(&target);
+    EXPECT_FALSE(image->NeedsClear());
+    device.ClearLog();
+    render.FinishFrame(false, clearColour, 1, false);
+    EXPECT_FALSE(image->NeedsClear());
+    ASSERT_EQ(device.clearCalls.size(), 1u);
+    EXPECT_EQ(device.clearCalls[0].colour, clearColour);
+    EXPECT_TRUE(device.clearCalls[0].depth);
+  }
+  // So the next frame draws on what the image holds.
   device.ClearLog();
   render.BeginBitmapFrame(&target);
   EXPECT_TRUE(device.clearCalls.empty());
