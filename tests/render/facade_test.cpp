@@ -13,6 +13,8 @@
 #include "engine/render/image_low.h"
 #include "engine/screen.h"
 #include "tests/render/recording_device.h"
+#include "tests/support/temp_dir.h"
+#include "tools/byte_writer.h"
 
 namespace {
 
@@ -252,6 +254,31 @@ TEST_F(FacadeTest, ImagesReadTheirPixelsAsArgbFromTheTopRow) {
   bitmap.GetActiveImage()->GetPixelRGBA(channels, 1, 1);
   EXPECT_FLOAT_EQ(channels[0], 1.0f);
   EXPECT_FLOAT_EQ(channels[3], 128.0f / 255.0f);
+}
+
+TEST_F(FacadeTest, ABitmapUnloadedWhileItsDrawIsQueuedIsDrawnThenFreed) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteTextFile(dir.file("picture.png"), "any bytes: the device decodes"));
+  device.loadedSize = 16;
+  Oz3::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Load(dir.file("picture.png")));
+  ASSERT_TRUE(bitmap.IsReady());
+  DeviceTexture* texture = bitmap.GetTextureObject()->texture;
+  ASSERT_NE(texture, nullptr);
+
+  render.BeginScreenFrame();
+  bitmap.Draw(0, 0, 0, 0, -1, -1, 255, 0, 0xFFFFFFFF, 1, 0, 0, 4096, 4096);
+  bitmap.Unload();  // the image's last reference goes with the draw still queued
+  EXPECT_EQ(device.Count("DestroyTexture"), 0);
+  render.FinishFrame(true, true, 1, false);
+  ASSERT_EQ(device.draws.size(), 1u);
+  EXPECT_EQ(device.draws[0].textures.at("diffuse"), texture);
+  // Its texture goes with the release list of the frame that follows.
+  EXPECT_EQ(device.Count("DestroyTexture"), 0);
+  render.BeginScreenFrame();
+  render.FinishFrame(true, true, 1, false);
+  EXPECT_EQ(device.Count("DestroyTexture"), 1);
+  EXPECT_EQ(texture->glName, 0u);
 }
 
 }  // namespace
