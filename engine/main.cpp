@@ -3,6 +3,7 @@
 #include "engine/clock.h"
 #include "engine/cpu_features.h"
 #include "engine/process.h"
+#include "engine/render/debug_settings.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/render/gl/indexed_draw.h"
@@ -18,6 +19,7 @@ namespace {
 
 // One place gives the order; each subsystem supplies its row's build and destroy.
 constexpr Oz3::ProcessObject kProcessObjects[] = {
+    {"debug settings block", &Oz3::BuildDebugSettingsBlock, nullptr},
     {"clock counter frequency", &Oz3::InitClock, nullptr},
     {"voice records", &Oz3::ClearVoiceRecords, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},

@@ -1,6 +1,7 @@
 // brixel-data: the command-line front end of the data writers.
 //   brixel-data demo <folder>     writes the demo data tree the game runs on
 //   brixel-data font <image> <data> [text|codes] [pixel size]
+//   brixel-data image <file> <width> <height> [RRGGBBAA]   a plain picture of one colour
 //   brixel-data scene <file.3dn>  writes the sample scene with its library and side file
 //   brixel-data lint <file.3dn>   lists what in a scene will load but draw wrongly
 //   brixel-data xm <file> [0-4]   writes a demo music module (0 the menu's, 1-4 the worlds')
@@ -12,6 +13,7 @@
 #include "tools/byte_writer.h"
 #include "tools/demo_tree.h"
 #include "tools/font_writer.h"
+#include "tools/image_writer.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_lint.h"
 #include "tools/xm_writer.h"
@@ -50,6 +52,23 @@ int RunFont(int argc, char** argv) {
   return 0;
 }
 
+int RunImage(int argc, char** argv) {
+  if (argc < 3 || argc > 4) return 2;
+  const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
+  if (width < 1 || width > 16384 || height < 1 || height > 16384) return 2;
+  uint32_t colour = 0xFFFFFFFF;
+  if (argc == 4) {
+    char* end = nullptr;
+    colour = static_cast<uint32_t>(std::strtoul(argv[3], &end, 16));
+    if (std::strlen(argv[3]) != 8 || *end) return 2;
+  }
+  if (!tools::WritePicture(argv[0], tools::Picture(width, height, colour))) {
+    std::fprintf(stderr, "brixel-data: could not write the picture %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
 int RunXm(int argc, char** argv) {
   if (argc < 1 || argc > 2) return 2;
   const int variant = argc == 2 ? std::atoi(argv[1]) : 0;
@@ -80,6 +99,7 @@ int RunLint(int argc, char** argv) {
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
     {"font", "font <image.png> <data> [text|codes] [pixel size]", &RunFont},
+    {"image", "image <file.png|.bmp|.tga|.jpg> <width> <height> [RRGGBBAA]", &RunImage},
     {"scene", "scene <file.3dn>", &RunScene},
     {"lint", "lint <file.3dn>", &RunLint},
     {"xm", "xm <file> [0-4]", &RunXm},

@@ -87,10 +87,16 @@ class RecordingDevice : public Device {
   Oz3::Matrix4 projection;                 // as last set
   std::vector<std::string> loadingNames;   // the loading texture name during each load
   std::vector<DeviceTexture*> grabCopies;  // the texture of each screen copy
+  struct ClearCall {
+    bool colour, depth;
+    RenderTarget* target;  // the target it cleared, null for the window
+  };
+  std::vector<ClearCall> clearCalls;
 
   // Forgets the records, keeps the textures, buffers and answers.
   void ClearLog() {
     calls.clear();
+    clearCalls.clear();
     draws.clear();
     effects.clear();
     parameterCalls.clear();
@@ -132,8 +138,9 @@ class RecordingDevice : public Device {
   }
   bool IsModeAvailable(int, int, int) override { return true; }
   bool Init(int) override { return true; }
-  void Clear(float, float, float, bool, bool) override {
+  void Clear(float, float, float, bool colour, bool depth) override {
     ++clears;
+    if (logging) clearCalls.push_back({colour, depth, currentTarget});
     if (logging) calls.push_back("Clear");
   }
   void Present() override {
