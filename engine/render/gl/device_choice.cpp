@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "engine/log.h"
 #include "engine/platform/platform.h"
+#include "engine/render/gl/device_gl_arb.h"
 #include "engine/render/gl/device_gl_fixed.h"
 
 namespace Oz3 {
@@ -14,12 +16,17 @@ struct Candidate {
   Device_GL* (*make)(const std::string& options, const std::string& shaderFolder);
 };
 
+Device_GL* MakeArb(const std::string& options, const std::string& shaderFolder) {
+  return new Device_GL_arb(options, shaderFolder);
+}
+
 Device_GL* MakeFixed(const std::string& options, const std::string&) {
   return new Device_GL_fixed(options);
 }
 
-// Best first. The ARB-program device joins at the front once it exists.
+// Best first.
 constexpr Candidate kCandidates[] = {
+    {"ARB-program", true, &MakeArb},
     {"fixed-function", false, &MakeFixed},
 };
 
@@ -35,10 +42,13 @@ Device* CreateRenderingDevice(const std::string& options, const std::string& sha
     std::unique_ptr<Device_GL> device(candidate.make(options, shaderFolder));
     int width = mode.width, height = mode.height;
     Platform::SetLastError("");
-    if (device->SetMode(mode.mode, width, height, title) && device->Init(0))
+    if (device->SetMode(mode.mode, width, height, title) && device->Init(0)) {
+      Log(4, "Render: the %s device runs", candidate.name);
       return device.release();
+    }
     std::string reason = Platform::GetLastError();
     if (reason.empty()) reason = "it does not run with this OpenGL";
+    Log(4, "Render: the %s device does not start: %s", candidate.name, reason.c_str());
     if (!failure.empty()) failure += "; ";
     failure += std::string("the ") + candidate.name + " device: " + reason;
   }
