@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +163,33 @@ TEST(ArbDisplay, LinearFogMatchesTheFixedDevice) {
     EXPECT_TRUE(Near(fixed[i], expected, 3, "the fixed device's pixel"));
     EXPECT_TRUE(Near(arb[i], RgbOf(fixed[i]), 3, "the ARB device's pixel"));
   }
+}
+
+TEST(ArbDisplay, AModeChangeKeepsTheProgramsAndTheFog) {
+  DeviceScene scene(Kind::kArb);
+  ASSERT_TRUE(scene.Open(64, 64));
+  CRender::Image& diffuse = scene.Colour(0x808080FF);
+  CRender::Image& lightmap = scene.Colour(0x8040FFFF);
+  Oz3::Matrix4 projection;
+  Oz3::PerspectiveDegrees(projection, 90.0f, 1.0f, 0.5f, 100.0f);
+  scene.Prepare(&projection);
+  scene.Set("fog", {0, 1, 10, 0});
+  scene.Set("fog_color", {0, 0, 0});
+
+  // A new window whose context shares the first one's objects.
+  int width = 48, height = 48;
+  ASSERT_TRUE(scene.device().SetMode(1, width, height, L""));
+  scene.device().SetViewport(0, 0, 48, 48);
+  scene.device().SetProjection(projection, std::array<float, 12>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}.data());
+  scene.device().Clear(0, 0, 0, true, true);
+  scene.BindAll(&diffuse, &lightmap, nullptr);
+  // Lit and lightmapped at depth 5.5, half way into black fog.
+  scene.Draw("main", {-5.5f, -5.5f, 5.5f, 5.5f, -5.5f});
+  const float kept = 1 - (5.5f - 1) / 9;
+  EXPECT_TRUE(Near(oztest::ReadBackPixel(24, 24),
+                   {static_cast<int>(std::lround(128 * kept)), static_cast<int>(std::lround(64 * kept)),
+                    static_cast<int>(std::lround(255 * kept))},
+                   3, "the part in the new window"));
 }
 
 TEST(ArbDisplay, RefractionShowsTheScreenBehindMovedByTheMap) {

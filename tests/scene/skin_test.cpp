@@ -12,6 +12,7 @@
 
 #include "engine/render/model.h"
 #include "engine/render/model_skin.h"
+#include "tests/render/core_support.h"
 #include "tests/render/recording_device.h"
 #include "tests/support/temp_dir.h"
 #include "tools/scene_author.h"
@@ -269,6 +270,66 @@ TEST(MeshSkin, SkinsOncePerPaletteUntilTheFrameForgetsIt) {
   s.mesh.cpuSkinned = 0;
   s.mesh.Skin(&s.device, other.data(), 3, &s);
   EXPECT_EQ(s.device.locks, 5);
+}
+
+// The render core skins a CPU-skinned mesh as it draws its first item of the frame.
+class CoreSkinning : public oztest::CoreTest {
+ protected:
+  CoreSkinning() : model(counting) {
+    core.AttachDevice(&counting);
+    const int material = model.AddMaterial("m");
+    for (int i = 0; i < 2; ++i) {
+      mesh = model.AddMesh(material);
+      ModelMesh& m = model.Mesh(mesh);
+      m.skinned = m.cpuSkinned = 1;
+      m.skinVertices = source.vertices;
+      m.lastVertex = static_cast<int>(source.vertices.size()) - 1;
+      m.stream1 = counting.CreateVertexBuffer(32 * source.vertices.size(), true);
+      VertexElement position, normal;
+      position.stride = normal.stride = 32;
+      normal.offset = 16;
+      normal.semantic = VertexElement::kNormal;
+      m.streams = {position, normal};
+      m.elementStream = {1, 1};
+    }
+    model.object.boneNodes.resize(source.palette.size());
+  }
+  void SubmitSkinned(int which, const Matrix34* palette) {
+    RenderItem item;
+    item.model = &model.object;
+    item.mesh = which;
+    item.bonePalette = palette;
+    core.AddModelNode(item, oztest::Translation(0, 0, -5), Matrix34::Identity(), nullptr, 0);
+  }
+  const float* Position(int which, int v) {
+    return reinterpret_cast<const float*>(counting.BufferOf(model.Mesh(which).stream1)->bytes.data() + 32 * v);
+  }
+
+  RandomMesh source = MakeRandomMesh(4, 3, 9);
+  LockCountingDevice counting;
+  oztest::TestModel model;
+  int mesh = 0;
+};
+
+TEST_F(CoreSkinning, TheSameMeshTwiceWithOnePaletteIsSkinnedOnce) {
+  const Matrix34* palette = source.palette.data();
+  SubmitSkinned(0, palette);
+  SubmitSkinned(0, palette);
+  SubmitSkinned(1, palette);
+  EndFrame();
+  EXPECT_EQ(counting.drawCount, 3);
+  EXPECT_EQ(counting.locks, 2);  // once for each mesh
+  float expected[3];
+  Written plain({32, 0, 16, 0, true}, 4);
+  Skinning::SkinPlain(source.vertices.data(), 4, palette, 3, plain.to);
+  std::memcpy(expected, plain.Position(2), 12);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(Position(1, 2)[c], expected[c], 1e-4f);
+
+  // The next frame skins again, though its palette may sit where the last one did.
+  BeginFrame();
+  SubmitSkinned(0, palette);
+  EndFrame();
+  EXPECT_EQ(counting.locks, 3);
 }
 
 // Two CPU-skinned meshes, two plain ones, all small enough to share buffers, and bones on

@@ -95,6 +95,9 @@ void Device_GL_arb::ResetState() {
   Device_GL::ResetState();
   // Also called by a mode change, before the extensions are loaded: only OpenGL 1.0 here.
   if (context_) ArbGL::ApplyResetState(state_.mirrored, programsSupported_);
+  // The program environment is the context's own: a new context has the fog back at once,
+  // the viewport and screen size at the next pass.
+  if (context_ && ready_ && programsSupported_) ArbGL::SetEnvironment(3, state_.fogParameters, false);
   cache_.Reset();
   // Programs are lost with every new context on that vendor's drivers.
   if (vendor_ == "Intel" && initialised_ && programsSupported_) BuildPrograms();
