@@ -69,7 +69,7 @@ void BM_SceneLoadWorld(benchmark::State& state) {
   QuietStdout quiet;
   for (auto _ : state) {
     CRender::Object model;
-    benchmark::DoNotOptimize(model.Load(path, nullptr));
+    benchmark::DoNotOptimize(model.BuildScene(path));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/process.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/render.h"
+#include "engine/render/texture_cache.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/voice_table.h"
 #include "engine/window.h"
@@ -19,6 +20,7 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"voice records", &Oz3::ClearVoiceRecords, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
     {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
+    {"texture cache", &Oz3::BuildTextureCache, &Oz3::DestroyTextureCache},
     {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
     {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},

@@ -57,6 +57,9 @@ class RecordingDevice : public Device {
   std::set<std::string> missingTechniques;  // these get the technique 0
   std::map<std::string, int> passCounts;    // passes per technique name; 1 when not listed
   bool effectsAvailable = true;             // false: every effect is 0, as on the fixed device
+  // Buffers made before every further creation fails; -1: none fails.
+  int buffersBeforeFailure = -1;
+  bool textureLoadsFail = false;  // LoadTexture gives null
   // False: nothing is recorded but the counts below, so that benchmarks time the caller.
   bool logging = true;
 
@@ -74,6 +77,17 @@ class RecordingDevice : public Device {
   int indexLocks = 0, indexUnlocks = 0;
   int presents = 0, clears = 0, drawCount = 0;
   RenderTarget* currentTarget = nullptr;
+  std::vector<std::vector<uint8_t>> loadedTextureFiles;  // what LoadTexture was given
+  int buffersMade = 0;
+  int unknownDestroys = 0;  // buffers or textures destroyed that were not live
+
+  // Buffers and textures made and not yet destroyed.
+  int LiveBuffers() const { return static_cast<int>(buffers_.size()); }
+  int LiveTextures() const {
+    int n = 0;
+    for (const auto& t : textures_) n += t->glName != 0;
+    return n;
+  }
 
   // Forgets the records, keeps the textures, buffers and answers.
   void ClearLog() {
@@ -171,13 +185,23 @@ class RecordingDevice : public Device {
     return texture;
   }
   int ReservedB(int, int, int, int, int) override { return 0; }
-  DeviceTexture* LoadTexture(void*, uint32_t, uint32_t, int*, int*) override { return nullptr; }
+  // Any non-empty block is a 1 x 1 texture, unless loads are made to fail.
+  DeviceTexture* LoadTexture(void* data, uint32_t size, uint32_t flags, int* width,
+                             int* height) override {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    loadedTextureFiles.emplace_back(bytes, bytes + size);
+    if (!data || size == 0 || textureLoadsFail) return nullptr;
+    if (width) *width = 1;
+    if (height) *height = 1;
+    return CreateTexture(kTextureRgba, 1, 1, nullptr, flags, nullptr);
+  }
   void GetTextureInfo(DeviceTexture* texture, int* width, int* height, int* kind) override {
     if (width) *width = texture ? texture->width : 0;
     if (height) *height = texture ? texture->height : 0;
     if (kind) *kind = texture ? texture->kind : 0;
   }
   void DestroyTexture(DeviceTexture* texture) override {
+    if (texture && texture->glName == 0) ++unknownDestroys;
     if (texture) texture->glName = 0;
     calls.push_back("DestroyTexture");
   }
@@ -195,14 +219,20 @@ class RecordingDevice : public Device {
     return buffer ? BufferOf(buffer)->bytes.data() : nullptr;
   }
   void UnlockVertexBuffer(DataBuffer*) override {}
-  void DestroyVertexBuffer(DataBuffer*) override { calls.push_back("DestroyVertexBuffer"); }
+  void DestroyVertexBuffer(DataBuffer* buffer) override {
+    calls.push_back("DestroyVertexBuffer");
+    FreeBuffer(buffer);
+  }
   void* LockIndexBuffer(DataBuffer* buffer, int) override {
     ++indexLocks;
     if (buffer) return BufferOf(buffer)->bytes.data();
     return indexBytes.empty() ? nullptr : indexBytes.data();
   }
   void UnlockIndexBuffer(DataBuffer*) override { ++indexUnlocks; }
-  void DestroyIndexBuffer(DataBuffer*) override { calls.push_back("DestroyIndexBuffer"); }
+  void DestroyIndexBuffer(DataBuffer* buffer) override {
+    calls.push_back("DestroyIndexBuffer");
+    FreeBuffer(buffer);
+  }
   void DrawFromMemory(int, const void*, int, int, int indexCount, VertexElement*, int streamCount,
                       int, int) override {
     ++drawCount;
@@ -316,10 +346,21 @@ class RecordingDevice : public Device {
     return it == passCounts.end() ? 1 : it->second;
   }
   DataBuffer* MakeBuffer(uint32_t size, bool index) {
+    if (buffersBeforeFailure >= 0 && buffersMade >= buffersBeforeFailure) return nullptr;
+    ++buffersMade;
     buffers_.push_back(std::make_unique<MemoryBuffer>());
     buffers_.back()->bytes.resize(size);
     buffers_.back()->index = index;
     return reinterpret_cast<DataBuffer*>(buffers_.back().get());
+  }
+  // Destroyed buffers are freed, so that a later use of one is caught.
+  void FreeBuffer(DataBuffer* buffer) {
+    for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+      if (reinterpret_cast<DataBuffer*>(it->get()) != buffer) continue;
+      buffers_.erase(it);
+      return;
+    }
+    ++unknownDestroys;
   }
 
   std::vector<std::unique_ptr<DeviceTexture>> textures_;
