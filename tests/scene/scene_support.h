@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/crender.h"
 #include "engine/render/model.h"
+#include "engine/render/render_records.h"
 #include "tests/render/recording_device.h"
 #include "tests/support/temp_dir.h"
 #include "tools/scene_author.h"
@@ -43,6 +48,57 @@ inline bool Near(const float* a, const float* b, int n, float eps = 1e-4f) {
     if (!(std::fabs(a[i] - b[i]) <= eps * (1 + std::fabs(b[i])))) return false;
   return true;
 }
+
+// A frame on the core the scenes load into, camera at the origin looking down -Z; the
+// frame ends with the test, before the models it made are freed.
+class SceneFrameTest : public ::testing::Test {
+ protected:
+  SceneFrameTest() : core(SceneCore().core), device(SceneCore().device) {
+    Oz3::PerspectiveDegrees(projection, 90.0f, 1.0f, 1.0f, 1000.0f);
+    BeginFrame();
+  }
+  ~SceneFrameTest() override {
+    if (core.HasTarget()) EndFrame();
+  }
+
+  void BeginFrame() {
+    core.SetTarget(nullptr, 0, 1.0f);
+    const float eye[3] = {0, 0, 0};
+    const float view[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    core.SetCamera(eye, projection, view);
+  }
+  void EndFrame() { core.RenderFrame(true, true, true); }
+
+  // A model that outlives the test's frame.
+  CRender::Object& NewModel() { return *models.emplace_back(std::make_unique<CRender::Object>()); }
+  bool Load(const tools::SceneFiles& files, CRender::Object& model,
+            const std::string& name = "s.3dn") {
+    return LoadScene(files, model, dir, name);
+  }
+
+  // Every queued item of the model, by the name of its mesh's node.
+  std::map<std::string, RenderItem> Items(const CRender::Object& model) const {
+    std::map<int, std::string> names;
+    for (size_t n = 0; n < model.nodes.size(); ++n)
+      if (model.nodes[n].kind == ModelNode::kMesh) names[model.nodes[n].index] = model.nodeData[n].name;
+    std::map<std::string, RenderItem> out;
+    for (const auto* list : {&core.OpaqueItems(), &core.TranslucentItems()})
+      for (const RenderItem& item : *list)
+        if (item.model == &model) out[names[item.mesh]] = item;
+    return out;
+  }
+  std::set<std::string> Submitted(const CRender::Object& model) const {
+    std::set<std::string> out;
+    for (const auto& [name, item] : Items(model)) out.insert(name);
+    return out;
+  }
+
+  CRender& core;
+  RecordingDevice& device;
+  Oz3::Matrix4 projection;
+  TempDir dir;
+  std::vector<std::unique_ptr<CRender::Object>> models;
+};
 
 // A strip of n vertices along x with one triangle ending at vertex `last` (n - 1 by
 // default).
