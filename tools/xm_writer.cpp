@@ -340,6 +340,25 @@ XmModuleDef DemoModule(int variant) {
   return m;
 }
 
+XmModuleDef WideDemoModule(int variant) {
+  XmModuleDef m = DemoModule(variant);
+  m.bpm = 125;
+  m.channels = 2 * kDemoChannels;
+  for (XmPatternDef& p : m.patterns) {
+    XmPatternDef wide(p.rows, m.channels);
+    for (int row = 0; row < p.rows; ++row) {
+      for (int ch = 0; ch < kDemoChannels; ++ch) {
+        wide.At(row, ch) = p.At(row, ch);
+        XmCellDef up = p.At(row, ch);
+        if (up.note >= 1 && up.note <= 84) up.note = static_cast<uint8_t>(up.note + 12);
+        wide.At(row, ch + kDemoChannels) = up;
+      }
+    }
+    p = wide;
+  }
+  return m;
+}
+
 bool WriteDemoMusic(const std::string& root) {
   const std::string folder = root + "/Data/music/";
   bool ok = WriteFile(folder + "menu.xm", WriteXm(DemoModule(0)));

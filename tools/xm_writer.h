@@ -108,6 +108,9 @@ std::vector<uint8_t> PackXmCells(const XmPatternDef& pattern);
 // A short looping tune on square, saw and sine instruments with envelopes and effects;
 // variants 0 (menu) to 4 (world 4) differ in key, tempo and melody.
 XmModuleDef DemoModule(int variant);
+// The demo tune on 12 channels, its six and the same six an octave up, at 125 BPM: the
+// module the benchmarks play.
+XmModuleDef WideDemoModule(int variant);
 // "Data/music/menu.xm" and "Data/music/world1.xm" to "world4.xm" below root.
 bool WriteDemoMusic(const std::string& root);
 

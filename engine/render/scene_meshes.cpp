@@ -32,12 +32,12 @@ struct Layout {
   void Add(const std::vector<Float3>* data, uint32_t count, uint32_t semantic, uint32_t set = 0) {
     VertexElement e;
     e.offset = vertexSize;
-    if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~15u;
+    if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~uintptr_t{15};
     e.type = VertexElement::kFloat32;
     e.count = count;
     e.semantic = semantic;
     e.set = set;
-    vertexSize = e.offset + count * 4;
+    vertexSize = static_cast<uint32_t>(e.offset) + count * 4;
     elements.push_back(e);
     sources.push_back({data, count, semantic, set});
   }

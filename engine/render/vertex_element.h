@@ -1,5 +1,6 @@
-// The vertex stream descriptor (7 words): where one element of a draw's vertices lies and
-// what it is. Meshes fill it from their vertex layouts; the rendering device binds it.
+// The vertex stream descriptor: one element of the vertex data a draw reads, from a data
+// buffer of the device or from client memory. The scene loader fills them for its meshes;
+// the device's indexed draw binds them.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +8,30 @@
 class DataBuffer;
 
 struct VertexElement {
-  // Component type codes.
+  // Component type codes. Bone indices carry kInt32, which the device does not draw.
   static constexpr uint32_t kFloat32 = 0;
-  static constexpr uint32_t kInt32 = 1;  // bone indices; nothing produces them
-  static constexpr uint32_t kInt16 = 2;
+  static constexpr uint32_t kFloat = kFloat32;
+  static constexpr uint32_t kInt32 = 1;
+  static constexpr uint32_t kShort = 2;
+  static constexpr uint32_t kInt16 = kShort;
   static constexpr uint32_t kUnsignedByte = 3;
-  // Semantics. The device binds 2 as the secondary colour and 4 and 5 as texture
-  // coordinates of units 7 and 6, whatever a mesh means by them.
+  // Semantics. 2, 4 and 5 have the loader's names and the device's: the device binds the
+  // tangent as its secondary colour and bone indices and weights as the texture
+  // coordinates of units 7 and 6.
   static constexpr uint32_t kPosition = 0;
   static constexpr uint32_t kNormal = 1;
   static constexpr uint32_t kTangent = 2;
-  static constexpr uint32_t kSecondaryColour = 2;
+  static constexpr uint32_t kSecondaryColour = kTangent;
   static constexpr uint32_t kTexCoord = 3;
   static constexpr uint32_t kBoneIndices = 4;
-  static constexpr uint32_t kTexCoordUnit7 = 4;
+  static constexpr uint32_t kTexCoordUnit7 = kBoneIndices;
   static constexpr uint32_t kBoneWeights = 5;
-  static constexpr uint32_t kTexCoordUnit6 = 5;
+  static constexpr uint32_t kTexCoordUnit6 = kBoneWeights;
   static constexpr uint32_t kColour = 6;
 
   DataBuffer* buffer = nullptr;  // null for client memory
-  // Bytes from the start of the buffer; with no buffer, the element's address. Wide
-  // enough for an address.
+  // Byte offset of the element in the buffer; without a buffer, the element's address
+  // (a whole pointer, so client memory works on 64-bit).
   uintptr_t offset = 0;
   uint32_t stride = 0;  // vertex size in bytes
   uint32_t type = kFloat32;

@@ -67,6 +67,8 @@ void InitSoundWith(const SoundDeviceSetup& setup) {
 void ShutdownSound() {
   StopVoiceSweeper();
   ResetMusic();
+  // The module's timer thread is joined and its channels let go of their voices.
+  ShutdownXm();
   // A stopped voice ends its stream; each feeder then sees the end at its next ask.
   StopEveryVoice();
   while (StreamQueue::LiveCount() > 0) Sleep(1);

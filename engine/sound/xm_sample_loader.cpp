@@ -9,18 +9,20 @@ XMSoundLoader::~XMSoundLoader() {
   if (bytesRead_ < dataBytes_) file_.Seek(file_.Tell() + (dataBytes_ - bytesRead_));
 }
 
-int XMSoundLoader::GetFormat(int* format, int* channels, int* rate, int* sampleCount) {
-  int code = 0;
-  switch (format_) {
-    case XmSampleUpload::kFormat8: code = kFormatSigned8; break;
-    case XmSampleUpload::kFormat16: code = kFormatSigned16; break;
-    case XmSampleUpload::kFormat4: code = kFormat4Bit; break;
-    default: break;
+int XMSoundLoader::FormatCode(int format) {
+  switch (format) {
+    case XmSampleUpload::kFormat8: return kFormatSigned8;
+    case XmSampleUpload::kFormat16: return kFormatSigned16;
+    case XmSampleUpload::kFormat4: return kFormat4Bit;
+    default: return 0;
   }
-  if (format) *format = code;
-  if (channels) *channels = 1;
-  if (rate) *rate = kRate;
-  if (sampleCount) *sampleCount = static_cast<int>(frames_);
+}
+
+int XMSoundLoader::GetFormat(int& format, int& channels, int& rate, int& sampleCount) {
+  format = FormatCode(format_);
+  channels = 1;
+  rate = kRate;
+  sampleCount = static_cast<int>(frames_);
   return static_cast<int>(frames_);
 }
 

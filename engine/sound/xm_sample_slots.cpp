@@ -2,15 +2,6 @@
 
 namespace Oz3 {
 
-int XmSampleFormatCode(int format) {
-  switch (format) {
-    case XmSampleUpload::kFormat8: return XMSoundLoader::kFormatSigned8;
-    case XmSampleUpload::kFormat16: return XMSoundLoader::kFormatSigned16;
-    case XmSampleUpload::kFormat4: return XMSoundLoader::kFormat4Bit;
-    default: return 0;
-  }
-}
-
 uint32_t XmUnrollShortLoop(std::vector<uint8_t>& frames, uint32_t bytesPerFrame, uint32_t loopStart,
                            uint32_t loopEnd, uint32_t minLoopFrames) {
   const uint64_t available = bytesPerFrame ? frames.size() / bytesPerFrame : 0;

@@ -13,9 +13,6 @@
 
 namespace Oz3 {
 
-// The sample format code of an upload's format: 8-bit 2, 16-bit 3, 4-bit 7, else 0.
-int XmSampleFormatCode(int format);
-
 template <class Buffer>
 class XmSampleSlots {
  public:
@@ -38,9 +35,9 @@ class XmSampleSlots {
     for (int i = 0; i < kCount && slot < 0; ++i)
       if (!slots_[i].buffer) slot = i;
     if (slot < 0 || !sample.loader) return -1;
-    const int code = XmSampleFormatCode(sample.format);
+    const int code = XMSoundLoader::FormatCode(sample.format);
     int format = 0, channels = 0, rate = 0, count = 0;
-    sample.loader->GetFormat(&format, &channels, &rate, &count);
+    sample.loader->GetFormat(format, channels, rate, count);
     if (channels != 1) return -1;
     const bool loop = sample.loopKind != 0;
     const uint32_t frames = loop ? sample.loopEnd : static_cast<uint32_t>(count);
@@ -67,9 +64,10 @@ class XmSampleSlots {
 };
 
 // A loop part shorter than this is unrolled: at the highest note (about 126 000 frames a
-// second) the 50 copies a voice queues then last over 0.8 s, far beyond the 100 ms between
-// two sweeps.
-inline constexpr uint32_t kXmMinLoopFrames = 2048;
+// second) the 50 copies a voice queues then last over 0.4 s, four times the 100 ms between
+// two sweeps, and a sweep's 32 refills outrun what plays in between. Longer loop parts
+// are kept as they are.
+inline constexpr uint32_t kXmMinLoopFrames = 1024;
 
 // Repeats the loop part [loopStart, loopEnd) of the decoded frames behind itself until it
 // holds at least minLoopFrames; frames after the loop end are dropped. Whole repeats play

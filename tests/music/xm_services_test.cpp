@@ -72,7 +72,7 @@ TEST(XmSampleLoader, DecodesDifferencesAndSkipsTheRest) {
   {
     XMSoundLoader eight(r, XmSampleUpload::kFormat8, 3, 4);
     int format = 0, channels = 0, rate = 0, count = 0;
-    EXPECT_EQ(eight.GetFormat(&format, &channels, &rate, &count), 3);
+    EXPECT_EQ(eight.GetFormat(format, channels, rate, count), 3);
     EXPECT_EQ(format, 2);
     EXPECT_EQ(channels, 1);
     EXPECT_EQ(rate, 64000);

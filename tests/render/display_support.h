@@ -13,6 +13,7 @@
 
 #include "engine/input.h"
 #include "engine/render/gl/device_gl.h"
+#include "engine/render/gl/image_library.h"
 #include "engine/window.h"
 #include "engine/window_events.h"
 
@@ -24,10 +25,12 @@ class DeviceObjects : public testing::Environment {
   void SetUp() override {
     Oz3::BuildWindowTitleText();
     Oz3::BuildGLContextMutex();
+    Oz3::BuildImageLibraryMutex();
     Oz3::BuildWindowMap();
   }
   void TearDown() override {
     Oz3::DestroyWindowMap();
+    Oz3::DestroyImageLibraryMutex();
     Oz3::DestroyGLContextMutex();
     Oz3::DestroyWindowTitleText();
   }

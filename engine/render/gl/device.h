@@ -24,7 +24,9 @@ struct DeviceTexture {
   uint32_t flags = 0;
   uint32_t glName = 0;        // 0 for a depth render buffer
   uint32_t renderBuffer = 0;  // depth render buffers only
-  uint8_t flipped = 0;        // rows run top-down: DDS images, render-target copies
+  // Rows stored bottom first, OpenGL's own order: DDS images and what a render target
+  // drew. Texture reads turn them round; samplers take v as 1 - v.
+  uint8_t flipped = 0;
   int32_t width = 0;
   int32_t height = 0;
   int32_t kind = 1;           // 1 two-dimensional, -1 cube map (its sizes are -1 too)
@@ -85,6 +87,7 @@ class Device {
   }
   // Colour texture 0 to 3, or the depth texture for 10; null otherwise.
   virtual DeviceTexture* GetRenderTargetTexture(RenderTarget*, int) { return nullptr; }
+  // Frees the target and destroys its colour and depth textures with it.
   virtual void DestroyRenderTarget(RenderTarget*) {}
   virtual int ReservedA(int, int, int, int, int, int, int) = 0;
 
@@ -153,8 +156,8 @@ class Device {
   virtual uint32_t GetCaps() = 0;
   virtual ~Device() = default;
   // kind 1 (triangle list) only: widens count indices from first to 32 bits into out
-  // (when given) and returns count / 3; 0 for other kinds. first + count must lie inside
-  // the buffer.
+  // (when given) and returns count / 3; 0 for other kinds, and 0 with nothing read when
+  // first + count reach past the buffer.
   virtual int GetIndices(int kind, DataBuffer* indices, int indexBits, int first, int count,
                          uint32_t* out);
   // A context of the calling thread's own, sharing the device's objects.

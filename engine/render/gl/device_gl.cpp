@@ -4,7 +4,6 @@
 
 #include <GL/glew.h>
 #include <IL/il.h>
-#include <IL/ilu.h>
 #include <IL/ilut.h>
 
 #include <cstdio>
@@ -14,7 +13,10 @@
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/process.h"
+#include "engine/render/gl/data_buffer.h"
 #include "engine/render/gl/frame_stats.h"
+#include "engine/render/gl/image_library.h"
+#include "engine/render/gl/indexed_draw.h"
 
 namespace Oz3 {
 namespace {
@@ -107,28 +109,50 @@ bool Device_GL::Init(int) {
              reinterpret_cast<const char*>(glewGetErrorString(status)));
     return false;
   }
-  if (!GLEW_ARB_vertex_buffer_object) useBufferObjects_ = false;
-  if (!GLEW_EXT_framebuffer_object) useFrameBufferObjects_ = false;
-  ilInit();
-  iluInit();
-  ilutInit();
-  ilutRenderer(ILUT_OPENGL);
-  iluImageParameter(ILU_FILTER, ILU_BILINEAR);
+  features_.bufferObjects = GLEW_ARB_vertex_buffer_object;
+  features_.frameBufferObjects = GLEW_EXT_framebuffer_object;
+  features_.textureCompression = GLEW_ARB_texture_compression && GLEW_EXT_texture_compression_s3tc;
+  features_.nonPowerOfTwo = GLEW_ARB_texture_non_power_of_two;
+  features_.anisotropicFilter = GLEW_EXT_texture_filter_anisotropic;
+  features_.multitexture = GLEW_ARB_multitexture;
+  features_.secondaryColour = GLEW_EXT_secondary_color;
+  if (!features_.bufferObjects) useBufferObjects_ = false;
+  if (!features_.frameBufferObjects) useFrameBufferObjects_ = false;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE_ARB, &maxCubeMapSize_);
+  Oz3::StartImageLibrary();
+  {
+    Oz3::MutexLock lock(Oz3::GetImageLibraryMutex());
+    ilutInit();
+    ilutRenderer(ILUT_OPENGL);
+  }
   const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   vendor_ = vendor ? vendor : "";
   renderer_ = renderer ? renderer : "";
   ResetState();
+  ready_ = true;
   return true;
 }
 
-void Device_GL::ResetState() {
-  // The indexed draw's cached stream set-up is forgotten here once it exists.
-}
+void Device_GL::ResetState() { Oz3::GetStreamCache().length = -1; }
 
 void Device_GL::ForgetContextObjects() {
   frameBuffers_.clear();
+  Oz3::ForgetBufferBindings();
   loadedModelView_ = 0;
+}
+
+void Device_GL::KeepFeaturesForTesting(const Features& kept) {
+  features_.bufferObjects &= kept.bufferObjects;
+  features_.frameBufferObjects &= kept.frameBufferObjects;
+  features_.textureCompression &= kept.textureCompression;
+  features_.nonPowerOfTwo &= kept.nonPowerOfTwo;
+  features_.anisotropicFilter &= kept.anisotropicFilter;
+  features_.multitexture &= kept.multitexture;
+  features_.secondaryColour &= kept.secondaryColour;
+  if (!features_.bufferObjects) useBufferObjects_ = false;
+  if (!features_.frameBufferObjects) useFrameBufferObjects_ = false;
 }
 
 void Device_GL::Clear(float red, float green, float blue, bool clearColour, bool clearDepth) {
@@ -137,6 +161,7 @@ void Device_GL::Clear(float red, float green, float blue, bool clearColour, bool
   if (clearColour) mask |= GL_COLOR_BUFFER_BIT;
   if (clearDepth) mask |= GL_DEPTH_BUFFER_BIT;
   if (mask) glClear(mask);
+  if (mask && !useFrameBufferObjects_) MarkTargetCleared();
   ServeTasks();
 }
 
@@ -254,26 +279,4 @@ void Device_GL::DetachThread() {
   if (!context) return;
   Oz3::Platform::MakeCurrent(nullptr, nullptr);
   Oz3::Platform::DeleteGLContext(context);
-}
-
-void Device_GL::SetRenderTarget(RenderTarget* target) {
-  if (!target) target = &windowTarget_;
-  if (target == currentTarget_) return;
-  // Render targets other than the window come with the textures.
-  if (target != &windowTarget_) return;
-  if (useFrameBufferObjects_ && glBindFramebufferEXT) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  currentTarget_ = target;
-  glViewport(target->viewportX, target->viewportY, target->viewportWidth, target->viewportHeight);
-}
-
-void Device_GL::GetRenderTargetSize(RenderTarget* target, int& width, int& height) {
-  if (!target) target = &windowTarget_;
-  width = target->viewportWidth;
-  height = target->viewportHeight;
-}
-
-void Device_GL::GetTextureInfo(DeviceTexture* texture, int* width, int* height, int* kind) {
-  if (width) *width = texture ? texture->width : 0;
-  if (height) *height = texture ? texture->height : 0;
-  if (kind) *kind = texture ? texture->kind : 0;
 }

@@ -30,6 +30,24 @@ class Device_GL : public Device {
     virtual void Run() = 0;
     virtual ~task() = default;
   };
+  // The kinds of work: texture uploads from the image library and from DDS images, and
+  // making, filling and deleting data buffers.
+  class IL_uploader;
+  class DDS_uploader;
+  class DB_maker;
+  class DB_filler;
+  class DB_killer;
+
+  // What the driver offers that the device's paths depend on, as Init found it.
+  struct Features {
+    bool bufferObjects = false;       // ARB vertex buffer objects
+    bool frameBufferObjects = false;  // EXT frame-buffer objects
+    bool textureCompression = false;  // S3TC, for DDS uploads
+    bool nonPowerOfTwo = false;       // textures of any size
+    bool anisotropicFilter = false;
+    bool multitexture = false;
+    bool secondaryColour = false;
+  };
 
   // ---- Device -----------------------------------------------------------------------
   bool SetMode(int mode, int& width, int& height, const std::wstring& title) override;
@@ -45,6 +63,12 @@ class Device_GL : public Device {
 
   void SetRenderTarget(RenderTarget* target) override;
   void GetRenderTargetSize(RenderTarget* target, int& width, int& height) override;
+  // colour: four textures or nulls. Null when the frame-buffer object is incomplete.
+  RenderTarget* CreateRenderTarget(int width, int height, DeviceTexture* const colour[4],
+                                   DeviceTexture* depth) override;
+  DeviceTexture* GetRenderTargetTexture(RenderTarget* target, int index) override;
+  // Also destroys the target's textures.
+  void DestroyRenderTarget(RenderTarget* target) override;
   int ReservedA(int, int, int, int, int, int, int) override { return 0; }
 
   DeviceTexture* CreateTexture(int format, int width, int height, const void* pixels,
@@ -54,7 +78,11 @@ class Device_GL : public Device {
                              int* height) override;
   void GetTextureInfo(DeviceTexture* texture, int* width, int* height, int* kind) override;
   void DestroyTexture(DeviceTexture* texture) override;
+  // False for a cube map, a depth texture or a texture whose level 0 is not the size the
+  // record says.
   bool ReadTexture(DeviceTexture* texture, void* pixels) override;
+  void CopyScreenToTexture(DeviceTexture* texture, int x, int y, int width, int height, int,
+                           float* rectangle) override;
 
   DataBuffer* CreateVertexBuffer(uint32_t size, bool dynamic) override;
   DataBuffer* CreateIndexBuffer(uint32_t size, bool dynamic) override;
@@ -119,6 +147,16 @@ class Device_GL : public Device {
   RenderTarget* GetCurrentTarget() { return currentTarget_; }
   float GetStoredAspect() const { return aspect_; }
 
+  // Linear filtering for flags bit 0 (no mipmaps), else trilinear with the anisotropy.
+  // Binds the texture to the current unit.
+  void SetTextureFilter(uint32_t textureName, uint32_t flags, float anisotropy);
+
+  const Features& GetFeatures() const { return features_; }
+  // Tests reach the paths a full driver never takes (no frame-buffer objects, no buffer
+  // objects, no compression, power-of-two sizes only) by keeping only some features, right
+  // after Init. A feature the driver lacks is not granted.
+  void KeepFeaturesForTesting(const Features& kept);
+
   // The options as read.
   bool UsesBufferObjects() const { return useBufferObjects_; }
   bool UsesFrameBufferObjects() const { return useFrameBufferObjects_; }
@@ -139,6 +177,15 @@ class Device_GL : public Device {
   // state: frame-buffer objects, bindings, the cached array set-up.
   void ForgetContextObjects();
   Oz3::Mutex& MailboxMutex() { return mailbox_; }
+  // Hands a lock's shadow copy over, or unmaps; then the target is unbound.
+  void Unlock(DataBuffer* buffer, bool indices);
+  // Without frame-buffer objects: the current target's textures after a draw or a clear.
+  void MarkTargetDrawn();
+  void MarkTargetCleared();
+  // With frame-buffer objects: binds the target's object and attaches its textures.
+  void BindFrameBuffer(RenderTarget* target);
+  // Without frame-buffer objects: leaves the current target, copying what it drew.
+  void ResolveTarget(RenderTarget* leaving, RenderTarget* next);
   // A device that goes is no longer the one the serve flag wakes.
   void ForgetServing();
 
@@ -186,6 +233,11 @@ class Device_GL : public Device {
   DeviceTexture windowDepth_;  // no texture, no render buffer: the window's own
   RenderTarget windowTarget_;
   RenderTarget* currentTarget_ = nullptr;
+
+  bool ready_ = false;  // Init succeeded: the OpenGL slots have a context and entry points
+  Features features_;
+  int maxTextureSize_ = 0;
+  int maxCubeMapSize_ = 0;
 
   std::string vendor_;
   std::string renderer_;
