@@ -6,6 +6,7 @@
 
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/device_gl.h"
+#include "engine/render/gl/texture_formats.h"
 #include "engine/render/model.h"
 
 namespace {
@@ -117,6 +118,8 @@ void CRender::Object::UploadTextures(Device& target) {
           if (ref.image && loader.probe && loader.probe(ref.image, &texture)) ref.texture = texture;
         }
       } else {
+        // The device's messages name the file being decoded.
+        Oz3::SetLoadingTextureName(ref.name.c_str());
         if (ref.data.size() <= UINT32_MAX)
           ref.texture = target.LoadTexture(ref.data.data(), static_cast<uint32_t>(ref.data.size()),
                                            kModelTextureFlags, nullptr, nullptr);
@@ -129,6 +132,7 @@ void CRender::Object::UploadTextures(Device& target) {
     }
     map.texture = ref.texture;
   }
+  Oz3::ClearLoadingTextureName();
   RefreshTextures();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/process.h"
 #include "engine/render/crender.h"
 #include "engine/render/gl/device.h"
+#include "engine/render/gl/texture_formats.h"
 
 namespace Oz3 {
 namespace {
@@ -30,8 +31,10 @@ void LoadImageFile(CRender::Image& image, const std::string& path, uint32_t flag
   if (size == 0 || size > UINT32_MAX) return;
   std::vector<uint8_t> bytes(size);
   if (file->Read(bytes.data(), size) != size) return;
+  SetLoadingTextureName(path.c_str());
   DeviceTexture* texture =
       device->LoadTexture(bytes.data(), static_cast<uint32_t>(size), flags, nullptr, nullptr);
+  ClearLoadingTextureName();
   if (!texture) return;
   image.texture = texture;
   image.device = device;
