@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/effect_names.h"
+#include "engine/render/gl/data_buffer.h"
 #include "engine/render/gl/device.h"
 
 namespace oztest {
@@ -21,8 +22,13 @@ class RecordingDevice : public Device {
   struct ModeCall {
     int mode, width, height;
   };
-  // A vertex or index buffer: handed out as a DataBuffer pointer, never dereferenced as one.
-  struct MemoryBuffer {
+  // A vertex or index buffer in memory.
+  struct MemoryBuffer final : DataBuffer {
+    MemoryBuffer(uint32_t size, bool isIndex) : DataBuffer(size), bytes(size), index(isIndex) {}
+    void* Map(bool, bool) override { return bytes.data(); }
+    uintptr_t Bind() override { return reinterpret_cast<uintptr_t>(bytes.data()); }
+    void Upload(const void* data) override { std::memcpy(bytes.data(), data, bytes.size()); }
+
     std::vector<uint8_t> bytes;
     bool index = false;
   };
@@ -124,7 +130,7 @@ class RecordingDevice : public Device {
   RenderTarget* MakeRenderTarget(int width, int height) {
     return CreateRenderTarget(width, height, nullptr, nullptr);
   }
-  MemoryBuffer* BufferOf(DataBuffer* buffer) { return reinterpret_cast<MemoryBuffer*>(buffer); }
+  MemoryBuffer* BufferOf(DataBuffer* buffer) { return static_cast<MemoryBuffer*>(buffer); }
 
   // ---- Window and frame ---------------------------------------------------------------
   bool SetMode(int mode, int& width, int& height, const std::wstring&) override {
@@ -348,15 +354,13 @@ class RecordingDevice : public Device {
   DataBuffer* MakeBuffer(uint32_t size, bool index) {
     if (buffersBeforeFailure >= 0 && buffersMade >= buffersBeforeFailure) return nullptr;
     ++buffersMade;
-    buffers_.push_back(std::make_unique<MemoryBuffer>());
-    buffers_.back()->bytes.resize(size);
-    buffers_.back()->index = index;
-    return reinterpret_cast<DataBuffer*>(buffers_.back().get());
+    buffers_.push_back(std::make_unique<MemoryBuffer>(size, index));
+    return buffers_.back().get();
   }
   // Destroyed buffers are freed, so that a later use of one is caught.
   void FreeBuffer(DataBuffer* buffer) {
     for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
-      if (reinterpret_cast<DataBuffer*>(it->get()) != buffer) continue;
+      if (it->get() != buffer) continue;
       buffers_.erase(it);
       return;
     }
