@@ -3,9 +3,12 @@
 // the texture cache sharing one texture between two models and freeing it with the last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/matrix.h"
 #include "engine/render/crender.h"
 #include "engine/render/gl/device_gl_fixed.h"
 #include "engine/render/model.h"
@@ -121,6 +124,67 @@ TEST_F(ModelDisplay, TheTextureCacheSharesOneTextureAndFreesItWithTheLastModel) 
   b.Unload();
   EXPECT_FALSE(oztest::IsTexture(name));
   EXPECT_EQ(Oz3::GetTextureCache()->UserCount(texture), 0);
+}
+
+
+// A board-like scene: a red box on layer 0 left of the origin, a green one on layer 1 to
+// its right, and the game camera "Camera002" looking down at them from the front.
+tools::SceneFiles TwoBoxes() {
+  tools::SceneAuthor author;
+  int red = author.AddMaterial("red", {1, 0, 0});
+  int green = author.AddMaterial("green", {0, 1, 0});
+  author.AddMesh("left", 0, 0, {tools::TranslationMatrix(-3, 0, 0)}, tools::BoxMesh(1, 1, 1, red));
+  author.AddMesh("right", 0, 1, {tools::TranslationMatrix(3, 0, 0)}, tools::BoxMesh(1, 1, 1, green));
+  author.AddCamera("Camera002", 0, {tools::CameraMatrix({0, -10, 10}, {0, 0, 0}, {0, 0, 1})}, {90});
+  return author.Finish();
+}
+
+// Whether the pixel (y from the bottom) is mostly the one channel, or black.
+enum class Seen { kBlack, kRed, kGreen, kOther };
+Seen At(int x, int y) {
+  const oztest::Pixel p = oztest::ReadBackPixel(x, y);
+  if (p.r < 8 && p.g < 8 && p.b < 8) return Seen::kBlack;
+  if (p.r > 40 && p.g < p.r / 4 && p.b < p.r / 4) return Seen::kRed;
+  if (p.g > 40 && p.r < p.g / 4 && p.b < p.g / 4) return Seen::kGreen;
+  return Seen::kOther;
+}
+
+TEST_F(ModelDisplay, DISABLED_AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera) {
+  ASSERT_TRUE(ready);
+  Oz3::Model& model = Load(TwoBoxes(), "boxes.3dn");
+  const float aspect = float(kWidth) / kHeight;
+  float camera[16], fov = 0;
+  model.GetCamera(0, "Camera002", camera, &fov, aspect);
+  // As the game takes it: the eye, a target ahead along the first column, up the third.
+  const Oz3::Vec3 eye{camera[3], camera[7], camera[11]};
+  const Oz3::Vec3 target{eye.x + camera[0], eye.y + camera[4], eye.z + camera[8]};
+  const Oz3::Vec3 up{camera[2], camera[6], camera[10]};
+  float view[12];
+  Oz3::LookAt3x4(view, eye, target, up);
+  Oz3::Matrix4 projection;
+  Oz3::PerspectiveDegrees(projection, fov, aspect, 0.1f, 100.0f);
+  const float eyeArray[3] = {eye.x, eye.y, eye.z};
+
+  // A horizontal field of view of 90 degrees puts x = +-3 at the eye's distance of 14.1
+  // about 21 pixels either side of the centre.
+  struct Case {
+    const char* mask;
+    Seen left, right;
+  };
+  for (const Case& c : {Case{nullptr, Seen::kRed, Seen::kGreen}, Case{"10", Seen::kRed, Seen::kBlack},
+                        Case{"01", Seen::kBlack, Seen::kGreen}}) {
+    SCOPED_TRACE(c.mask ? c.mask : "null");
+    core.SetTarget(nullptr, 0, 1.0f);
+    core.SetCamera(eyeArray, projection, view);
+    model.DrawAt(0, 0, 0, 0, 0, 0, 0, c.mask, 1, 1, 1, 1, 1);
+    EndFrame();
+    EXPECT_EQ(At(79, 50), c.left);
+    EXPECT_EQ(At(121, 50), c.right);
+    EXPECT_EQ(At(100, 50), Seen::kBlack);  // between the boxes
+    EXPECT_EQ(At(5, 5), Seen::kBlack);
+    core.SetTarget(nullptr, 0, 1.0f);
+    core.RenderFrame(true, true, true);  // cleared for the next
+  }
 }
 
 }  // namespace
