@@ -59,8 +59,7 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   opaque_.clear();
   translucent_.clear();
   lines_.clear();
-  particleKeys_.clear();
-  particles_.clear();
+  ReleaseParticles();
   if (drawn) {
     SetParameter(parameters_.color, kWhite, 4);
     if (present && targetKind_ == TargetKind::kWindow) {
@@ -161,10 +160,16 @@ void CRender::FlushReleaseList() {
 }
 
 void CRender::Release2D() {
-  for (const Quad2D& quad : quads2D_) {
-    if (!quad.image) continue;
-    Oz3::MutexLock lock(quad.image->mutex);
-    --quad.image->users;
+  // Consecutive records of one image are released under one lock.
+  for (size_t i = 0; i < quads2D_.size();) {
+    Image* image = quads2D_[i].image;
+    size_t end = i + 1;
+    while (end < quads2D_.size() && quads2D_[end].image == image) ++end;
+    if (image) {
+      Oz3::MutexLock lock(image->mutex);
+      image->users -= static_cast<int>(end - i);
+    }
+    i = end;
   }
   quads2D_.clear();
 }

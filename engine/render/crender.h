@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "engine/matrix.h"
@@ -34,6 +35,7 @@ struct LineRecord;
 struct ParticleQuad;
 struct ParticleKey;
 struct Quad2D;
+struct VertexElement;
 
 class CRender {
  public:
@@ -153,8 +155,9 @@ class CRender {
   void SetFog(const float parameters[4], const float colour[3]);
   void AddLine(const float p1[3], const float p2[3], const float c1[4], const float c2[4]);
   void AddQuad2D(const Quad2D& quad);
-  // Four corners in order; mode 0 adds nothing.
-  void AddParticle(Image* image, int mode, const float corners[12], const float colour[4]);
+  // Four corners in order; mode 0 adds nothing (false). The caller raised the image's user
+  // count, which the particle pass lowers.
+  bool AddParticle(Image* image, int mode, const float corners[12], const float colour[4]);
   // A model drawn in this frame whose user count the caller raised; lowered at its end.
   void AddModelInUse(Object* model);
   void AddRelease(Releasable* object);
@@ -193,6 +196,50 @@ class CRender {
   // Returns how many keys, from the first, are drawn.
   int PrepareParticleKeys();
 
+  // ---- Particles, screen grab, 2D overlay ----------------------------------------------
+  // A vertex of a batch of 2D quads drawn in one call: the colour travels with it.
+  struct BatchVertex2D {
+    float position[3];
+    float uv[2];
+    float colour[4];
+  };
+  // The most quads one 2D draw takes: their vertices stay within 16-bit indices.
+  static constexpr int kMaxQuadsPerDraw2D = 16383;
+
+  // The technique of a particle run by its (last) key's blend mode, with the key's image
+  // bound as "diffuse"; 0 for a mode that draws nothing here.
+  uint32_t SelectParticleTechnique(const ParticleKey& key);
+  // Keeps a grab texture that holds width x height, else makes one of the smallest powers
+  // of two that do (of exactly that size on a device with capability bit 512). True when
+  // it made one. The out sizes are the texture's.
+  bool EnsureGrabTexture(int width, int height, DeviceTexture*& grab, int& outWidth,
+                         int& outHeight);
+  // Copies what the current target shows so far into the grab texture, on a device that
+  // has "screen_background".
+  void GrabScreen();
+  // At most two grabs a frame; a third and later reuse the last one.
+  void GrabScreenBudgeted();
+  DeviceTexture* GetGrabTexture() const { return grabTexture_; }
+  int GetGrabsThisFrame() const { return grabsThisFrame_; }
+
+  // The 2D projection over the current target (0 at the top, 1 at the bottom, a width of
+  // 1 / (pixel aspect / target aspect) centred on 0.5), no fog, identity matrices.
+  void Begin2DPass();
+  // Binds the record's image texture and gives its mode's "default2d" technique; 0 for a
+  // mode that draws nothing.
+  uint32_t Select2DTechnique(const Quad2D& record);
+  // One record: its own vertices or the unit quad under the bound placement.
+  void DrawQuad2DSingle(const Quad2D& record);
+  // quads x 4 vertices already placed on the screen, in draws of at most
+  // kMaxQuadsPerDraw2D quads.
+  void DrawQuad2DBatch(Image* image, const BatchVertex2D* vertices, int quads, int mode);
+
+  // The thread that made the core: the OpenGL thread, the one that runs the frames.
+  bool IsRenderThread() const { return std::this_thread::get_id() == renderThread_; }
+  // The queued 2D and particle records of one image now name another, which takes over
+  // its user count; for an image unloaded on the frame's own thread.
+  void HandOverQueued(Image* from, Image* to);
+
  private:
   enum class TargetKind { kNone, kWindow, kImage };
 
@@ -210,9 +257,15 @@ class CRender {
   void SetParameter(uint32_t parameter, const float* values, int count);
   // The passes that follow the scene's items.
   void DrawParticles();
-  void GrabScreenBudgeted();
+  void DrawParticleRun(int first, int count);
+  // Lowers the user count of every particle's image and empties the particle lists.
+  void ReleaseParticles();
   void FlushReleaseList();
   void Draw2D();
+  // The vertices of a run of 2D records, placed on the CPU.
+  void PlaceBatch2D(const Quad2D* records, int count);
+  // Every pass of a technique over 16-bit indexed quads.
+  void DrawQuads2D(uint32_t technique, VertexElement* streams, int streamCount, int quads);
   // Lowers the user count of every image the 2D list holds and empties it.
   void Release2D();
   void ReleaseModels();
@@ -256,4 +309,9 @@ class CRender {
   float lastMaterialTime_ = 0;
   int itemSequence_ = 0;  // restarts when a frame is presented
   bool noLightCutoff_ = false;
+  // Scratch of the particle and 2D passes, kept between frames.
+  std::vector<uint32_t> particleIndices_;
+  std::vector<BatchVertex2D> batch2D_;
+  std::vector<uint16_t> quadIndices16_;
+  std::thread::id renderThread_ = std::this_thread::get_id();
 };

@@ -246,8 +246,8 @@ void CRender::AddLine(const float p1[3], const float p2[3], const float c1[4], c
 
 void CRender::AddQuad2D(const Quad2D& quad) { quads2D_.push_back(quad); }
 
-void CRender::AddParticle(Image* image, int mode, const float corners[12], const float colour[4]) {
-  if (mode == 0) return;
+bool CRender::AddParticle(Image* image, int mode, const float corners[12], const float colour[4]) {
+  if (mode == 0) return false;
   float vertexColour[4];
   ParticleVertexColour(mode, colour, vertexColour);
   uint8_t bytes[4];
@@ -263,6 +263,7 @@ void CRender::AddParticle(Image* image, int mode, const float corners[12], const
   }
   particles_.push_back(quad);
   particleKeys_.push_back({0.0f, 0, image, mode});
+  return true;
 }
 
 void CRender::AddModelInUse(Object* model) { modelsInUse_.push_back(model); }

@@ -4,6 +4,7 @@
 // as lines in `calls` and as records a test can inspect.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/render/effect_names.h"
 #include "engine/render/gl/data_buffer.h"
 #include "engine/render/gl/device.h"
+#include "engine/render/gl/texture_formats.h"
 
 namespace oztest {
 
@@ -41,6 +43,11 @@ class RecordingDevice : public Device {
     int minIndex, maxIndex;
     std::vector<float> modelMatrix;  // the values bound when it was drawn
     std::vector<float> colour;
+    // Draws from memory only: the indices, and each stream's components of every vertex
+    // they reach as floats, by semantic.
+    std::vector<uint32_t> indexList;
+    std::map<uint32_t, std::vector<float>> vertices;
+    std::map<std::string, DeviceTexture*> textures;  // bound when it was drawn
   };
   struct EffectCall {
     std::string name;
@@ -63,9 +70,11 @@ class RecordingDevice : public Device {
   std::set<std::string> missingTechniques;  // these get the technique 0
   std::map<std::string, int> passCounts;    // passes per technique name; 1 when not listed
   bool effectsAvailable = true;             // false: every effect is 0, as on the fixed device
+  bool failRenderTargets = false;           // CreateRenderTarget gives null
+  // LoadTexture of a non-empty block gives a texture of this size; 0: it gives null.
+  int loadedSize = 1;
   // Buffers made before every further creation fails; -1: none fails.
   int buffersBeforeFailure = -1;
-  bool textureLoadsFail = false;  // LoadTexture gives null
   // False: nothing is recorded but the counts below, so that benchmarks time the caller.
   bool logging = true;
 
@@ -81,8 +90,11 @@ class RecordingDevice : public Device {
   std::vector<std::vector<float>> lineBatches;          // 14 floats per line
   std::vector<uint8_t> indexBytes;  // what locking the null index buffer hands out
   int indexLocks = 0, indexUnlocks = 0;
-  int presents = 0, clears = 0, drawCount = 0;
+  int presents = 0, clears = 0, drawCount = 0, textureReads = 0;
   RenderTarget* currentTarget = nullptr;
+  Oz3::Matrix4 projection;                 // as last set
+  std::vector<std::string> loadingNames;   // the loading texture name during each load
+  std::vector<DeviceTexture*> grabCopies;  // the texture of each screen copy
   std::vector<std::vector<uint8_t>> loadedTextureFiles;  // what LoadTexture was given
   int buffersMade = 0;
   int unknownDestroys = 0;  // buffers or textures destroyed that were not live
@@ -149,7 +161,8 @@ class RecordingDevice : public Device {
   }
   void SetViewport(int, int, int, int) override {}
   float GetAspect() override { return aspect; }
-  void SetProjection(const Oz3::Matrix4&, const float*) override {
+  void SetProjection(const Oz3::Matrix4& p, const float*) override {
+    projection = p;
     if (logging) calls.push_back("SetProjection");
   }
 
@@ -162,13 +175,22 @@ class RecordingDevice : public Device {
     w = target ? target->viewportWidth : windowWidth;
     h = target ? target->viewportHeight : windowHeight;
   }
-  RenderTarget* CreateRenderTarget(int width, int height, DeviceTexture* const[4],
-                                   DeviceTexture*) override {
+  RenderTarget* CreateRenderTarget(int width, int height, DeviceTexture* const colour[4],
+                                   DeviceTexture* depth) override {
+    if (failRenderTargets) return nullptr;
     auto target = std::make_unique<RenderTarget>();
+    if (colour) std::copy(colour, colour + 4, target->colour);
+    target->depth = depth;
     target->viewportWidth = width;
     target->viewportHeight = height;
     targets_.push_back(std::move(target));
     return targets_.back().get();
+  }
+  void DestroyRenderTarget(RenderTarget* target) override {
+    if (!target) return;
+    for (DeviceTexture* t : target->colour) DestroyTexture(t);
+    DestroyTexture(target->depth);
+    calls.push_back("DestroyRenderTarget");
   }
   int ReservedA(int, int, int, int, int, int, int) override { return 0; }
 
@@ -191,15 +213,15 @@ class RecordingDevice : public Device {
     return texture;
   }
   int ReservedB(int, int, int, int, int) override { return 0; }
-  // Any non-empty block is a 1 x 1 texture, unless loads are made to fail.
   DeviceTexture* LoadTexture(void* data, uint32_t size, uint32_t flags, int* width,
                              int* height) override {
+    loadingNames.push_back(Oz3::GetLoadingTextureName());
     const auto* bytes = static_cast<const uint8_t*>(data);
     loadedTextureFiles.emplace_back(bytes, bytes + size);
-    if (!data || size == 0 || textureLoadsFail) return nullptr;
-    if (width) *width = 1;
-    if (height) *height = 1;
-    return CreateTexture(kTextureRgba, 1, 1, nullptr, flags, nullptr);
+    if (!data || size == 0 || loadedSize == 0) return nullptr;
+    if (width) *width = loadedSize;
+    if (height) *height = loadedSize;
+    return CreateTexture(kTextureRgba, loadedSize, loadedSize, nullptr, flags, nullptr);
   }
   void GetTextureInfo(DeviceTexture* texture, int* width, int* height, int* kind) override {
     if (width) *width = texture ? texture->width : 0;
@@ -207,15 +229,21 @@ class RecordingDevice : public Device {
     if (kind) *kind = texture ? texture->kind : 0;
   }
   void DestroyTexture(DeviceTexture* texture) override {
-    if (texture && texture->glName == 0) ++unknownDestroys;
-    if (texture) texture->glName = 0;
+    if (!texture) return;
+    if (texture->glName == 0) ++unknownDestroys;
+    texture->glName = 0;
     calls.push_back("DestroyTexture");
   }
   bool ReadTexture(DeviceTexture* texture, void* out) override {
+    ++textureReads;
     auto it = pixels_.find(texture);
     if (!texture || it == pixels_.end()) return false;
     std::memcpy(out, it->second.data(), it->second.size());
     return true;
+  }
+  void CopyScreenToTexture(DeviceTexture* texture, int, int, int, int, int, float*) override {
+    grabCopies.push_back(texture);
+    calls.push_back("CopyScreenToTexture");
   }
 
   // ---- Buffers and drawing ------------------------------------------------------------
@@ -239,13 +267,37 @@ class RecordingDevice : public Device {
     calls.push_back("DestroyIndexBuffer");
     FreeBuffer(buffer);
   }
-  void DrawFromMemory(int, const void*, int, int, int indexCount, VertexElement*, int streamCount,
-                      int, int) override {
+  void DrawFromMemory(int, const void* indices, int indexBits, int, int indexCount,
+                      VertexElement* streams, int streamCount, int, int) override {
     ++drawCount;
     if (!logging) return;
     calls.push_back("DrawFromMemory");
-    draws.push_back({currentPass_, 1, nullptr, 0, 0, indexCount, streamCount, 0, 0,
-                     Value("model_matrix"), Value("color")});
+    DrawCall draw{currentPass_, 1, nullptr, indexBits, 0, indexCount, streamCount, 0, 0,
+                  Value("model_matrix"), Value("color"), {}, {}, {}};
+    uint32_t vertexCount = 0;
+    for (int i = 0; i < indexCount; ++i) {
+      const uint32_t index = indexBits == 16 ? static_cast<const uint16_t*>(indices)[i]
+                                             : static_cast<const uint32_t*>(indices)[i];
+      draw.indexList.push_back(index);
+      vertexCount = std::max(vertexCount, index + 1);
+    }
+    for (int s = 0; s < streamCount; ++s) {
+      const VertexElement& e = streams[s];
+      std::vector<float>& out = draw.vertices[e.semantic];
+      for (uint32_t v = 0; v < vertexCount; ++v) {
+        const auto* at = reinterpret_cast<const uint8_t*>(e.offset) + size_t(v) * e.stride;
+        for (uint32_t c = 0; c < e.count; ++c) {
+          float f;
+          if (e.type == VertexElement::kUnsignedByte)
+            f = at[c];
+          else
+            std::memcpy(&f, at + 4 * c, sizeof f);
+          out.push_back(f);
+        }
+      }
+    }
+    draw.textures = boundTextures;
+    draws.push_back(std::move(draw));
   }
   void DrawBuffers(int primitive, DataBuffer* indices, int indexBits, int first, int indexCount,
                    VertexElement*, int streamCount, int minIndex, int maxIndex) override {
@@ -253,7 +305,7 @@ class RecordingDevice : public Device {
     if (!logging) return;
     calls.push_back("DrawBuffers");
     draws.push_back({currentPass_, primitive, indices, indexBits, first, indexCount, streamCount,
-                     minIndex, maxIndex, Value("model_matrix"), Value("color")});
+                     minIndex, maxIndex, Value("model_matrix"), Value("color"), {}, {}, {}});
   }
   void DrawLines(const float* vertices, int lineCount) override {
     if (!logging) return;

@@ -1,5 +1,5 @@
 // The render core on the real OpenGL device on the test display: its frames reach the
-// window, and an item the device has no technique for is skipped without harm.
+// window, and an item the device has no pass for is skipped without harm.
 #include <gtest/gtest.h>
 
 #include "engine/render/gl/device_gl_fixed.h"
@@ -24,11 +24,14 @@ TEST(RenderCoreDisplay, FramesDrawThroughTheOpenGLDevice) {
   core.SetTarget(nullptr, 0, 1.0f);
   core.RenderFrame(true, true, false);
 
-  // An item, which the fixed-function device does not draw yet, and a red line across the
-  // middle of the screen in front of the camera.
+  // An item that the device has nothing to draw for (untextured and wholly transparent;
+  // its buffers are not the device's), and a red line across the middle of the screen in
+  // front of the camera.
   oztest::RecordingDevice memory;
   oztest::TestModel model(memory);
-  int mesh = model.AddMesh(model.AddMaterial("m"));
+  const int material = model.AddMaterial("m");
+  model.Material(material).opacity = 0;
+  int mesh = model.AddMesh(material);
   model.object.users = 1;
   core.SetTarget(nullptr, 0, 1.0f);
   Oz3::Matrix4 projection;

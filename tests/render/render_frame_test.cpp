@@ -101,7 +101,7 @@ TEST_F(RenderFrame, EveryListAndTheArenaAreEmptiedAndWhatWasHeldIsReleased) {
   Submit(model, mesh, 0, 0, -5);
   CRender::Image image;
   image.texture = device.MakeTexture(2, 2);
-  image.users = 2;
+  image.users = 3;  // two 2D quads and a particle
   Quad2D quad;
   quad.image = &image;
   core.AddQuad2D(quad);

@@ -184,10 +184,10 @@ TEST(ModelUpload, NoLoaderOrAFailedDecodeLeavesTheMapWithoutTextureButTheModelRe
   EXPECT_TRUE(linked.IsReady());
 
   files.model.files.back().data = {1, 2, 3};
-  SceneCore().device.textureLoadsFail = true;
+  SceneCore().device.loadedSize = 0;
   CRender::Object broken;
   const bool loaded = LoadWith(files, broken, dir, nullptr, "broken.3dn");
-  SceneCore().device.textureLoadsFail = false;
+  SceneCore().device.loadedSize = 1;
   ASSERT_TRUE(loaded);
   EXPECT_EQ(broken.textureMaps[broken.materials[brick].slots[kSlotDiffuse]].texture, nullptr);
   EXPECT_TRUE(broken.IsReady());
