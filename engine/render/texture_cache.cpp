@@ -1,58 +1,14 @@
 // The texture cache's map, counts and loader functions.
 #include "engine/render/texture_cache.h"
 
-#include <memory>
 #include <new>
-#include <vector>
 
-#include "engine/clock.h"
-#include "engine/file.h"
 #include "engine/process.h"
-#include "engine/render/crender.h"
-#include "engine/render/gl/device.h"
-#include "engine/render/gl/texture_formats.h"
 
 namespace Oz3 {
 namespace {
 
 ProcessGlobal<TextureCache> gCache;
-
-// Loads the file into the image through the current core's device; a missing or empty
-// file, or one the device cannot decode, leaves the image without a texture.
-void LoadImageFile(CRender::Image& image, const std::string& path, uint32_t flags) {
-  MutexLock lock(image.mutex);
-  image.name = path;
-  const CRender* core = CRender::Current();
-  Device* device = core ? core->GetDevice() : nullptr;
-  if (!device) return;
-  std::unique_ptr<IFile> file = GetFileSystem().Open(path, "r");
-  if (!file) return;
-  const uint64_t size = file->GetSize();
-  if (size == 0 || size > UINT32_MAX) return;
-  std::vector<uint8_t> bytes(size);
-  if (file->Read(bytes.data(), size) != size) return;
-  SetLoadingTextureName(path.c_str());
-  DeviceTexture* texture =
-      device->LoadTexture(bytes.data(), static_cast<uint32_t>(size), flags, nullptr, nullptr);
-  ClearLoadingTextureName();
-  if (!texture) return;
-  image.texture = texture;
-  image.device = device;
-}
-
-// Destroys the image's texture once no queued draw uses it.
-void UnloadImage(CRender::Image& image) {
-  MutexLock lock(image.mutex);
-  if (!image.device) return;
-  while (image.users > 0) {
-    image.mutex.Unlock();
-    Sleep(10);
-    image.mutex.Lock();
-  }
-  if (image.texture) image.device->DestroyTexture(image.texture);
-  image.texture = nullptr;
-  image.device = nullptr;
-}
 
 // The cache's loads are complete when Load returns, so every object it gave is ready; one
 // whose file failed to load is ready without a texture.
@@ -75,7 +31,6 @@ void ReleaseThrough(CRender::Object::ResourceLoader* loader, CRender::Image* ima
 
 TextureCache::~TextureCache() {
   MutexLock lock(mutex_);
-  for (auto& [name, entry] : entries_) UnloadImage(entry.image);
   entries_.clear();
 }
 
@@ -83,7 +38,8 @@ CRender::Image* TextureCache::Load(const char* name, int flags) {
   if (!name || !name[0]) return nullptr;
   MutexLock lock(mutex_);
   Entry& entry = entries_[name];
-  if (entry.users++ == 0) LoadImageFile(entry.image, name, static_cast<uint32_t>(flags));
+  if (entry.users++ == 0)
+    entry.image.LoadFromFile(name, static_cast<uint32_t>(flags), nullptr, nullptr);
   return &entry.image;
 }
 
@@ -95,7 +51,7 @@ void TextureCache::Release(CRender::Image* image) {
     if (&entry.image != image) continue;
     if (entry.users == 0) return;
     if (--entry.users == 0) {
-      UnloadImage(entry.image);
+      // Destroying the object unloads its texture once no queued draw uses it.
       entry.image.~Image();
       new (&entry.image) CRender::Image();
     }

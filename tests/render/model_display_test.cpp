@@ -38,6 +38,11 @@ class ModelDisplay : public ::testing::Test {
     core.AttachDevice(&device);
     CRender::SetCurrent(&core);
     Oz3::BuildTextureCache();
+    // The first frame clears colour and depth, which hold nothing defined before it.
+    if (ready) {
+      core.SetTarget(nullptr, 0, 1.0f);
+      core.RenderFrame(true, true, false);
+    }
   }
   ~ModelDisplay() override {
     handles.clear();
@@ -57,15 +62,7 @@ class ModelDisplay : public ::testing::Test {
   }
   CRender::Object& CoreOf(Oz3::Model& model) { return model.GetObject()->Core(); }
 
-  // A frame on the window, camera at the origin looking down -Z; not presented, so that
-  // the back buffer keeps what was drawn.
-  void BeginFrame() {
-    core.SetTarget(nullptr, 0, 1.0f);
-    Oz3::Matrix4 projection;
-    Oz3::PerspectiveDegrees(projection, 90.0f, float(kWidth) / kHeight, 1.0f, 100.0f);
-    const float eye[3] = {}, view[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    core.SetCamera(eye, projection, view);
-  }
+  // Draws the frame without presenting it, so that the back buffer keeps what was drawn.
   void EndFrame() {
     core.RenderFrame(false, true, false);
     oztest::Finish();
@@ -149,7 +146,7 @@ Seen At(int x, int y) {
   return Seen::kOther;
 }
 
-TEST_F(ModelDisplay, DISABLED_AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera) {
+TEST_F(ModelDisplay, AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera) {
   ASSERT_TRUE(ready);
   Oz3::Model& model = Load(TwoBoxes(), "boxes.3dn");
   const float aspect = float(kWidth) / kHeight;
@@ -178,6 +175,7 @@ TEST_F(ModelDisplay, DISABLED_AWrittenSceneDrawsWhereItsMeshesProjectThroughItsO
     core.SetCamera(eyeArray, projection, view);
     model.DrawAt(0, 0, 0, 0, 0, 0, 0, c.mask, 1, 1, 1, 1, 1);
     EndFrame();
+
     EXPECT_EQ(At(79, 50), c.left);
     EXPECT_EQ(At(121, 50), c.right);
     EXPECT_EQ(At(100, 50), Seen::kBlack);  // between the boxes
