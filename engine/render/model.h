@@ -35,6 +35,12 @@ inline constexpr int kMaxModelLayer = kMaxModelNodes - 1;
 
 using LayerMask = std::bitset<kMaxModelNodes>;  // bit = node position
 
+// Device capability bits the load reads. Tangents are asked for by bit 1, which no device
+// here sets and nothing here generates. Bit 2 skins on the device: the bone weights and
+// indices then go into the vertex layout, and no mesh is skinned on the CPU.
+inline constexpr uint32_t kCapsTangents = 2;
+inline constexpr uint32_t kCapsDeviceSkinning = 4;
+
 struct ModelNode {
   enum Kind : uint8_t { kPlain = 0, kCamera = 1, kBone = 2, kLight = 17, kMesh = 18 };
   int16_t layer = 0;    // negative: hidden, in no layer's set and never drawn
@@ -205,9 +211,10 @@ class CRender::Object {
   // The load sequence on the current core's device: BuildScene, then Upload. False
   // leaves the model unloaded.
   bool LoadScene(const std::string& path);
-  // The part of the load that needs no device: everything in memory. Prints the progress
-  // line up to its "A". False leaves the model unloaded.
-  bool BuildScene(const std::string& path);
+  // The part of the load that needs no device: everything in memory, for a device with
+  // these capability bits. Prints the progress line up to its "A". False leaves the model
+  // unloaded.
+  bool BuildScene(const std::string& path, uint32_t deviceCaps = 0);
   // The rest of the load: vertex and index buffers and textures on the device, then the
   // model is loaded (device set) and the progress line ends. On failure whatever was made
   // is released again and the model is unloaded.
@@ -293,7 +300,7 @@ class CRender::Object {
   bool loaded = false;  // the in-memory model is complete
 
  private:
-  bool BuildMeshes(const SceneModel& scene);
+  bool BuildMeshes(const SceneModel& scene, uint32_t deviceCaps);
   void PrepareTextureMaps(const SceneModel& scene);
   void BuildLayerMasks();
   bool UploadBuffers(Device& device);

@@ -11,6 +11,7 @@
 
 #include "engine/file.h"
 #include "engine/matrix.h"
+#include "engine/render/gl/device.h"
 #include "engine/render/material_library.h"
 #include "engine/render/model.h"
 #include "engine/render/scene_container.h"
@@ -204,7 +205,7 @@ bool CRender::Object::LoadScene(const std::string& scenePath) {
   const CRender* core = CRender::Current();
   Device* target = core ? core->GetDevice() : nullptr;
   if (!target || device) return false;
-  return BuildScene(scenePath) && Upload(*target);
+  return BuildScene(scenePath, target->GetCaps()) && Upload(*target);
 }
 
 void CRender::Object::ClearModel() {
@@ -229,7 +230,7 @@ void CRender::Object::ClearModel() {
   loaded = false;
 }
 
-bool CRender::Object::BuildScene(const std::string& scenePath) {
+bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCaps) {
   if (device) return false;  // its device objects are still out
   ClearModel();
   path = scenePath;
@@ -396,7 +397,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath) {
   progress = 200;
   Print("t");
 
-  if (!BuildMeshes(scene)) return fail();
+  if (!BuildMeshes(scene, deviceCaps)) return fail();
 
   for (const SceneFileEntry& file : scene.files) {
     TextureRef ref;

@@ -208,6 +208,51 @@ TEST(SceneMeshes, CpuSkinnedMeshesKeepSkinVerticesAndMatchingStreamRanges) {
   EXPECT_EQ(positions[12], 4.0f);
 }
 
+// A device that skins (capability bit 2) takes weights and bone indices as vertex
+// elements in the one static stream; nothing is skinned on the CPU.
+TEST(SceneMeshes, ADeviceThatSkinsGetsWeightsAndBonesInTheVertexLayout) {
+  oztest::TempDir dir;
+  const std::string path = dir.file("skinned.3dn");
+  ASSERT_TRUE(tools::WriteScene(path, oztest::SkinnedScene()));
+  CRender::Object model;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(model.BuildScene(path, kCapsDeviceSkinning));
+  testing::internal::GetCapturedStdout();
+  const ModelMesh& a = model.meshes[model.nodes[model.FindNode("skinA")].index];
+  EXPECT_EQ(a.cpuSkinned, 0);
+  EXPECT_TRUE(a.skinVertices.empty());
+  EXPECT_EQ(a.rootBone, 2);
+  EXPECT_EQ(a.buffer[1], -1);
+  ASSERT_GE(a.buffer[0], 0);
+  EXPECT_EQ(model.vertexBuffers[a.buffer[0]].dynamic, 0);
+  struct Want {
+    uint32_t semantic, type, count, offset;
+  };
+  const Want want[] = {{VertexElement::kPosition, VertexElement::kFloat32, 3, 0},
+                       {VertexElement::kNormal, VertexElement::kFloat32, 3, 16},
+                       {VertexElement::kBoneWeights, VertexElement::kFloat32, 4, 28},
+                       {VertexElement::kBoneIndices, VertexElement::kInt32, 4, 44}};
+  ASSERT_EQ(a.streams.size(), std::size(want));
+  for (size_t e = 0; e < std::size(want); ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(a.streams[e].semantic, want[e].semantic);
+    EXPECT_EQ(a.streams[e].type, want[e].type);
+    EXPECT_EQ(a.streams[e].count, want[e].count);
+    EXPECT_EQ(a.streams[e].offset, want[e].offset);
+    EXPECT_EQ(a.streams[e].stride, 64u);
+  }
+  // Vertex 0: weights as given with channel 3 missing, bone 77 of channel 1 mapped to none.
+  const uint8_t* v0 = &model.vertexBuffers[a.buffer[0]].bytes[size_t(a.firstVertex) * 64];
+  float w[4];
+  int32_t b[4];
+  std::memcpy(w, v0 + 28, sizeof w);
+  std::memcpy(b, v0 + 44, sizeof b);
+  EXPECT_EQ(std::vector<float>(w, w + 4), (std::vector<float>{0.5f, 0.25f, 0.125f, 0}));
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{1, 0, 0, 0}));
+  std::memcpy(b, v0 + 64 + 44, sizeof b);
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{1, 2, 0, 0}));
+}
+
 TEST(SceneMeshes, BonePaletteIsNodeTransformTimesInverseBindWithEntryZeroEmpty) {
   Loaded scene(oztest::SkinnedScene());
   ASSERT_TRUE(scene.ok);
