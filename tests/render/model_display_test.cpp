@@ -75,6 +75,16 @@ class ModelDisplay : public ::testing::Test {
   std::vector<std::unique_ptr<Oz3::Model>> handles;
 };
 
+// Whether the pixel (y from the bottom) is mostly the one channel, or black.
+enum class Seen { kBlack, kRed, kGreen, kOther };
+Seen At(int x, int y) {
+  const oztest::Pixel p = oztest::ReadBackPixel(x, y);
+  if (p.r < 8 && p.g < 8 && p.b < 8) return Seen::kBlack;
+  if (p.r > 40 && p.g < p.r / 4 && p.b < p.r / 4) return Seen::kRed;
+  if (p.g > 40 && p.r < p.g / 4 && p.b < p.g / 4) return Seen::kGreen;
+  return Seen::kOther;
+}
+
 tools::SceneFiles TexturedBox(const std::string& texture) {
   tools::SceneAuthor author;
   int m = author.AddMaterial("crate", {1, 1, 1}, texture);
@@ -115,6 +125,22 @@ TEST_F(ModelDisplay, TheTextureCacheSharesOneTextureAndFreesItWithTheLastModel) 
             12);
   EXPECT_EQ(indices, mesh.parts[0].indices);
 
+  // Drawn 4 in front of a camera at the origin, the box's face fills the middle of the
+  // window with the texture's green.
+  core.SetTarget(nullptr, 0, 1.0f);
+  Oz3::Matrix4 projection;
+  Oz3::PerspectiveDegrees(projection, 90.0f, float(kWidth) / kHeight, 0.5f, 100.0f);
+  const float eye[3] = {}, view[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  core.SetCamera(eye, projection, view);
+  b.DrawAt(0, 0, -4, 0, 0, 0, 0, nullptr, 1, 1, 1, 1, 1);
+  EndFrame();
+  const oztest::Pixel middle = oztest::ReadBackPixel(100, 50);
+  EXPECT_GT(middle.g, 40);
+  EXPECT_GT(middle.g, 2 * middle.r);
+  EXPECT_GT(middle.g, 2 * middle.b);
+  EXPECT_EQ(At(5, 50), Seen::kBlack);
+  // The frame has drawn: neither unload below waits.
+
   a.Unload();
   EXPECT_TRUE(oztest::IsTexture(name));
   EXPECT_EQ(Oz3::GetTextureCache()->UserCount(texture), 1);
@@ -134,16 +160,6 @@ tools::SceneFiles TwoBoxes() {
   author.AddMesh("right", 0, 1, {tools::TranslationMatrix(3, 0, 0)}, tools::BoxMesh(1, 1, 1, green));
   author.AddCamera("Camera002", 0, {tools::CameraMatrix({0, -10, 10}, {0, 0, 0}, {0, 0, 1})}, {90});
   return author.Finish();
-}
-
-// Whether the pixel (y from the bottom) is mostly the one channel, or black.
-enum class Seen { kBlack, kRed, kGreen, kOther };
-Seen At(int x, int y) {
-  const oztest::Pixel p = oztest::ReadBackPixel(x, y);
-  if (p.r < 8 && p.g < 8 && p.b < 8) return Seen::kBlack;
-  if (p.r > 40 && p.g < p.r / 4 && p.b < p.r / 4) return Seen::kRed;
-  if (p.g > 40 && p.r < p.g / 4 && p.b < p.g / 4) return Seen::kGreen;
-  return Seen::kOther;
 }
 
 TEST_F(ModelDisplay, AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera) {
