@@ -18,6 +18,8 @@
 #include "tests/render/gl_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tools/image_writer.h"
+#include "tools/sample_scene.h"
+#include "tools/scene_lint.h"
 #include "tools/scene_author.h"
 
 namespace {
@@ -62,6 +64,23 @@ class ModelDisplay : public ::testing::Test {
   }
   CRender::Object& CoreOf(Oz3::Model& model) { return model.GetObject()->Core(); }
 
+  // A frame through the model's camera node as the game takes it: the eye, a target ahead
+  // along the first column, up the third.
+  void BeginFrameThrough(Oz3::Model& model, const char* camera) {
+    const float aspect = float(kWidth) / kHeight;
+    float m[16], fov = 0;
+    model.GetCamera(0, camera, m, &fov, aspect);
+    const Oz3::Vec3 eye{m[3], m[7], m[11]};
+    const Oz3::Vec3 target{eye.x + m[0], eye.y + m[4], eye.z + m[8]};
+    const Oz3::Vec3 up{m[2], m[6], m[10]};
+    float view[12];
+    Oz3::LookAt3x4(view, eye, target, up);
+    Oz3::Matrix4 projection;
+    Oz3::PerspectiveDegrees(projection, fov, aspect, 0.1f, 100.0f);
+    const float eyeArray[3] = {eye.x, eye.y, eye.z};
+    core.SetTarget(nullptr, 0, 1.0f);
+    core.SetCamera(eyeArray, projection, view);
+  }
   // Draws the frame without presenting it, so that the back buffer keeps what was drawn.
   void EndFrame() {
     core.RenderFrame(false, true, false);
@@ -165,18 +184,6 @@ tools::SceneFiles TwoBoxes() {
 TEST_F(ModelDisplay, AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera) {
   ASSERT_TRUE(ready);
   Oz3::Model& model = Load(TwoBoxes(), "boxes.3dn");
-  const float aspect = float(kWidth) / kHeight;
-  float camera[16], fov = 0;
-  model.GetCamera(0, "Camera002", camera, &fov, aspect);
-  // As the game takes it: the eye, a target ahead along the first column, up the third.
-  const Oz3::Vec3 eye{camera[3], camera[7], camera[11]};
-  const Oz3::Vec3 target{eye.x + camera[0], eye.y + camera[4], eye.z + camera[8]};
-  const Oz3::Vec3 up{camera[2], camera[6], camera[10]};
-  float view[12];
-  Oz3::LookAt3x4(view, eye, target, up);
-  Oz3::Matrix4 projection;
-  Oz3::PerspectiveDegrees(projection, fov, aspect, 0.1f, 100.0f);
-  const float eyeArray[3] = {eye.x, eye.y, eye.z};
 
   // A horizontal field of view of 90 degrees puts x = +-3 at the eye's distance of 14.1
   // about 21 pixels either side of the centre.
@@ -187,8 +194,7 @@ TEST_F(ModelDisplay, AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera)
   for (const Case& c : {Case{nullptr, Seen::kRed, Seen::kGreen}, Case{"10", Seen::kRed, Seen::kBlack},
                         Case{"01", Seen::kBlack, Seen::kGreen}}) {
     SCOPED_TRACE(c.mask ? c.mask : "null");
-    core.SetTarget(nullptr, 0, 1.0f);
-    core.SetCamera(eyeArray, projection, view);
+    BeginFrameThrough(model, "Camera002");
     model.DrawAt(0, 0, 0, 0, 0, 0, 0, c.mask, 1, 1, 1, 1, 1);
     EndFrame();
 
@@ -198,6 +204,32 @@ TEST_F(ModelDisplay, AWrittenSceneDrawsWhereItsMeshesProjectThroughItsOwnCamera)
     EXPECT_EQ(At(5, 5), Seen::kBlack);
     core.SetTarget(nullptr, 0, 1.0f);
     core.RenderFrame(true, true, true);  // cleared for the next
+  }
+}
+
+// The tools' sample scene, written to disk and clean by the lint, draws its board in the
+// middle of the game camera's view; hiding layer 0 hides the board.
+TEST_F(ModelDisplay, TheSampleSceneDrawsItsBoardThroughTheGameCamera) {
+  ASSERT_TRUE(ready);
+  const tools::SceneFiles sample = tools::SampleScene();
+  ASSERT_TRUE(tools::LintScene(sample).empty());
+  Oz3::Model& model = Load(sample, "sample.3dn");
+  for (const char* mask : {static_cast<const char*>(nullptr), "0"}) {
+    SCOPED_TRACE(mask ? mask : "null");
+    BeginFrameThrough(model, "Camera002");
+    model.Draw(Matrix34::Identity().m, 0, mask, 1, 1, 1, 1, 1);
+    EndFrame();
+    const oztest::Pixel middle = oztest::ReadBackPixel(kWidth / 2, kHeight / 2);
+    if (mask) {
+      EXPECT_EQ(At(kWidth / 2, kHeight / 2), Seen::kBlack);
+    } else {
+      // The board's blue, above its red and green.
+      EXPECT_GT(middle.b, 20);
+      EXPECT_GT(middle.b, middle.g);
+      EXPECT_GT(middle.g, middle.r);
+    }
+    core.SetTarget(nullptr, 0, 1.0f);
+    core.RenderFrame(true, true, true);
   }
 }
 
