@@ -105,6 +105,10 @@ struct ModelMesh {
   int32_t lastVertex = -1;
   uint8_t cpuSkinned = 0;
   uint8_t hasColours = 0;
+  // CPU skinning writes stream 1 (position and normal, a dynamic buffer holding the bind
+  // pose after the upload) from these, blended by the item's bone palette. Its place is
+  // CRender::DrawItem, just before the "bones" upload; until it is there such meshes draw
+  // in their bind pose.
   std::vector<SkinVertex> skinVertices;
   const void* lastPalette = nullptr;  // the render core's skinning cache key; null after load
   int32_t billboard = 0;  // 0 none, 1 full, 2 about X, 3 about Y, 4 about Z
