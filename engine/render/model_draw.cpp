@@ -109,15 +109,12 @@ void CRender::Object::Draw(const Matrix34& modelMatrix, float time, const BlendE
     Matrix34 correction = Matrix34::Identity();
     int first = 0, end = count;
     if (entry.node && entry.node[0]) {
-      int root = FindNode(entry.node);
-      if (root < 0) root = 0;
-      const int parent = nodes[root].parent;
-      if (root != 0 && parent != 0) {
-        // Re-based on the named node's parent: its pose here, the other model's undone.
-        correction = MultiplyMatrix34(pose[parent], Inverse(other[parent]));
-        first = root;
-        end = root + nodeData[root].subtreeSize;
-      } else if (root != 0) {
+      const int root = FindNode(entry.node);
+      if (root > 0) {
+        // Only the named subtree takes the blend, re-based on the named node's parent: its
+        // pose here, the other model's undone. Right below the root nothing is undone.
+        const int parent = nodes[root].parent;
+        if (parent != 0) correction = MultiplyMatrix34(pose[parent], Inverse(other[parent]));
         first = root;
         end = root + nodeData[root].subtreeSize;
       }

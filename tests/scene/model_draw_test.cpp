@@ -181,6 +181,7 @@ SceneFiles ArmScene(float armX, float handY) {
   const Matrix34 hand = MultiplyMatrix34(arm, TranslationMatrix(0, handY, 0));
   int armNode = author.AddMesh("arm", 0, 0, {arm}, tools::BoxMesh(0.5f, 0.5f, 0.5f, m));
   author.AddMesh("hand", armNode, 0, {hand}, tools::BoxMesh(0.5f, 0.5f, 0.5f, m));
+  author.AddMesh("leg", 0, 0, {TranslationMatrix(armX, -5, 0)}, tools::BoxMesh(0.5f, 0.5f, 0.5f, m));
   return author.Finish();
 }
 
@@ -214,15 +215,27 @@ TEST_F(ModelDraw, BlendsTakeTheOtherModelsPoseForTheNamedSubtreeOnThisModelsPare
   EXPECT_TRUE(oztest::Near(rebased["hand"].world.m, expected.m, 12));
   EXPECT_TRUE(oztest::Near(rebased["arm"].world.m, ownArm.m, 12));
 
+  // A named node directly below the root takes the blend with its subtree only.
+  CRender::Object::BlendEntry arm{&other, 0, 1.0f, "arm"};
+  auto armOnly = worldOf(nullptr, &arm);
+  EXPECT_TRUE(oztest::Near(armOnly["arm"].world.m, otherArm.m, 12));
+  EXPECT_TRUE(oztest::Near(armOnly["hand"].world.m, otherHand.m, 12));
+  EXPECT_TRUE(oztest::Near(armOnly["leg"].world.m, own["leg"].world.m, 12));
+
   // A name not found blends every node, with no correction.
   CRender::Object::BlendEntry everything{&other, 0, 0.5f, "nobody"};
   auto halfway = worldOf(nullptr, &everything);
   const Matrix34 mid = AddMatrix34(ScaleMatrix34(ownArm, 0.5f), ScaleMatrix34(otherArm, 0.5f));
   EXPECT_TRUE(oztest::Near(halfway["arm"].world.m, mid.m, 12));
+  EXPECT_FALSE(oztest::Near(halfway["leg"].world.m, own["leg"].world.m, 12));
 
   // A model of another node table is not blended.
   CRender::Object& foreign = NewModel();
-  ASSERT_TRUE(Load(Layered(), foreign, "c.3dn"));
+  SceneAuthor solo;
+  solo.AddMesh("solo", 0, 0, {TranslationMatrix(9, 9, 9)},
+               tools::BoxMesh(0.5f, 0.5f, 0.5f, solo.AddMaterial("m", {1, 1, 1})));
+  ASSERT_TRUE(Load(solo.Finish(), foreign, "c.3dn"));
+  ASSERT_NE(foreign.nodes.size(), model.nodes.size());
   CRender::Object::BlendEntry mismatch{&foreign, 0, 1.0f, nullptr};
   auto skipped = worldOf(nullptr, &mismatch);
   EXPECT_TRUE(oztest::Near(skipped["hand"].world.m, own["hand"].world.m, 12));
