@@ -1,6 +1,6 @@
-// Loading a world-sized scene into the model core (in memory), against reading its bytes;
-// and node transforms down parent chains of depth 1, 8 and 32, against the same number of
-// plain matrix products.
+// Loading a world-sized scene into the model core, in memory and in full onto a device
+// that keeps its buffers in memory, against reading its bytes; and node transforms down
+// parent chains of depth 1, 8 and 32, against the same number of plain matrix products.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 
+#include "engine/render/crender.h"
 #include "engine/render/model.h"
 #include "engine/render/scene_container.h"
+#include "tests/render/recording_device.h"
 #include "tools/scene_author.h"
 
 namespace {
@@ -69,8 +71,27 @@ void BM_SceneLoadWorld(benchmark::State& state) {
   QuietStdout quiet;
   for (auto _ : state) {
     CRender::Object model;
-    benchmark::DoNotOptimize(model.Load(path, nullptr));
+    benchmark::DoNotOptimize(model.BuildScene(path));
   }
+}
+
+// The whole load: in memory, then the buffers onto the device; the unload is not timed.
+void BM_SceneLoadWorldOnDevice(benchmark::State& state) {
+  const std::string& path = WorldScene();
+  QuietStdout quiet;
+  oztest::RecordingDevice device;
+  device.logging = false;
+  CRender core("");
+  core.AttachDevice(&device);
+  CRender::SetCurrent(&core);
+  for (auto _ : state) {
+    CRender::Object model;
+    benchmark::DoNotOptimize(model.Load(path, nullptr));
+    state.PauseTiming();
+    model.Unload();
+    state.ResumeTiming();
+  }
+  CRender::SetCurrent(nullptr);
 }
 
 void BM_ReadWorldBytes(benchmark::State& state) {
@@ -95,7 +116,8 @@ CRender::Object& Chain(int depth) {
     tools::WriteScene(path, author.Finish());
     model = std::make_unique<CRender::Object>();
     QuietStdout quiet;
-    model->Load(path, nullptr);
+    // The transforms need the model in memory only.
+    model->BuildScene(path);
   }
   return *model;
 }
@@ -124,6 +146,7 @@ void BM_PlainProducts(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SceneLoadWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoadWorldOnDevice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWorldBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeTransform)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_PlainProducts)->Arg(1)->Arg(8)->Arg(32);

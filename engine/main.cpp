@@ -8,6 +8,7 @@
 #include "engine/render/gl/image_library.h"
 #include "engine/render/gl/indexed_draw.h"
 #include "engine/render/render.h"
+#include "engine/render/texture_cache.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/voice_table.h"
 #include "engine/sound/xm_player.h"
@@ -25,6 +26,7 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
     {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
     {"module player's driver table", &Oz3::BuildXmVoiceDriver, nullptr},
+    {"texture cache", &Oz3::BuildTextureCache, &Oz3::DestroyTextureCache},
     {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
     {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
     {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},

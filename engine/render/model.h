@@ -2,14 +2,17 @@
 // and drawn. Loading builds everything in memory first (scene_load.cpp, scene_meshes.cpp):
 // the node table with local animation keys, meshes with their interleaved vertex data and
 // per-part index data, lights, cameras, materials, texture maps and per-layer visibility
-// sets. Device buffers and textures are made from that data by a later step; the vertex
-// and index data stay in memory, and the geometry queries read them there.
+// sets. The upload (model_upload.cpp) then makes the device's vertex and index buffers and
+// textures from that data; the vertex and index data stay in memory, and the geometry
+// queries read them there. Drawing and unloading are in model_draw.cpp.
 #pragma once
 
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/crender.h"
@@ -31,6 +34,12 @@ inline constexpr int kMaxModelFrames = 65535;
 inline constexpr int kMaxModelLayer = kMaxModelNodes - 1;
 
 using LayerMask = std::bitset<kMaxModelNodes>;  // bit = node position
+
+// Device capability bits the load reads. Tangents are asked for by bit 1, which no device
+// here sets and nothing here generates. Bit 2 skins on the device: the bone weights and
+// indices then go into the vertex layout, and no mesh is skinned on the CPU.
+inline constexpr uint32_t kCapsTangents = 2;
+inline constexpr uint32_t kCapsDeviceSkinning = 4;
 
 struct ModelNode {
   enum Kind : uint8_t { kPlain = 0, kCamera = 1, kBone = 2, kLight = 17, kMesh = 18 };
@@ -96,6 +105,9 @@ struct ModelMesh {
   int32_t lastVertex = -1;
   uint8_t cpuSkinned = 0;
   uint8_t hasColours = 0;
+  // CPU skinning writes stream 1 (position and normal, a dynamic buffer holding the bind
+  // pose after the upload) from these, blended by the item's bone palette (Skin, called by
+  // CRender::DrawItem just before the "bones" upload).
   std::vector<SkinVertex> skinVertices;
   const void* lastPalette = nullptr;  // the render core's skinning cache key; null after load
   int32_t billboard = 0;  // 0 none, 1 full, 2 about X, 3 about Y, 4 about Z
@@ -185,17 +197,56 @@ class CRender::Object {
     bool (*probe)(const CRender::Image* image, DeviceTexture** texture) = nullptr;
   };
 
+  // Another model's animation blended into a draw's pose. Both models are expected to
+  // share one node table; an entry whose model has another node count is skipped.
+  struct BlendEntry {
+    Object* model = nullptr;
+    float time = 0;                // frames, of the other model
+    float weight = 0;              // 0 keeps this model's pose, 1 takes the other's
+    const char* node = nullptr;    // the subtree that takes the blend; null or empty: all
+  };
+
   Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+  // Unloads a loaded model first (see Unload; Retire is the way to let go of a model whose
+  // draws may still be queued).
+  ~Object();
 
   // Stores the loader (or none) and the path, and loads when the path is longer than 4
-  // characters and ends in ".3dn" in any case. True when the model is loaded.
+  // characters and ends in ".3dn" in any case, and the current render core has a device.
+  // True when the model is loaded (its device set).
   bool Load(const std::string& path, const LoaderTriple* loader);
-  // The load sequence; prints one progress line. False leaves the model unloaded.
+  // The load sequence on the current core's device: BuildScene, then Upload. False
+  // leaves the model unloaded.
   bool LoadScene(const std::string& path);
+  // The part of the load that needs no device: everything in memory, for a device with
+  // these capability bits. Prints the progress line up to its "A". False leaves the model
+  // unloaded.
+  bool BuildScene(const std::string& path, uint32_t deviceCaps = 0);
+  // The rest of the load: vertex and index buffers and textures on the device, then the
+  // model is loaded (device set) and the progress line ends. On failure whatever was made
+  // is released again and the model is unloaded.
+  bool Upload(Device& device);
   // Empties everything a load built (device objects must have been released).
   void ClearModel();
+
+  // ---- Drawing and unloading (model_draw.cpp) ------------------------------------------
+  // Submits the nodes of the shown layers at the animation time to the current render
+  // core: a light or the fog per light node, an item per part of each visible mesh. A
+  // layer mask has a character per layer, "1" showing it; layers past its end, and every
+  // layer for a null mask, are shown. The user count stays raised until the frame ends.
+  // A model without device, or no current core, draws nothing.
+  void Draw(const Matrix34& modelMatrix, float time, const BlendEntry* blends, int blendCount,
+            const char* layerMask, const CRender::MaterialTextureOverride* overrides,
+            int overrideCount, const float colour[4]);
+  // Releases the device objects and textures and empties the model. Waits in 10 ms steps
+  // while draws of it are queued by another thread; when the queued draws are this
+  // thread's own, whose frame cannot end while it waits, returns false and frees nothing.
+  bool Unload();
+  // Unloads and frees a model core now, or, when its draws are queued in this thread's
+  // frame, through the render core's release list once that frame has drawn it.
+  static void Retire(std::unique_ptr<Object> model);
 
   bool IsLoaded() const { return loaded; }
 
@@ -235,8 +286,9 @@ class CRender::Object {
   LoaderTriple loader;
   int progress = 0;
   int progressTotal = 0;
-  Oz3::Mutex mutex;  // guards the fields above and `users`
+  Oz3::Mutex mutex;  // guards the fields above, `users` and `drawThread`
   int users = 0;     // draws queued in the current frame
+  std::thread::id drawThread;  // the thread that queued the latest draw
   float fps = 0;
   int frameCount = 0;
   int layerCount = 0;  // the highest layer number of any node, not that plus one
@@ -250,15 +302,20 @@ class CRender::Object {
   std::vector<std::vector<float>> cameras;  // per scene camera, its field of view per frame
   std::vector<ModelMaterial> materials;
   int optionBits = 0;
-  std::vector<ModelVertexBuffer> vertexBuffers;
+  std::vector<ModelVertexBuffer> vertexBuffers;  // the own and the batch buffers
   std::vector<ModelTextureMap> textureMaps;
   std::vector<TextureRef> textureRefs;
   std::string path;
   bool loaded = false;  // the in-memory model is complete
 
  private:
-  bool BuildMeshes(const SceneModel& scene);
+  bool BuildMeshes(const SceneModel& scene, uint32_t deviceCaps);
   void PrepareTextureMaps(const SceneModel& scene);
+  void BuildLayerMasks();
+  bool UploadBuffers(Device& device);
+  void UploadTextures(Device& device);
+  // Destroys every buffer and texture the upload made and gives loader textures back.
+  void ReleaseDeviceObjects(Device& device);
 };
 
 // Every node sample of a transform adds one; the device shows it in its statistics.

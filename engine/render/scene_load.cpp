@@ -11,6 +11,7 @@
 
 #include "engine/file.h"
 #include "engine/matrix.h"
+#include "engine/render/gl/device.h"
 #include "engine/render/material_library.h"
 #include "engine/render/model.h"
 #include "engine/render/scene_container.h"
@@ -189,11 +190,22 @@ ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
 }  // namespace
 
 bool CRender::Object::Load(const std::string& scenePath, const LoaderTriple* triple) {
+  // A model loaded before gives its device objects back first.
+  if (device && !Unload()) return false;
   loader = triple ? *triple : LoaderTriple{};
   path = scenePath;
   optionBits = 0;
   if (scenePath.size() <= 4 || !EndsWithNoCase(scenePath, ".3dn")) return false;
+  const CRender* core = CRender::Current();
+  if (!core || !core->GetDevice()) return false;
   return LoadScene(scenePath);
+}
+
+bool CRender::Object::LoadScene(const std::string& scenePath) {
+  const CRender* core = CRender::Current();
+  Device* target = core ? core->GetDevice() : nullptr;
+  if (!target || device) return false;
+  return BuildScene(scenePath, target->GetCaps()) && Upload(*target);
 }
 
 void CRender::Object::ClearModel() {
@@ -218,7 +230,8 @@ void CRender::Object::ClearModel() {
   loaded = false;
 }
 
-bool CRender::Object::LoadScene(const std::string& scenePath) {
+bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCaps) {
+  if (device) return false;  // its device objects are still out
   ClearModel();
   path = scenePath;
   std::printf("Load(%s): ", scenePath.c_str());
@@ -384,7 +397,7 @@ bool CRender::Object::LoadScene(const std::string& scenePath) {
   progress = 200;
   Print("t");
 
-  if (!BuildMeshes(scene)) return fail();
+  if (!BuildMeshes(scene, deviceCaps)) return fail();
 
   for (const SceneFileEntry& file : scene.files) {
     TextureRef ref;
@@ -398,12 +411,17 @@ bool CRender::Object::LoadScene(const std::string& scenePath) {
   Print("A");
 
   PrepareTextureMaps(scene);
-  Print("x");
-  std::printf(" lc=%d\n", progress);
-  std::fflush(stdout);
+  BuildLayerMasks();
 
-  // Layer sets: the lights and meshes of a layer (and every bone when one of those meshes
-  // is skinned), with all their ancestors.
+  Oz3::MutexLock lock(mutex);
+  loaded = true;
+  return true;
+}
+
+// Layer sets: the lights and meshes of a layer (and every bone when one of those meshes
+// is skinned), with all their ancestors.
+void CRender::Object::BuildLayerMasks() {
+  const int count = static_cast<int>(nodes.size());
   layerMasks.assign(static_cast<size_t>(layerCount), LayerMask{});
   for (int layer = 0; layer < layerCount; ++layer) {
     LayerMask& mask = layerMasks[layer];
@@ -420,10 +438,6 @@ bool CRender::Object::LoadScene(const std::string& scenePath) {
     for (int k = count - 1; k > 0; --k)
       if (mask.test(k)) mask.set(nodes[k].parent);
   }
-
-  Oz3::MutexLock lock(mutex);
-  loaded = true;
-  return true;
 }
 
 void CRender::Object::PrepareTextureMaps(const SceneModel& scene) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <map>
 #include <tuple>
 
@@ -17,30 +18,37 @@ constexpr size_t kMaxSharedVertices = 1024;
 
 bool Refers(int32_t ref, size_t count) { return ref >= 0 && static_cast<size_t>(ref) < count; }
 
-// One element of a layout and the data it interleaves.
+// One element of a layout and the data it interleaves: entries of entryBytes each, of
+// which the first copyBytes go into every vertex.
 struct Source {
-  const std::vector<Float3>* data;
-  uint32_t count;  // components taken from each entry
-  uint32_t semantic;
-  uint32_t set;
+  const uint8_t* data;
+  size_t entries;
+  size_t entryBytes;
+  uint32_t copyBytes;
 };
+
+// Four weights and four bone indices per vertex, for skinning on the device.
+using Weights4 = std::array<float, 4>;
+using Bones4 = std::array<int32_t, 4>;
 
 struct Layout {
   std::vector<Source> sources;
   std::vector<VertexElement> elements;
   uint32_t vertexSize = 0;
 
-  void Add(const std::vector<Float3>* data, uint32_t count, uint32_t semantic, uint32_t set = 0) {
+  template <typename Entry>
+  void Add(const std::vector<Entry>& data, uint32_t count, uint32_t semantic, uint32_t set = 0,
+           uint32_t type = VertexElement::kFloat32) {
     VertexElement e;
     e.offset = vertexSize;
     if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~uintptr_t{15};
-    e.type = VertexElement::kFloat32;
+    e.type = type;
     e.count = count;
     e.semantic = semantic;
     e.set = set;
     vertexSize = static_cast<uint32_t>(e.offset) + count * 4;
     elements.push_back(e);
-    sources.push_back({data, count, semantic, set});
+    sources.push_back({reinterpret_cast<const uint8_t*>(data.data()), data.size(), sizeof(Entry), count * 4});
   }
   void Finish() {
     vertexSize = (vertexSize + 15) & ~15u;
@@ -57,9 +65,10 @@ struct Layout {
   void Interleave(std::vector<uint8_t>& bytes, uint32_t first, uint32_t count) const {
     for (size_t i = 0; i < sources.size(); ++i) {
       const Source& s = sources[i];
-      size_t n = std::min<size_t>(s.data->size(), count);
+      size_t n = std::min<size_t>(s.entries, count);
       for (size_t v = 0; v < n; ++v)
-        std::memcpy(&bytes[(first + v) * vertexSize + elements[i].offset], (*s.data)[v].data(), s.count * 4);
+        std::memcpy(&bytes[(first + v) * vertexSize + elements[i].offset], s.data + v * s.entryBytes,
+                    s.copyBytes);
     }
   }
 };
@@ -112,7 +121,7 @@ void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
 
 }  // namespace
 
-bool CRender::Object::BuildMeshes(const SceneModel& scene) {
+bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) {
   static const std::vector<Float3> kNone;
   static const SceneVertexBuffer kNoVertices;
   static const SceneTriangleBuffer kNoTriangles;
@@ -122,6 +131,8 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene) {
   // Per mesh: its copy of positions and normals (transformed for unskinned meshes, so a
   // vertex buffer shared by two meshes is never transformed twice), and its two layouts.
   std::vector<std::vector<Float3>> positions(meshCount), normals(meshCount);
+  std::vector<std::vector<Weights4>> weights(meshCount);
+  std::vector<std::vector<Bones4>> bones(meshCount);
   std::vector<Layout> layoutA(meshCount), layoutB(meshCount);
   std::vector<uint32_t> vertexCount(meshCount, 0);
   std::vector<const SceneTriangleBuffer*> triangles(meshCount, &kNoTriangles);
@@ -146,8 +157,10 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene) {
       for (Float3& n : normals[i]) TransformPoint34(rotation, n.data(), n.data());
     }
 
-    mesh.cpuSkinned = !vb->bone[0].empty() && !vb->weight[0].empty();
-    if (mesh.cpuSkinned) {
+    const bool boned = !vb->bone[0].empty() && !vb->weight[0].empty();
+    const bool onDevice = (deviceCaps & kCapsDeviceSkinning) != 0;
+    mesh.cpuSkinned = boned && !onDevice;
+    if (boned) {
       for (int c = 0; c < 4; ++c) {
         for (int32_t b : vb->bone[c]) {
           if (b <= 0 || static_cast<size_t>(b) >= boneNodes.size()) continue;
@@ -159,18 +172,34 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene) {
     Layout& a = layoutA[i];
     Layout& b = layoutB[i];
     Layout& geometry = mesh.cpuSkinned ? b : a;
-    geometry.Add(&positions[i], 3, VertexElement::kPosition);
-    geometry.Add(&normals[i], 3, VertexElement::kNormal);
-    if (!vb->color.empty()) a.Add(&vb->color, 3, VertexElement::kColour);
+    geometry.Add(positions[i], 3, VertexElement::kPosition);
+    geometry.Add(normals[i], 3, VertexElement::kNormal);
+    if (!vb->color.empty()) a.Add(vb->color, 3, VertexElement::kColour);
     for (uint32_t set = 0; set < 8; ++set)
-      if (!vb->uvw[set].empty()) a.Add(&vb->uvw[set], 2, VertexElement::kTexCoord, set);
+      if (!vb->uvw[set].empty()) a.Add(vb->uvw[set], 2, VertexElement::kTexCoord, set);
+    if (boned && onDevice) {
+      // Channels 0 to 3, a missing entry giving weight 0 and bone 0.
+      size_t n = 0;
+      for (int c = 0; c < 4; ++c) n = std::max({n, vb->weight[c].size(), vb->bone[c].size()});
+      weights[i].assign(n, Weights4{});
+      bones[i].assign(n, Bones4{});
+      for (int c = 0; c < 4; ++c) {
+        for (size_t v = 0; v < vb->weight[c].size(); ++v) weights[i][v][c] = vb->weight[c][v];
+        for (size_t v = 0; v < vb->bone[c].size(); ++v) {
+          const int32_t bone = vb->bone[c][v];
+          bones[i][v][c] = bone >= 0 && static_cast<size_t>(bone) < boneNodes.size() ? bone : 0;
+        }
+      }
+      a.Add(weights[i], 4, VertexElement::kBoneWeights);
+      a.Add(bones[i], 4, VertexElement::kBoneIndices, 0, VertexElement::kInt32);
+    }
     a.Finish();
     b.Finish();
 
     // Both layouts hold every vertex of the mesh, so their ranges in the buffers agree.
     size_t count = 0;
     for (const Layout* layout : {&a, &b})
-      for (const Source& src : layout->sources) count = std::max(count, src.data->size());
+      for (const Source& src : layout->sources) count = std::max(count, src.entries);
     vertexCount[i] = static_cast<uint32_t>(count);
 
     if (mesh.cpuSkinned) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/effect_names.h"
+#include "engine/render/gl/data_buffer.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/texture_formats.h"
 
@@ -23,8 +24,13 @@ class RecordingDevice : public Device {
   struct ModeCall {
     int mode, width, height;
   };
-  // A vertex or index buffer: handed out as a DataBuffer pointer, never dereferenced as one.
-  struct MemoryBuffer {
+  // A vertex or index buffer in memory.
+  struct MemoryBuffer final : DataBuffer {
+    MemoryBuffer(uint32_t size, bool isIndex) : DataBuffer(size), bytes(size), index(isIndex) {}
+    void* Map(bool, bool) override { return bytes.data(); }
+    uintptr_t Bind() override { return reinterpret_cast<uintptr_t>(bytes.data()); }
+    void Upload(const void* data) override { std::memcpy(bytes.data(), data, bytes.size()); }
+
     std::vector<uint8_t> bytes;
     bool index = false;
   };
@@ -66,7 +72,9 @@ class RecordingDevice : public Device {
   bool effectsAvailable = true;             // false: every effect is 0, as on the fixed device
   bool failRenderTargets = false;           // CreateRenderTarget gives null
   // LoadTexture of a non-empty block gives a texture of this size; 0: it gives null.
-  int loadedSize = 0;
+  int loadedSize = 1;
+  // Buffers made before every further creation fails; -1: none fails.
+  int buffersBeforeFailure = -1;
   // False: nothing is recorded but the counts below, so that benchmarks time the caller.
   bool logging = true;
 
@@ -92,6 +100,17 @@ class RecordingDevice : public Device {
     RenderTarget* target;  // the target it cleared, null for the window
   };
   std::vector<ClearCall> clearCalls;
+  std::vector<std::vector<uint8_t>> loadedTextureFiles;  // what LoadTexture was given
+  int buffersMade = 0;
+  int unknownDestroys = 0;  // buffers or textures destroyed that were not live
+
+  // Buffers and textures made and not yet destroyed.
+  int LiveBuffers() const { return static_cast<int>(buffers_.size()); }
+  int LiveTextures() const {
+    int n = 0;
+    for (const auto& t : textures_) n += t->glName != 0;
+    return n;
+  }
 
   // Forgets the records, keeps the textures, buffers and answers.
   void ClearLog() {
@@ -129,7 +148,7 @@ class RecordingDevice : public Device {
   RenderTarget* MakeRenderTarget(int width, int height) {
     return CreateRenderTarget(width, height, nullptr, nullptr);
   }
-  MemoryBuffer* BufferOf(DataBuffer* buffer) { return reinterpret_cast<MemoryBuffer*>(buffer); }
+  MemoryBuffer* BufferOf(DataBuffer* buffer) { return static_cast<MemoryBuffer*>(buffer); }
 
   // ---- Window and frame ---------------------------------------------------------------
   bool SetMode(int mode, int& width, int& height, const std::wstring&) override {
@@ -201,10 +220,12 @@ class RecordingDevice : public Device {
     return texture;
   }
   int ReservedB(int, int, int, int, int) override { return 0; }
-  DeviceTexture* LoadTexture(void*, uint32_t size, uint32_t flags, int* width,
+  DeviceTexture* LoadTexture(void* data, uint32_t size, uint32_t flags, int* width,
                              int* height) override {
     loadingNames.push_back(Oz3::GetLoadingTextureName());
-    if (size == 0 || loadedSize == 0) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    loadedTextureFiles.emplace_back(bytes, bytes + size);
+    if (!data || size == 0 || loadedSize == 0) return nullptr;
     if (width) *width = loadedSize;
     if (height) *height = loadedSize;
     return CreateTexture(kTextureRgba, loadedSize, loadedSize, nullptr, flags, nullptr);
@@ -216,6 +237,7 @@ class RecordingDevice : public Device {
   }
   void DestroyTexture(DeviceTexture* texture) override {
     if (!texture) return;
+    if (texture->glName == 0) ++unknownDestroys;
     texture->glName = 0;
     calls.push_back("DestroyTexture");
   }
@@ -238,14 +260,20 @@ class RecordingDevice : public Device {
     return buffer ? BufferOf(buffer)->bytes.data() : nullptr;
   }
   void UnlockVertexBuffer(DataBuffer*) override {}
-  void DestroyVertexBuffer(DataBuffer*) override { calls.push_back("DestroyVertexBuffer"); }
+  void DestroyVertexBuffer(DataBuffer* buffer) override {
+    calls.push_back("DestroyVertexBuffer");
+    FreeBuffer(buffer);
+  }
   void* LockIndexBuffer(DataBuffer* buffer, int) override {
     ++indexLocks;
     if (buffer) return BufferOf(buffer)->bytes.data();
     return indexBytes.empty() ? nullptr : indexBytes.data();
   }
   void UnlockIndexBuffer(DataBuffer*) override { ++indexUnlocks; }
-  void DestroyIndexBuffer(DataBuffer*) override { calls.push_back("DestroyIndexBuffer"); }
+  void DestroyIndexBuffer(DataBuffer* buffer) override {
+    calls.push_back("DestroyIndexBuffer");
+    FreeBuffer(buffer);
+  }
   void DrawFromMemory(int, const void* indices, int indexBits, int, int indexCount,
                       VertexElement* streams, int streamCount, int, int) override {
     ++drawCount;
@@ -383,10 +411,19 @@ class RecordingDevice : public Device {
     return it == passCounts.end() ? 1 : it->second;
   }
   DataBuffer* MakeBuffer(uint32_t size, bool index) {
-    buffers_.push_back(std::make_unique<MemoryBuffer>());
-    buffers_.back()->bytes.resize(size);
-    buffers_.back()->index = index;
-    return reinterpret_cast<DataBuffer*>(buffers_.back().get());
+    if (buffersBeforeFailure >= 0 && buffersMade >= buffersBeforeFailure) return nullptr;
+    ++buffersMade;
+    buffers_.push_back(std::make_unique<MemoryBuffer>(size, index));
+    return buffers_.back().get();
+  }
+  // Destroyed buffers are freed, so that a later use of one is caught.
+  void FreeBuffer(DataBuffer* buffer) {
+    for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+      if (it->get() != buffer) continue;
+      buffers_.erase(it);
+      return;
+    }
+    ++unknownDestroys;
   }
 
   std::vector<std::unique_ptr<DeviceTexture>> textures_;

@@ -39,10 +39,11 @@ TEST(SceneLoad, PrintsOneProgressLine) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(model.Load(dir.file("s.3dn"), nullptr));
   std::string out = testing::internal::GetCapturedStdout();
-  // Two light lines (the dummy light and the sun) interrupt the letters.
+  // Two light lines (the dummy light and the sun) interrupt the letters. Of the two files,
+  // the dummy and the brick's texture, one was loaded before the last: 500 + 500 / 2.
   EXPECT_EQ(out, "Load(" + dir.file("s.3dn") + "): DXETMRIlight 0.006500 0.000000 0.833333\n" +
-                     "light 0.006500 0.000000 0.833333\nLCtVmAx lc=500\n");
-  EXPECT_EQ(model.progress, 500);
+                     "light 0.006500 0.000000 0.833333\nLCtVmAx lc=750\n");
+  EXPECT_EQ(model.progress, 750);
   EXPECT_EQ(model.progressTotal, 1000);
   EXPECT_EQ(model.fps, 30.0f);
   EXPECT_EQ(model.frameCount, 30);

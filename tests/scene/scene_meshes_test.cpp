@@ -16,18 +16,7 @@ using tools::SceneAuthor;
 using tools::SceneFiles;
 using tools::TranslationMatrix;
 
-// A strip of n vertices along x with one triangle ending at vertex `last` (n - 1 by
-// default).
-AuthorMesh Strip(uint32_t n, int material, int64_t last = -1) {
-  AuthorMesh mesh;
-  for (uint32_t i = 0; i < n; ++i) {
-    mesh.positions.push_back({float(i), float(i % 2), 0});
-    mesh.normals.push_back({0, 0, 1});
-  }
-  uint32_t end = last < 0 ? n - 1 : static_cast<uint32_t>(last);
-  mesh.parts.push_back({{{0, 1, end}}, material});
-  return mesh;
-}
+using oztest::StripMesh;
 
 struct Loaded {
   oztest::TempDir dir;
@@ -41,7 +30,7 @@ TEST(SceneMeshes, NamesSetBillboardModeAndFog) {
   SceneAuthor author;
   int m = author.AddMaterial("m", {1, 1, 1});
   const char* names[] = {"!billboard_y tree", "!billboardy", "!billboard_x", "!billboard_z", "a !billboard", "sky !nofog"};
-  for (const char* name : names) author.AddMesh(name, 0, 0, {Matrix34::Identity()}, Strip(3, m));
+  for (const char* name : names) author.AddMesh(name, 0, 0, {Matrix34::Identity()}, StripMesh(3, m));
   Loaded scene(author.Finish());
   ASSERT_TRUE(scene.ok);
   EXPECT_EQ(scene.Mesh("!billboard_y tree").billboard, 3);
@@ -58,7 +47,7 @@ TEST(SceneMeshes, IndexWidthFollowsTheLargestIndex) {
   for (auto [vertices, bits] : cases) {
     SceneAuthor author;
     int m = author.AddMaterial("m", {1, 1, 1});
-    author.AddMesh("strip", 0, 0, {Matrix34::Identity()}, Strip(vertices, m));
+    author.AddMesh("strip", 0, 0, {Matrix34::Identity()}, StripMesh(vertices, m));
     Loaded scene(author.Finish());
     ASSERT_TRUE(scene.ok);
     const MeshPart& part = scene.Mesh("strip").parts.at(0);
@@ -73,10 +62,10 @@ TEST(SceneMeshes, IndexWidthFollowsTheLargestIndex) {
 TEST(SceneMeshes, LargeMeshesGetTheirOwnBuffersAndSmallOnesShareByFormat) {
   SceneAuthor author;
   int m = author.AddMaterial("m", {1, 1, 1});
-  author.AddMesh("a600", 0, 0, {Matrix34::Identity()}, Strip(600, m));
-  author.AddMesh("big", 0, 0, {Matrix34::Identity()}, Strip(1025, m));
-  author.AddMesh("b600", 0, 0, {Matrix34::Identity()}, Strip(600, m));
-  AuthorMesh coloured = Strip(10, m);
+  author.AddMesh("a600", 0, 0, {Matrix34::Identity()}, StripMesh(600, m));
+  author.AddMesh("big", 0, 0, {Matrix34::Identity()}, StripMesh(1025, m));
+  author.AddMesh("b600", 0, 0, {Matrix34::Identity()}, StripMesh(600, m));
+  AuthorMesh coloured = StripMesh(10, m);
   coloured.colours.assign(10, {1, 0, 0});
   author.AddMesh("coloured", 0, 0, {Matrix34::Identity()}, coloured);
   Loaded scene(author.Finish());
@@ -119,7 +108,7 @@ TEST(SceneMeshes, LargeMeshesGetTheirOwnBuffersAndSmallOnesShareByFormat) {
 TEST(SceneMeshes, ASharedVertexBufferIsTransformedOncePerMesh) {
   SceneAuthor author;
   int m = author.AddMaterial("m", {1, 1, 1});
-  author.AddMesh("left", 0, 0, {TranslationMatrix(-5, 0, 0)}, Strip(3, m));
+  author.AddMesh("left", 0, 0, {TranslationMatrix(-5, 0, 0)}, StripMesh(3, m));
   tools::SceneFiles files = author.Finish();
   SceneModel& s = files.model;
   // A second mesh on the first one's triangle buffer, bound at +5.
@@ -147,7 +136,7 @@ TEST(SceneMeshes, ASharedVertexBufferIsTransformedOncePerMesh) {
 TEST(SceneMeshes, TrianglesNamingMissingVerticesAreDroppedAndEmptyMeshesHaveZeroBounds) {
   SceneAuthor author;
   int m = author.AddMaterial("m", {1, 1, 1});
-  AuthorMesh mesh = Strip(4, m);
+  AuthorMesh mesh = StripMesh(4, m);
   mesh.parts[0].triangles = {{0, 1, 2}, {0, 1, 4}, {3, 2, 1}, {0xFFFFFFFF, 0, 1}};
   author.AddMesh("holes", 0, 0, {Matrix34::Identity()}, mesh);
   author.AddMesh("nothing", 0, 0, {TranslationMatrix(3, 3, 3)}, AuthorMesh{});
@@ -186,45 +175,8 @@ TEST(SceneMeshes, BoundsSurroundTheVerticesAndGrowForSkinnedMeshes) {
   EXPECT_NEAR(grown.radius, 2 * std::sqrt(14.0f), 1e-4f);
 }
 
-// A skinned scene written by hand: bones on nodes 1 and 2 (node 2 below node 1), and
-// meshes whose vertex buffers carry bone and weight channels.
-SceneFiles SkinnedScene() {
-  SceneAuthor author;
-  int m = author.AddMaterial("m", {1, 1, 1});
-  int bone1 = author.AddNode("bone1", 0, 0, {TranslationMatrix(0, 1, 0)});
-  int bone2 = author.AddNode("bone2", bone1, 0, {TranslationMatrix(0, 2, 0)});
-  author.AddMesh("skinA", 0, 1, {Matrix34::Identity()}, Strip(4, m));
-  AuthorMesh withUv = Strip(5, m);
-  withUv.uvs.assign(5, {0.5f, 0.5f, 0});
-  author.AddMesh("skinB", 0, 1, {Matrix34::Identity()}, withUv);
-  author.AddMesh("plain", 0, 2, {Matrix34::Identity()}, Strip(3, m));
-  SceneFiles files = author.Finish();
-  SceneModel& s = files.model;
-  s.bones.resize(3);
-  s.bones[1].node = bone2;  // bone 1 sits on the deeper node
-  s.bones[2].node = bone1;
-  s.bones[1].inv0_matrix = Matrix34ToFile(TranslationMatrix(0, -2, 0));
-  s.bones[2].inv0_matrix = Matrix34ToFile(TranslationMatrix(0, -1, 0));
-  s.bones[1].matrix = s.nodes[bone2].matrix;
-  s.bones[2].matrix = s.nodes[bone1].matrix;
-  s.nodes[bone2].bone = 1;
-  s.nodes[bone1].bone = 2;
-  for (int mesh : {1, 2}) {
-    s.meshes[mesh].is_skined = 1;
-    SceneVertexBuffer& vb = s.vertexBuffers[s.triangleBuffers[s.meshes[mesh].trianglebuffer].vertexbuffer];
-    size_t n = vb.xyz.size();
-    vb.bone[0].assign(n, 1);
-    vb.bone[1].assign(n, 2);
-    vb.bone[1][0] = 77;  // no such bone
-    vb.weight[0].assign(n, 0.5f);
-    vb.weight[1].assign(n, 0.25f);
-    vb.weight[2].assign(n, 0.125f);
-  }
-  return files;
-}
-
 TEST(SceneMeshes, CpuSkinnedMeshesKeepSkinVerticesAndMatchingStreamRanges) {
-  Loaded scene(SkinnedScene());
+  Loaded scene(oztest::SkinnedScene());
   ASSERT_TRUE(scene.ok);
   const ModelMesh& a = scene.Mesh("skinA");
   const ModelMesh& b = scene.Mesh("skinB");
@@ -256,8 +208,53 @@ TEST(SceneMeshes, CpuSkinnedMeshesKeepSkinVerticesAndMatchingStreamRanges) {
   EXPECT_EQ(positions[12], 4.0f);
 }
 
+// A device that skins (capability bit 2) takes weights and bone indices as vertex
+// elements in the one static stream; nothing is skinned on the CPU.
+TEST(SceneMeshes, ADeviceThatSkinsGetsWeightsAndBonesInTheVertexLayout) {
+  oztest::TempDir dir;
+  const std::string path = dir.file("skinned.3dn");
+  ASSERT_TRUE(tools::WriteScene(path, oztest::SkinnedScene()));
+  CRender::Object model;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(model.BuildScene(path, kCapsDeviceSkinning));
+  testing::internal::GetCapturedStdout();
+  const ModelMesh& a = model.meshes[model.nodes[model.FindNode("skinA")].index];
+  EXPECT_EQ(a.cpuSkinned, 0);
+  EXPECT_TRUE(a.skinVertices.empty());
+  EXPECT_EQ(a.rootBone, 2);
+  EXPECT_EQ(a.buffer[1], -1);
+  ASSERT_GE(a.buffer[0], 0);
+  EXPECT_EQ(model.vertexBuffers[a.buffer[0]].dynamic, 0);
+  struct Want {
+    uint32_t semantic, type, count, offset;
+  };
+  const Want want[] = {{VertexElement::kPosition, VertexElement::kFloat32, 3, 0},
+                       {VertexElement::kNormal, VertexElement::kFloat32, 3, 16},
+                       {VertexElement::kBoneWeights, VertexElement::kFloat32, 4, 28},
+                       {VertexElement::kBoneIndices, VertexElement::kInt32, 4, 44}};
+  ASSERT_EQ(a.streams.size(), std::size(want));
+  for (size_t e = 0; e < std::size(want); ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(a.streams[e].semantic, want[e].semantic);
+    EXPECT_EQ(a.streams[e].type, want[e].type);
+    EXPECT_EQ(a.streams[e].count, want[e].count);
+    EXPECT_EQ(a.streams[e].offset, want[e].offset);
+    EXPECT_EQ(a.streams[e].stride, 64u);
+  }
+  // Vertex 0: weights as given with channel 3 missing, bone 77 of channel 1 mapped to none.
+  const uint8_t* v0 = &model.vertexBuffers[a.buffer[0]].bytes[size_t(a.firstVertex) * 64];
+  float w[4];
+  int32_t b[4];
+  std::memcpy(w, v0 + 28, sizeof w);
+  std::memcpy(b, v0 + 44, sizeof b);
+  EXPECT_EQ(std::vector<float>(w, w + 4), (std::vector<float>{0.5f, 0.25f, 0.125f, 0}));
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{1, 0, 0, 0}));
+  std::memcpy(b, v0 + 64 + 44, sizeof b);
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{1, 2, 0, 0}));
+}
+
 TEST(SceneMeshes, BonePaletteIsNodeTransformTimesInverseBindWithEntryZeroEmpty) {
-  Loaded scene(SkinnedScene());
+  Loaded scene(oztest::SkinnedScene());
   ASSERT_TRUE(scene.ok);
   CRender::Object& model = scene.model;
   ASSERT_EQ(model.BonePaletteSize(), 3);
@@ -293,7 +290,7 @@ TEST(SceneMeshes, LayerSetsHoldTheLayersMeshesAndLightsWithTheirAncestors) {
   EXPECT_TRUE(model.layerMasks[2].test(0));
   EXPECT_EQ(model.layerMasks[0].count() + model.layerMasks[1].count() + model.layerMasks[2].count(), 3u + 3u + 3u);
 
-  Loaded skinned(SkinnedScene());
+  Loaded skinned(oztest::SkinnedScene());
   ASSERT_TRUE(skinned.ok);
   const LayerMask& layer1 = skinned.model.layerMasks.at(1);
   EXPECT_TRUE(layer1.test(skinned.model.FindNode("bone2")));  // every bone for a skinned mesh
@@ -304,7 +301,7 @@ TEST(SceneMeshes, LayerSetsHoldTheLayersMeshesAndLightsWithTheirAncestors) {
 TEST(SceneMeshes, AllOnLayerZeroGivesNoLayerSetsAndNegativeLayersAreHidden) {
   SceneAuthor author;
   int m = author.AddMaterial("m", {1, 1, 1});
-  author.AddMesh("a", 0, 0, {Matrix34::Identity()}, Strip(3, m));
+  author.AddMesh("a", 0, 0, {Matrix34::Identity()}, StripMesh(3, m));
   tools::SceneFiles files = author.Finish();
   files.model.nodes.pop_back();  // no sentinel
   Loaded flat(files);

@@ -367,11 +367,12 @@ tools::SceneFiles FourMeshScene() {
   return files;
 }
 
-// Writes and loads the scene; what the load printed.
+// Writes the scene and builds it in memory, as a load does before its upload; what the
+// load printed.
 std::string LoadFourMeshScene(const std::string& path, CRender::Object& model) {
   if (!tools::WriteScene(path, FourMeshScene())) return "not written";
   testing::internal::CaptureStdout();
-  model.LoadScene(path);
+  model.BuildScene(path);
   return testing::internal::GetCapturedStdout();
 }
 
