@@ -5,6 +5,7 @@
 //   brixel-data scene <file.3dn>  writes the sample scene with its library and side file
 //   brixel-data lint <file.3dn>   lists what in a scene will load but draw wrongly
 //   brixel-data xm <file> [0-4]   writes a demo music module (0 the menu's, 1-4 the worlds')
+//   brixel-data fuzz-seeds <dir>  writes small valid inputs for every fuzz target
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "tools/byte_writer.h"
 #include "tools/demo_tree.h"
 #include "tools/font_writer.h"
+#include "tools/fuzz_seeds.h"
 #include "tools/image_writer.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_lint.h"
@@ -96,6 +98,15 @@ int RunLint(int argc, char** argv) {
   return problems.empty() ? 0 : 1;
 }
 
+int RunFuzzSeeds(int argc, char** argv) {
+  if (argc != 1) return 2;
+  if (!tools::WriteFuzzSeeds(argv[0])) {
+    std::fprintf(stderr, "brixel-data: could not write the fuzz seeds to %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
     {"font", "font <image.png> <data> [text|codes] [pixel size]", &RunFont},
@@ -103,6 +114,7 @@ const Command kCommands[] = {
     {"scene", "scene <file.3dn>", &RunScene},
     {"lint", "lint <file.3dn>", &RunLint},
     {"xm", "xm <file> [0-4]", &RunXm},
+    {"fuzz-seeds", "fuzz-seeds <dir>", &RunFuzzSeeds},
 };
 
 int Usage() {
