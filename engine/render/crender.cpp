@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/render/gl/device.h"
+#include "engine/render/gl/frame_stats.h"
 #include "engine/render/image.h"
 #include "engine/render/model.h"
 #include "engine/render/render_records.h"
@@ -55,11 +56,14 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   FlushReleaseList();
   if (drawn) Draw2D();
   Release2D();
+  ReleaseImages();
   ReleaseModels();
   opaque_.clear();
   translucent_.clear();
   lines_.clear();
   ReleaseParticles();
+  // The model layer's samples since the last frame reach the statistics the device shows.
+  Oz3::GetFrameStats().modelEvaluations += static_cast<int>(gNodeSampleCount.exchange(0));
   if (drawn) {
     SetParameter(parameters_.color, kWhite, 4);
     if (present && targetKind_ == TargetKind::kWindow) {
@@ -173,6 +177,23 @@ void CRender::Release2D() {
     i = end;
   }
   quads2D_.clear();
+}
+
+DeviceTexture* CRender::HoldImage(Image* image) {
+  Oz3::MutexLock lock(image->mutex);
+  // Without a device nothing of it can be freed under the frame: nothing to hold.
+  if (!image->device || (!image->texture && !image->renderTarget)) return image->texture;
+  ++image->users;
+  imagesInUse_.push_back(image);
+  return image->texture;
+}
+
+void CRender::ReleaseImages() {
+  for (Image* image : imagesInUse_) {
+    Oz3::MutexLock lock(image->mutex);
+    --image->users;
+  }
+  imagesInUse_.clear();
 }
 
 void CRender::ReleaseModels() {

@@ -236,8 +236,8 @@ class CRender {
 
   // The thread that made the core: the OpenGL thread, the one that runs the frames.
   bool IsRenderThread() const { return std::this_thread::get_id() == renderThread_; }
-  // The queued 2D and particle records of one image now name another, which takes over
-  // its user count; for an image unloaded on the frame's own thread.
+  // The queued 2D and particle records and the holds of one image now name another,
+  // which takes over its user count; for an image unloaded on the frame's own thread.
   void HandOverQueued(Image* from, Image* to);
 
  private:
@@ -268,12 +268,19 @@ class CRender {
   void DrawQuads2D(uint32_t technique, VertexElement* streams, int streamCount, int quads);
   // Lowers the user count of every image the 2D list holds and empties it.
   void Release2D();
+  // Raises the user count of an image whose texture or target a queued record keeps (a
+  // texture override, the frame's target) and returns its texture; holds nothing for an
+  // image with neither or without a device.
+  DeviceTexture* HoldImage(Image* image);
+  // Lowers the user count of every image held so and forgets them.
+  void ReleaseImages();
   void ReleaseModels();
 
   FrameArena arena_;
   std::vector<RenderItem> opaque_;
   std::vector<RenderItem> translucent_;
   std::vector<Object*> modelsInUse_;
+  std::vector<Image*> imagesInUse_;  // once per hold
   float eye_[3] = {};
   Oz3::Matrix4 projection_;
   Oz3::Matrix4 view_;         // the camera's 3x4 view and the row 0, 0, 0, 1

@@ -47,6 +47,8 @@ void CRender::HandOverQueued(Image* from, Image* to) {
     if (quad.image == from) quad.image = to;
   for (ParticleKey& key : particleKeys_)
     if (key.image == from) key.image = to;
+  for (Image*& held : imagesInUse_)
+    if (held == from) held = to;
 }
 
 CRender::Image::~Image() {
@@ -227,12 +229,11 @@ void CRender::Image::DrawQuad2D(const float corners[16], const float colour[4], 
 void CRender::Image::DrawParticle(int mode, const float corners[12], const float colour[4]) {
   CRender* core = CRender::Current();
   if (!core) return;
-  // Held like a 2D draw, so that an unload waits for the particle pass.
-  {
-    Oz3::MutexLock lock(mutex);
-    ++users;
-  }
-  if (!core->AddParticle(this, mode, corners, colour)) {
+  // Held like a 2D draw, so that an unload waits for the particle pass. An image with
+  // nothing loaded is queued without itself: its owner may delete it before the pass, and
+  // the quad is drawn untextured either way.
+  const bool held = TakeUser();
+  if (!core->AddParticle(held ? this : nullptr, mode, corners, colour) && held) {
     Oz3::MutexLock lock(mutex);
     --users;
   }

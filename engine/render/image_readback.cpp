@@ -16,6 +16,8 @@ constexpr int kDroppedAge = 1000;  // dropped entries are the first to be taken
 struct ReadbackEntry {
   std::vector<uint32_t> pixels;  // never freed; grown when a texture needs more
   const CRender::Image* owner = nullptr;
+  int width = 0;  // of the texture when it was read
+  int height = 0;
   int age = 0;
 };
 
@@ -56,8 +58,13 @@ uint32_t CRender::Image::GetPixel(int x, int y) {
   for (int i = 0; i < kEntries; ++i) {
     ReadbackEntry& entry = entries[i];
     if (entry.owner != this) continue;
-    entry.age = 0;
-    return entry.pixels[at];
+    if (entry.width == width && entry.height == height) {
+      entry.age = 0;
+      return entry.pixels[at];
+    }
+    // The device resized the texture in place (a target's copy): read it again here.
+    oldest = &entry;
+    break;
   }
   const size_t count = static_cast<size_t>(width) * height;
   if (oldest->pixels.size() < count) oldest->pixels.resize(count);
@@ -67,6 +74,8 @@ uint32_t CRender::Image::GetPixel(int x, int y) {
     return 0;
   }
   oldest->owner = this;
+  oldest->width = width;
+  oldest->height = height;
   oldest->age = 0;
   return oldest->pixels[at];
 }

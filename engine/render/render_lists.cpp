@@ -75,6 +75,8 @@ void CRender::SetTarget(Image* image, float aspect, float pixelAspect) {
       image->DropReadback();
       target = image->renderTarget;
     }
+    // The target stays until the frame is drawn into it.
+    if (target) HoldImage(image);
     if (!target) {
       // Drawing such a frame to the window would show an image's contents on screen.
       static bool told = false;
@@ -191,7 +193,7 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
       int at = 0;
       while (at < count && set[at].code != code) ++at;
       if (at == kMaxTextureOverrides) continue;
-      set[at] = {code, o.image->texture};
+      set[at] = {code, HoldImage(o.image)};
       if (at == count) ++count;
     }
     if (count > 0) {

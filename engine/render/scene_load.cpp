@@ -10,6 +10,7 @@
 #include <map>
 
 #include "engine/file.h"
+#include "engine/log.h"
 #include "engine/matrix.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/material_library.h"
@@ -36,17 +37,62 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 // A reference to record `ref` of a kind with `count` records, where 0 means none.
 bool Refers(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(ref) < count; }
 
-// Depth-first node order from the parent fields: the root, then each node directly below
-// it in scene order with its subtree. Every node is visited once; a node that the walk
-// never reaches (a cycle) or a parent outside the scene fails the load.
-bool BuildNodeOrder(const SceneModel& scene, std::vector<int>& order, std::vector<int>& newPos,
-                    std::vector<uint16_t>& subtree) {
+// The children of every node by its "subnode" list, the root's being the nodes whose
+// parent is 0 in scene order. False when the lists disagree with the parent fields: an
+// entry outside the scene, a node listed twice or under another node than its parent, or
+// a node left out.
+bool ChildrenFromLists(const SceneModel& scene, std::vector<std::vector<int>>& children) {
   const int count = static_cast<int>(scene.nodes.size());
-  std::vector<std::vector<int>> children(count);
+  children.assign(count, {});
+  std::vector<bool> listed(count, false);
+  int listedCount = 0;
+  for (int k = 1; k < count; ++k) {
+    if (scene.nodes[k].parent == 0) {
+      children[0].push_back(k);
+      listed[k] = true;
+      ++listedCount;
+    }
+    for (int32_t entry : scene.nodes[k].subnode) {
+      if (entry == 0) continue;
+      if (entry < 0 || entry >= count || listed[entry] || scene.nodes[entry].parent != k)
+        return false;
+      children[k].push_back(entry);
+      listed[entry] = true;
+      ++listedCount;
+    }
+  }
+  return listedCount == count - 1;
+}
+
+// The children of every node by the parent fields, in scene order. False for a parent
+// outside the scene or a node that is its own parent.
+bool ChildrenFromParents(const SceneModel& scene, std::vector<std::vector<int>>& children) {
+  const int count = static_cast<int>(scene.nodes.size());
+  children.assign(count, {});
   for (int k = 1; k < count; ++k) {
     int32_t parent = scene.nodes[k].parent;
     if (parent < 0 || parent >= count || parent == k) return false;
     children[parent].push_back(k);
+  }
+  return true;
+}
+
+// Depth-first node order: the root, then each node directly below it with its subtree,
+// children as the "subnode" lists give them. Lists that disagree with the parent fields
+// are mended from those fields (a scene without any list uses them as they are). Every
+// node is visited once; a node that the walk never reaches (a cycle) or a parent outside
+// the scene fails the load.
+bool BuildNodeOrder(const SceneModel& scene, const std::string& path, std::vector<int>& order,
+                    std::vector<int>& newPos, std::vector<uint16_t>& subtree) {
+  const int count = static_cast<int>(scene.nodes.size());
+  std::vector<std::vector<int>> children;
+  const bool anyList = std::any_of(scene.nodes.begin(), scene.nodes.end(),
+                                   [](const SceneNode& n) { return !n.subnode.empty(); });
+  if (!anyList || !ChildrenFromLists(scene, children)) {
+    if (anyList)
+      Oz3::Log(0, "Load(%s): the node lists disagree with the parents; the parents are used",
+               path.c_str());
+    if (!ChildrenFromParents(scene, children)) return false;
   }
   order.assign(1, 0);
   order.reserve(count);
@@ -162,12 +208,20 @@ ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
   float* att = light.attenuation;  // constant, linear, quadratic, range
   bool ranged = s.decay_inv != 0 && !s.far_atten_start.empty() && !s.far_atten_end.empty();
   float a = ranged ? s.far_atten_start[0] : 0, b = ranged ? s.far_atten_end[0] : 0;
-  // Only a finite range that starts above 0 and ends after it gives an attenuation.
-  if (ranged && std::isfinite(a) && std::isfinite(b) && a > 0 && b > a) {
-    float r = b < 32 * a ? b / a : 32;
+  // Any finite range of some length gives an attenuation (a start at 0 included); an
+  // empty or non-finite one, or one whose factors overflow, keeps the defaults.
+  float r = 0, linear = 0, constant = 0;
+  bool attenuated = false;
+  if (ranged && std::isfinite(a) && std::isfinite(b) && a != b) {
+    r = b < 32 * a ? b / a : 32;
+    linear = (r - 1) / (b - a);
+    constant = 1 - linear * a;
+    attenuated = std::isfinite(r) && std::isfinite(linear) && std::isfinite(constant);
+  }
+  if (attenuated) {
     att[2] = 0;
-    att[1] = (r - 1) / (b - a);
-    att[0] = 1 - att[1] * a;
+    att[1] = linear;
+    att[0] = constant;
     att[3] = b;
     std::printf("light %f %f %f %f %f %f\n", a, b, r, att[2], att[1], att[0]);
   } else {
@@ -277,7 +331,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   // Node order.
   std::vector<int> order, newPos;
   std::vector<uint16_t> subtree;
-  if (!BuildNodeOrder(scene, order, newPos, subtree)) return fail();
+  if (!BuildNodeOrder(scene, scenePath, order, newPos, subtree)) return fail();
   Print("T");
   progress += 1;
 

@@ -165,9 +165,10 @@ TEST(ArbDisplay, LinearFogMatchesTheFixedDevice) {
   }
 }
 
-TEST(ArbDisplay, AModeChangeKeepsTheProgramsAndTheFog) {
+TEST(ArbDisplay, AModeChangeKeepsTheProgramsTheFogAndTheCustomValues) {
   DeviceScene scene(Kind::kArb);
   ASSERT_TRUE(scene.Open(64, 64));
+  scene.Set("custom3", {0.25f, 0.5f, 0.75f, 1});
   CRender::Image& diffuse = scene.Colour(0x808080FF);
   CRender::Image& lightmap = scene.Colour(0x8040FFFF);
   Oz3::Matrix4 projection;
@@ -190,6 +191,10 @@ TEST(ArbDisplay, AModeChangeKeepsTheProgramsAndTheFog) {
                    {static_cast<int>(std::lround(128 * kept)), static_cast<int>(std::lround(64 * kept)),
                     static_cast<int>(std::lround(255 * kept))},
                    3, "the part in the new window"));
+  // Custom N is environment parameter N + 16 in the new context too.
+  float custom[4] = {};
+  oztest::GetFragmentProgramEnvironment(19, custom);
+  EXPECT_EQ(std::vector<float>(custom, custom + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
 }
 
 TEST(ArbDisplay, RefractionShowsTheScreenBehindMovedByTheMap) {

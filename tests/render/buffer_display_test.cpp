@@ -190,6 +190,42 @@ TEST_P(BufferTest, ALoaderThreadsLockFillsTheBufferOnUnlock) {
   device_->DestroyVertexBuffer(buffer);
 }
 
+// A loader thread's reading lock sees what the buffer holds; a read-write lock changes
+// only what it writes; neither loses what the buffer held.
+TEST_P(BufferTest, ALoaderThreadsReadingLocksSeeAndKeepTheContents) {
+  ASSERT_NO_FATAL_FAILURE(OpenPath());
+  DataBuffer* buffer = device_->CreateVertexBuffer(4096, false);
+  ASSERT_NE(buffer, nullptr);
+  auto* bytes = static_cast<uint8_t*>(device_->LockVertexBuffer(buffer, 2));
+  for (int i = 0; i < 4096; ++i) bytes[i] = uint8_t(i * 7 + 1);
+  device_->UnlockVertexBuffer(buffer);
+
+  std::atomic<bool> done{false};
+  int seen = 0;
+  std::thread loader([&] {
+    auto* read = static_cast<uint8_t*>(device_->LockVertexBuffer(buffer, 0));
+    for (int i = 0; i < 4096; ++i) seen += read[i] == uint8_t(i * 7 + 1);
+    device_->UnlockVertexBuffer(buffer);
+    auto* edit = static_cast<uint8_t*>(device_->LockVertexBuffer(buffer, 1));
+    edit[100] = 0xEE;
+    device_->UnlockVertexBuffer(buffer);
+    done = true;
+  });
+  ASSERT_TRUE(oztest::PumpUntil([&] {
+    device_->Clear(0, 0, 0, true, true);
+    return done.load();
+  }));
+  loader.join();
+  EXPECT_EQ(seen, 4096);
+  bytes = static_cast<uint8_t*>(device_->LockVertexBuffer(buffer, 0));
+  ASSERT_NE(bytes, nullptr);
+  int kept = 0;
+  for (int i = 0; i < 4096; ++i) kept += bytes[i] == (i == 100 ? 0xEE : uint8_t(i * 7 + 1));
+  EXPECT_EQ(kept, 4096);
+  device_->UnlockVertexBuffer(buffer);
+  device_->DestroyVertexBuffer(buffer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BufferTest,
                          testing::Values(Path{"BufferObjects", "", true},
                                          Path{"DisableVboOption", "DISABLE_VBO", true},

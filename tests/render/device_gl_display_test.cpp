@@ -7,6 +7,7 @@
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "engine/clock.h"
@@ -229,6 +230,53 @@ TEST_F(DeviceDisplayTest, WorkPostedFromAnotherThreadRunsAtTheNextClear) {
   EXPECT_EQ(task.ranOn, std::this_thread::get_id());
   EXPECT_NE(task.name, 0u);
   EXPECT_TRUE(oztest::IsTexture(task.name));
+}
+
+// A second poster that reaches the mailbox while the first one's task runs must not take
+// the first one's wake-up: the first returns with nothing more served.
+TEST_F(DeviceDisplayTest, EveryPosterIsWokenForItsOwnTask) {
+  auto device = Open(1, 320, 240);
+  struct Nothing : Device_GL::task {
+    void Run() override {}
+  };
+  struct Calls : Device_GL::task {
+    std::function<void()> run;
+    void Run() override { run(); }
+  };
+  for (int round = 0; round < 30; ++round) {
+    std::atomic<bool> firstRan{false}, firstDone{false}, secondDone{false};
+    Nothing later;
+    std::thread second;
+    Calls first;
+    first.run = [&] {
+      second = std::thread([&] {
+        device->RunTask(&later);
+        secondDone = true;
+      });
+      // The second poster now waits for the mailbox this task holds.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      firstRan = true;
+    };
+    std::thread poster([&] {
+      device->RunTask(&first);
+      firstDone = true;
+    });
+    while (!firstRan) {
+      device->ServeTasks();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!firstDone && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(firstDone) << "round " << round;
+    while (!secondDone || !firstDone) {
+      device->ServeTasks();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    poster.join();
+    second.join();
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(DeviceDisplayTest, AnAttachedThreadSharesTheDeviceObjects) {

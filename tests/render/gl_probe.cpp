@@ -1,6 +1,8 @@
 #include "tests/render/gl_probe.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
 
 namespace oztest {
 
@@ -41,5 +43,12 @@ float GetLineWidth() {
 }
 
 void Finish() { glFinish(); }
+
+void GetFragmentProgramEnvironment(int index, float out[4]) {
+  // An extension entry point: looked up, not linked.
+  static const auto get = reinterpret_cast<PFNGLGETPROGRAMENVPARAMETERFVARBPROC>(
+      glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glGetProgramEnvParameterfvARB")));
+  if (get) get(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(index), out);
+}
 
 }  // namespace oztest

@@ -22,5 +22,7 @@ void GetModelViewMatrix(float out[16]);
 bool IsBlendEnabled();
 float GetLineWidth();
 void Finish();
+// Fragment-program environment parameter index of the current context.
+void GetFragmentProgramEnvironment(int index, float out[4]);
 
 }  // namespace oztest

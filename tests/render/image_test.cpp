@@ -3,6 +3,7 @@
 // the records its draws queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/render/gl/texture_formats.h"
 #include "tests/render/core_support.h"
@@ -238,6 +240,67 @@ TEST_F(ImageTest, UnloadingOnTheFramesThreadHandsTheTextureToTheReleaseList) {
   EndFrame();
   EXPECT_EQ(device.Count("DestroyTexture"), 1);
   EXPECT_EQ(texture->glName, 0u);
+}
+
+TEST_F(ImageTest, AParticleOfAnEmptyImageOutlivesTheImage) {
+  // A texture file that was missing: the object is deleted in the frame that drew it.
+  auto image = std::make_unique<CRender::Image>();
+  const float particle[12] = {-1, -1, -5, 1, -1, -5, 1, 1, -5, -1, 1, -5};
+  image->DrawParticle(1, particle, kWhite);
+  EXPECT_EQ(image->users, 0);
+  image.reset();
+  EndFrame();  // the particle pass must not reach the deleted image
+  ASSERT_EQ(device.draws.size(), 1u);
+  EXPECT_EQ(device.draws[0].textures.at("diffuse"), nullptr);
+}
+
+TEST_F(ImageTest, APixelCacheEntryFollowsItsTexturesSize) {
+  CRender::Image image;
+  Fill(image, 7);
+  EXPECT_EQ(image.GetPixel(1, 1), 7u);
+  // The device grows the record in place, as leaving a target without frame-buffer
+  // objects does: the cached 2 x 2 pixels no longer fit.
+  std::vector<uint32_t> grown(16, 9);
+  ASSERT_EQ(device.CreateTexture(kTextureRgba, 4, 4, grown.data(), 1, image.texture), image.texture);
+  EXPECT_EQ(image.GetPixel(3, 3), 9u);
+  EXPECT_EQ(image.GetPixel(0, 0), 9u);
+}
+
+// A frame's texture overrides and its target image hold the images they use until the
+// frame has been drawn, like its 2D and particle draws.
+TEST_F(ImageTest, UnloadingWaitsForAFrameThatOverridesWithTheImageOrDrawsIntoIt) {
+  oztest::TestModel model(device);
+  const int mesh = model.AddMesh(model.AddMaterial("wall"));
+  CRender::Image replacement, target;
+  Fill(replacement, 1);
+  ASSERT_TRUE(target.CreateRenderTarget(8, 8));
+  core.SetTarget(&target, 0, 1.0f);
+  SetCamera(0, 0, 0);
+  const CRender::MaterialTextureOverride overrides[] = {{"wall", "slot_1_0", &replacement}};
+  Submit(model, mesh, 0, 0, -5, 1, 0, overrides, 1);
+  DeviceTexture* texture = replacement.texture;
+
+  device.logging = false;
+  std::atomic<int> done{0};
+  std::thread loader([&] {
+    replacement.Unload();
+    ++done;
+    target.Unload();
+    ++done;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(done, 0);
+  EXPECT_TRUE(replacement.IsLoaded());
+  EXPECT_TRUE(target.IsLoaded());
+  device.logging = true;
+  EndFrame();
+  loader.join();
+  EXPECT_EQ(done, 2);
+  EXPECT_FALSE(replacement.IsLoaded());
+  EXPECT_FALSE(target.IsLoaded());
+  ASSERT_EQ(device.draws.size(), 1u);
+  EXPECT_TRUE(std::any_of(device.textureCalls.begin(), device.textureCalls.end(),
+                          [&](const auto& call) { return call.texture == texture; }));
 }
 
 TEST_F(ImageTest, SizeAndPixelsComeFromTheDevice) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -77,6 +78,9 @@ class RecordingDevice : public Device {
   int buffersBeforeFailure = -1;
   // False: nothing is recorded but the counts below, so that benchmarks time the caller.
   bool logging = true;
+  // Runs at the start of every LoadTexture, on the loading thread: a real device's upload
+  // waits there for the frame thread.
+  std::function<void()> beforeLoad;
 
   // ---- What it recorded ---------------------------------------------------------------
   std::vector<ModeCall> modes;
@@ -222,6 +226,7 @@ class RecordingDevice : public Device {
   int ReservedB(int, int, int, int, int) override { return 0; }
   DeviceTexture* LoadTexture(void* data, uint32_t size, uint32_t flags, int* width,
                              int* height) override {
+    if (beforeLoad) beforeLoad();
     loadingNames.push_back(Oz3::GetLoadingTextureName());
     const auto* bytes = static_cast<const uint8_t*>(data);
     loadedTextureFiles.emplace_back(bytes, bytes + size);

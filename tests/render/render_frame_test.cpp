@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/process.h"
+#include "engine/render/gl/frame_stats.h"
 #include "tests/render/core_support.h"
 
 namespace {
@@ -206,6 +207,20 @@ TEST_F(RenderFrame, ItemNumbersRestartAfterAPresentedFrame) {
   BeginFrame();
   Submit(model, mesh, 0, 0, -5);
   EXPECT_EQ(core.OpaqueItems().back().sequence, 1);
+}
+
+TEST_F(RenderFrame, ModelSamplesReachTheFrameStatistics) {
+  Oz3::GetFrameStats() = Oz3::FrameStats();
+  gNodeSampleCount = 0;
+  gNodeSampleCount += 7;
+  EndFrame(false);
+  EXPECT_EQ(Oz3::GetFrameStats().modelEvaluations, 7);
+  EXPECT_EQ(gNodeSampleCount.load(), 0u);
+  BeginFrame();
+  gNodeSampleCount += 2;
+  EndFrame(false);  // the device shows and resets them when it presents
+  EXPECT_EQ(Oz3::GetFrameStats().modelEvaluations, 9);
+  Oz3::GetFrameStats() = Oz3::FrameStats();
 }
 
 TEST_F(RenderFrame, AFrameOnAnImageNeverPresents) {

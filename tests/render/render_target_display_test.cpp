@@ -183,10 +183,18 @@ TEST_F(FrameBufferObjectTest, BackBufferTargetStates) {
   EXPECT_EQ(colour[0]->targetState, 5);
   DrawRect(-1, -1, 1, 1, oztest::kBlue);
   EXPECT_EQ(colour[0]->targetState, 6);
+  // Drawn a second time, the new picture is copied too.
   log = oztest::CaptureLog([&] { device_->SetRenderTarget(nullptr); });
-  EXPECT_EQ(log.find("Detaching color buffer"), std::string::npos);  // copied once
+  EXPECT_NE(log.find("Detaching color buffer"), std::string::npos);
+  EXPECT_EQ(colour[0]->targetState, 4);
+  EXPECT_EQ(PixelAt(ReadBack(colour[0]), 128, 5, 5), oztest::kBlue);
+  // Attached again and left undrawn, it keeps that copy.
+  device_->SetRenderTarget(target);
+  EXPECT_EQ(colour[0]->targetState, 5);
+  log = oztest::CaptureLog([&] { device_->SetRenderTarget(nullptr); });
+  EXPECT_EQ(log.find("Detaching color buffer"), std::string::npos);
   EXPECT_EQ(colour[0]->targetState, 1);
-  EXPECT_EQ(PixelAt(ReadBack(colour[0]), 128, 5, 5), oztest::kYellow);
+  EXPECT_EQ(PixelAt(ReadBack(colour[0]), 128, 5, 5), oztest::kBlue);
 
   // A clear after attaching starts over: the next drawing is copied.
   device_->SetRenderTarget(target);

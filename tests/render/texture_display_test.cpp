@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "engine/render/gl/texture_formats.h"
 #include "tests/render/texture_display_support.h"
@@ -94,14 +95,16 @@ TEST_F(TextureDisplayTest, CreatedTexturesInEveryFormat) {
     device_->DestroyTexture(texture);
     EXPECT_FALSE(oztest::IsTextureName(name));
   }
-  // Empty textures have their size; an unknown format keeps the caller's record whole.
-  DeviceTexture* empty = device_->CreateTexture(256, 64, 32, nullptr, 0, nullptr);
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty->width, 64);
-  EXPECT_EQ(device_->CreateTexture(5, 64, 32, nullptr, 0, empty), nullptr);
-  EXPECT_EQ(empty->width, 64);
-  EXPECT_TRUE(oztest::IsTextureName(empty->glName));
-  device_->DestroyTexture(empty);
+  // Empty textures have their size; an unknown format or a refused size destroys the
+  // record handed in, whose owner is left with nothing to free.
+  for (const auto& [format, width] : {std::pair{5, 64}, std::pair{256, 0}}) {
+    DeviceTexture* empty = device_->CreateTexture(256, 64, 32, nullptr, 0, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->width, 64);
+    const uint32_t name = empty->glName;
+    EXPECT_EQ(device_->CreateTexture(format, width, 32, nullptr, 0, empty), nullptr);
+    EXPECT_FALSE(oztest::IsTextureName(name)) << format;
+  }
 
   // Depth textures have nothing to read as colours.
   DeviceTexture* depth = device_->CreateTexture(0x81, 16, 16, nullptr, 0, nullptr);

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "engine/matrix.h"
 #include "engine/render/bitmap.h"
@@ -337,6 +341,66 @@ TEST_F(ModelHandle, TheTextureCacheSharesATextureAndFreesItWithItsLastUser) {
   EXPECT_EQ(cache.EntryCount(), 1u);
   EXPECT_EQ(CoreOf(again).textureRefs[CoreOf(again).textureMaps[CoreOf(again).materials[m].slots[kSlotDiffuse]].file].image, image);
   EXPECT_NE(image->texture, nullptr);
+}
+
+// A loader thread's load waits for the frame thread (a real device's upload does), and
+// an unload for the frame that draws the texture: meanwhile the cache serves other users.
+TEST_F(ModelHandle, TheTextureCacheLoadsAndUnloadsOutsideItsLock) {
+  using namespace std::chrono_literals;
+  const std::string a = dir.file("a.png"), b = dir.file("b.png"), c = dir.file("c.png");
+  for (const std::string& file : {a, b, c}) oztest::WriteBytes(file, {'t', 'e', 'x'});
+  Oz3::TextureCache& cache = *Oz3::GetTextureCache();
+  const auto probe = cache.GetLoaderTriple().probe;
+
+  std::atomic<std::thread::id> loaderId{};
+  std::atomic<bool> loaderWaits{false}, frameWent{false};
+  bool timedOut = false;
+  device.beforeLoad = [&] {
+    if (std::this_thread::get_id() != loaderId.load()) return;
+    loaderWaits = true;
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (!frameWent && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    timedOut = !frameWent;
+  };
+  CRender::Image* loaded = nullptr;
+  std::thread loader([&] {
+    loaderId = std::this_thread::get_id();
+    loaded = cache.Load(a.c_str(), 2);
+  });
+  while (!loaderWaits) std::this_thread::sleep_for(1ms);
+  // The frame thread: another texture loads at once, the one being loaded is not ready.
+  CRender::Image* other = cache.Load(b.c_str(), 2);
+  CRender::Image* shared = cache.Load(a.c_str(), 2);
+  DeviceTexture* texture = nullptr;
+  EXPECT_FALSE(probe(shared, &texture));
+  frameWent = true;
+  loader.join();
+  device.beforeLoad = nullptr;
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(loaded, shared);
+  EXPECT_TRUE(probe(shared, &texture));
+  EXPECT_NE(texture, nullptr);
+  EXPECT_NE(other->texture, nullptr);
+
+  const float kWhite[4] = {1, 1, 1, 1};
+  shared->Draw2D(0, 0, 1, 1, kWhite, 1);
+  cache.Release(shared);
+  std::atomic<bool> released{false};
+  std::thread releaser([&] {
+    cache.Release(loaded);  // the last user: waits for the queued draw
+    released = true;
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(released);
+  auto third = std::async(std::launch::async, [&] { return cache.Load(c.c_str(), 2); });
+  const bool served = third.wait_for(2s) == std::future_status::ready;
+  EndFrame();
+  releaser.join();
+  EXPECT_TRUE(served);
+  EXPECT_EQ(loaded->texture, nullptr);
+  EXPECT_EQ(cache.UserCount(a), 0);
+  cache.Release(third.get());
+  cache.Release(other);
 }
 
 TEST_F(ModelHandle, TheTextureCacheRefusesEmptyNamesAndKeepsObjectsOfMissingFiles) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "engine/render/model.h"
 #include "engine/render/model_query.h"
@@ -85,28 +86,85 @@ TEST(SceneLoad, TakesOnlyDot3dnPathsThatExistAndHoldAScene) {
   EXPECT_EQ(model.FindNode(nullptr), -1);
 }
 
-TEST(SceneLoad, OrdersNodesDepthFirstByTheirParentFields) {
-  // Scene nodes 1..5 with parents 3, 0, 2, 0, 2; the child lists say otherwise and are
-  // not followed.
+// Scene nodes 1..5 with parents 3, 0, 2, 0, 2.
+SceneFiles FiveNodes(const std::vector<int32_t>& list2, const std::vector<int32_t>& list3) {
   SceneFiles files = PlainNodes({3, 0, 2, 0, 2});
-  files.model.nodes[2].subnode = {4, 1};
+  files.model.nodes[2].subnode = list2;
+  files.model.nodes[3].subnode = list3;
+  return files;
+}
+
+// Loads as oztest::LoadScene does, keeping what the load printed.
+bool LoadPrinting(const SceneFiles& files, CRender::Object& model, const oztest::TempDir& dir,
+                  std::string& printed) {
+  const std::string path = dir.file("scene.3dn");
+  if (!tools::WriteScene(path, files)) return false;
+  testing::internal::CaptureStdout();
+  const bool ok = model.Load(path, nullptr);
+  printed = testing::internal::GetCapturedStdout();
+  return ok;
+}
+
+struct NodeTable {
+  std::vector<std::string> names;
+  std::vector<int> parents;
+  std::vector<int> subtree;
+};
+
+void ExpectNodeTable(const CRender::Object& model, const NodeTable& t) {
+  ASSERT_EQ(model.nodes.size(), t.names.size());
+  for (size_t k = 0; k < t.names.size(); ++k) {
+    EXPECT_EQ(model.nodeData[k].name, t.names[k]) << k;
+    EXPECT_EQ(model.nodes[k].parent, t.parents[k]) << k;
+    EXPECT_EQ(model.nodeData[k].subtreeSize, t.subtree[k]) << k;
+  }
+}
+
+TEST(SceneLoad, OrdersNodesDepthFirstByTheirSubnodeLists) {
+  // Node 2 lists its children the other way round from the scene order.
   oztest::TempDir dir;
   CRender::Object model;
-  ASSERT_TRUE(oztest::LoadScene(files, model, dir));
-  const char* names[] = {"", "n2", "n3", "n1", "n5", "n4"};
-  const int parents[] = {0, 0, 1, 2, 1, 0};
-  const int subtree[] = {6, 4, 2, 1, 1, 1};
-  ASSERT_EQ(model.nodes.size(), 6u);
-  for (int k = 0; k < 6; ++k) {
-    EXPECT_EQ(model.nodeData[k].name, names[k]) << k;
-    EXPECT_EQ(model.nodes[k].parent, parents[k]) << k;
-    EXPECT_EQ(model.nodeData[k].subtreeSize, subtree[k]) << k;
-  }
+  std::string printed;
+  ASSERT_TRUE(LoadPrinting(FiveNodes({5, 3}, {1}), model, dir, printed));
+  EXPECT_EQ(printed.find("disagree"), std::string::npos);
+  ExpectNodeTable(model, {{"", "n2", "n5", "n3", "n1", "n4"}, {0, 0, 1, 1, 3, 0}, {6, 4, 1, 2, 1, 1}});
   EXPECT_EQ(model.nodeData[0].children, (std::vector<int16_t>{1, 5}));
-  EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 4}));
-  EXPECT_EQ(model.FindNode("n1"), 3);
+  EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 3}));
+  EXPECT_EQ(model.nodeData[3].children, (std::vector<int16_t>{4}));
+  EXPECT_EQ(model.FindNode("n1"), 4);
   EXPECT_EQ(model.FindNode(nullptr), 6);
   EXPECT_EQ(model.FindNode("n9"), -1);
+}
+
+TEST(SceneLoad, ListsThatDisagreeWithTheParentsAreMendedFromThem) {
+  const NodeTable byParents = {{"", "n2", "n3", "n1", "n5", "n4"}, {0, 0, 1, 2, 1, 0}, {6, 4, 2, 1, 1, 1}};
+  struct Case {
+    const char* what;
+    std::vector<int32_t> list2, list3;
+  } cases[] = {
+      {"a node in two lists", {5, 3, 1}, {1}},
+      {"a node listed twice", {5, 3, 3}, {1}},
+      {"a node under another than its parent", {5, 3, 1}, {}},
+      {"a node left out", {5, 3}, {}},
+      {"an entry outside the scene", {5, 3, 9}, {1}},
+      {"a negative entry", {5, -3}, {1}},
+  };
+  oztest::TempDir dir;
+  for (const Case& c : cases) {
+    CRender::Object model;
+    std::string out;
+    ASSERT_TRUE(LoadPrinting(FiveNodes(c.list2, c.list3), model, dir, out)) << c.what;
+    EXPECT_NE(out.find("the node lists disagree with the parents; the parents are used"),
+              std::string::npos) << c.what;
+    ExpectNodeTable(model, byParents);
+    EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 4})) << c.what;
+  }
+  // Written without any list, the parents are used as they are.
+  CRender::Object model;
+  std::string printed;
+  ASSERT_TRUE(LoadPrinting(FiveNodes({}, {}), model, dir, printed));
+  EXPECT_EQ(printed.find("disagree"), std::string::npos);
+  ExpectNodeTable(model, byParents);
 }
 
 TEST(SceneLoad, RejectsParentCyclesAndParentsOutsideTheScene) {
@@ -293,8 +351,22 @@ TEST(SceneLoad, DistanceAttenuationNeedsASaneFarRange) {
   });
   EXPECT_FLOAT_EQ(capped.attenuation[1], 31.0f / 99.0f);
 
+  // A range from 0 is one the formula takes: r = 32, so linear = 31 / 100 and constant = 1.
+  ModelLight fromZero = LoadLight([](SceneLight& l, SceneNode&) {
+    l.decay_inv = 1;
+    l.far_atten_start = {0};
+    l.far_atten_end = {100};
+  });
+  EXPECT_FLOAT_EQ(fromZero.attenuation[1], 0.31f);
+  EXPECT_FLOAT_EQ(fromZero.attenuation[0], 1.0f);
+  EXPECT_EQ(fromZero.attenuation[3], 100.0f);
+
   const std::vector<std::pair<std::vector<float>, std::vector<float>>> insane = {
-      {{}, {}}, {{10}, {}}, {{0}, {100}}, {{50}, {20}}, {{-5}, {5}}, {{std::nanf("")}, {5}}};
+      {{}, {}},
+      {{10}, {}},
+      {{20}, {20}},
+      {{std::nanf("")}, {5}},
+      {{5}, {std::numeric_limits<float>::infinity()}}};
   for (const auto& [start, end] : insane) {
     ModelLight light = LoadLight([&](SceneLight& l, SceneNode&) {
       l.decay_inv = 1;

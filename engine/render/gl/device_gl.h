@@ -36,6 +36,7 @@ class Device_GL : public Device {
   class DDS_uploader;
   class DB_maker;
   class DB_filler;
+  class DB_reader;
   class DB_killer;
 
   // What the driver offers that the device's paths depend on, as Init found it.
@@ -179,6 +180,8 @@ class Device_GL : public Device {
   Oz3::Mutex& MailboxMutex() { return mailbox_; }
   // Hands a lock's shadow copy over, or unmaps; then the target is unbound.
   void Unlock(DataBuffer* buffer, bool indices);
+  // Hands out a buffer's contents, or a loader thread's shadow copy of them.
+  void* Lock(DataBuffer* buffer, int mode);
   // Without frame-buffer objects: the current target's textures after a draw or a clear.
   void MarkTargetDrawn();
   void MarkTargetCleared();
@@ -198,12 +201,16 @@ class Device_GL : public Device {
   std::map<uint64_t, FrameBufferEntry> frameBuffers_;
   std::thread::id glThread_;
   Oz3::Mutex mailbox_;
-  Oz3::ConditionVariable done_;
   Oz3::ConditionVariable posted_;
+  // The wake-up of one poster: no other poster can take it.
+  struct Completion {
+    bool done = false;
+    Oz3::ConditionVariable signal;
+  };
   task* slot_ = nullptr;
+  Completion* slotCompletion_ = nullptr;  // the poster of the task in the slot
   uint64_t postedCount_ = 0;   // tasks put into the slot
   uint64_t servedCount_ = 0;   // tasks run from it
-  int donePosters_ = 0;        // posters waiting for their task
 
   bool useBufferObjects_ = true;
   bool useFrameBufferObjects_ = true;
