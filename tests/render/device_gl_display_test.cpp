@@ -312,6 +312,32 @@ TEST_F(DeviceDisplayTest, AModeChangeKeepsTexturesInANewWindowAndContext) {
   EXPECT_EQ(device->GetWindow(), window);
 }
 
+// A mode whose window cannot be made: the device goes back to the mode it had, with its
+// objects; when even that fails it is left without a window and says so.
+TEST_F(DeviceDisplayTest, AModeThatCannotBeMadeGivesTheOldModeBack) {
+  auto device = Open(1, 320, 240);
+  const uint32_t texture = oztest::MakeProbeTexture();
+  int width = 640, height = 480;
+  device->FailWindowsForTesting(1);
+  EXPECT_FALSE(device->SetMode(2, width, height, L""));
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  ASSERT_NE(device->GetWindow(), nullptr);
+  EXPECT_EQ(Oz3::GetGameWindow(), device->GetWindow());
+  EXPECT_EQ(device->GetMode(), 1);
+  EXPECT_EQ(Oz3::GetClientWidth(), 320);
+  EXPECT_NE(Platform::GetCurrentGLContext(), nullptr);
+  EXPECT_TRUE(oztest::IsTexture(texture));
+  device->Clear(0, 1, 0, true, true);
+  EXPECT_EQ(oztest::ReadBackPixel(10, 10).g, 255);
+
+  width = 640, height = 480;
+  device->FailWindowsForTesting(2);
+  EXPECT_FALSE(device->SetMode(2, width, height, L""));
+  EXPECT_EQ(device->GetWindow(), nullptr);
+  EXPECT_EQ(Oz3::GetGameWindow(), nullptr);
+}
+
 TEST_F(DeviceDisplayTest, ViewportAndMatricesReachOpenGL) {
   auto device = Open(1, 1024, 768);
   device->SetViewport(10, 20, 300, 200);

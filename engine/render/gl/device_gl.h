@@ -157,6 +157,8 @@ class Device_GL : public Device {
   // objects, no compression, power-of-two sizes only) by keeping only some features, right
   // after Init. A feature the driver lacks is not granted.
   void KeepFeaturesForTesting(const Features& kept);
+  // The next count windows fail to be made, as a mode the display cannot give would.
+  void FailWindowsForTesting(int count) { failWindows_ = count; }
 
   // The options as read.
   bool UsesBufferObjects() const { return useBufferObjects_; }
@@ -170,6 +172,8 @@ class Device_GL : public Device {
   // The pixel format of the windows to come: double-buffered RGBA with the desktop's
   // colour depth and a 24-bit depth buffer.
   void SetupPixelFormat();
+  // One attempt of SetMode: the old window and context go, the new ones are made.
+  bool MakeWindow(int mode, int& width, int& height);
   // 1 the view alone, any other kind the object-view product; loaded only on a change.
   void LoadModelView(int kind);
   // The object matrix (3x4) under the view.
@@ -227,6 +231,7 @@ class Device_GL : public Device {
   int width_ = -1;
   int height_ = -1;
   int mode_ = Oz3::kSizeableWindow;
+  int failWindows_ = 0;
   std::wstring title_;
   float aspect_ = 1.0f;
   float anisotropy_ = 4.0f;
