@@ -135,4 +135,16 @@ struct KeyStroke {
 // deliver (8 for backspace, 13 for return). At most two.
 int TranslateKeyStroke(const KeyStroke& stroke, WindowMessage (&out)[2]);
 
+// One mouse button press or release by SDL's button number (1 left, 2 middle, 3 right).
+struct ButtonStroke {
+  int button = 1;
+  bool down = true;
+  bool leftShift = false;  // the left Shift key is held
+};
+// The window message of a button stroke; false when there is none. The middle button
+// pressed with the left Shift key is the click on the window frame that opens the debug
+// menu (the frame itself has none here); its release then gives no message. menuHeld
+// carries that between the press and the release.
+bool TranslateButtonStroke(const ButtonStroke& stroke, bool& menuHeld, WindowMessage& out);
+
 }  // namespace Oz3::Platform

@@ -114,13 +114,14 @@ void DispatchSdlEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const int32_t bit = ButtonBit(event.button.button);
-      if (bit == 0) break;
-      WindowMessage message = Message(event.type == SDL_MOUSEBUTTONDOWN
-                                          ? WindowMessageKind::kButtonDown
-                                          : WindowMessageKind::kButtonUp);
-      message.button = bit;
-      SendMessage(WindowFromSdlId(event.button.windowID), message);
+      static bool menuHeld = false;
+      ButtonStroke stroke;
+      stroke.button = event.button.button;
+      stroke.down = event.type == SDL_MOUSEBUTTONDOWN;
+      stroke.leftShift = (SDL_GetModState() & KMOD_LSHIFT) != 0;
+      WindowMessage message;
+      if (TranslateButtonStroke(stroke, menuHeld, message))
+        SendMessage(WindowFromSdlId(event.button.windowID), message);
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -152,6 +153,24 @@ void DispatchSdlEvent(const SDL_Event& event) {
 }
 
 }  // namespace
+
+bool TranslateButtonStroke(const ButtonStroke& stroke, bool& menuHeld, WindowMessage& out) {
+  const int32_t bit = ButtonBit(static_cast<uint8_t>(stroke.button));
+  if (bit == 0) return false;
+  if (bit == 4 && stroke.down && stroke.leftShift) {
+    menuHeld = true;
+    out = Message(WindowMessageKind::kNonClientButtonDown);
+    out.leftShift = true;
+    return true;
+  }
+  if (bit == 4 && !stroke.down && menuHeld) {
+    menuHeld = false;
+    return false;
+  }
+  out = Message(stroke.down ? WindowMessageKind::kButtonDown : WindowMessageKind::kButtonUp);
+  out.button = bit;
+  return true;
+}
 
 bool PumpSdlEvents() {
   SDL_Event event;

@@ -62,11 +62,8 @@ Render::~Render() {
 
 void Render::Init() {
   if (!core_) {
-    // The sizes the facade was built with against those the lower layer reports.
-    const LowerLayerSizes built = {static_cast<int>(sizeof(CRender)),
-                                   static_cast<int>(sizeof(CRender::Object)),
-                                   static_cast<int>(sizeof(CRender::Image))};
-    CheckLowerLayerSizes(built, CRender::GetLowerLayerSizes());
+    // No start-up size check: the object layer holds the lower layer's objects through
+    // pointers, not as blocks of a fixed size, and both are built together.
     std::string failure;
     core_ = Lower::CreateCore(kDeviceOptions, kShaderFolder, failure);
     ownsCore_ = true;

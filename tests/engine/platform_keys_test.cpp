@@ -119,4 +119,34 @@ TEST(PlatformKeys, AHeldArrowKeyIsOnePressOfTheEngineCode) {
   Oz3::ResetWindowLayerForTesting();
 }
 
+// Shift + middle click is the click on the frame that opens the debug menu; its release
+// is swallowed. Every other click stays a button message.
+TEST(PlatformKeys, ShiftAndTheMiddleButtonOpenTheDebugMenu) {
+  using Kind = Oz3::WindowMessageKind;
+  struct Case {
+    Oz3::Platform::ButtonStroke stroke;
+    bool sent;
+    Kind kind;
+    int button;
+  } cases[] = {
+      {{2, true, true}, true, Kind::kNonClientButtonDown, 0},
+      {{2, false, true}, false, Kind::kButtonUp, 0},  // the menu click's release
+      {{2, true, false}, true, Kind::kButtonDown, 4},
+      {{2, false, false}, true, Kind::kButtonUp, 4},
+      {{1, true, true}, true, Kind::kButtonDown, 1},  // Shift + left stays the game's
+      {{3, false, true}, true, Kind::kButtonUp, 2},
+      {{9, true, true}, false, Kind::kButtonDown, 0},
+  };
+  bool menuHeld = false;
+  for (const Case& c : cases) {
+    Oz3::WindowMessage out;
+    const bool sent = Oz3::Platform::TranslateButtonStroke(c.stroke, menuHeld, out);
+    EXPECT_EQ(sent, c.sent) << c.stroke.button << c.stroke.down;
+    if (!sent) continue;
+    EXPECT_EQ(out.kind, c.kind) << c.stroke.button;
+    EXPECT_EQ(out.button, c.button) << c.stroke.button;
+    if (c.kind == Kind::kNonClientButtonDown) EXPECT_TRUE(out.leftShift);
+  }
+}
+
 }  // namespace
