@@ -11,10 +11,19 @@
 
 namespace {
 
-// atoi on a copy (the field is not terminated in the buffer), held to the 32-bit range.
+// atoi on a field that is not terminated in the buffer: blanks, a sign, digits; held to
+// the 32-bit range instead of overflowing.
 int32_t ToInt(std::string_view text) {
-  const std::string copy(text);
-  const long long v = std::strtoll(copy.c_str(), nullptr, 10);
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) v = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) v = -v;
   return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
@@ -169,6 +178,8 @@ bool ReadPath(TextScanner& in, PathRecord& path) {
 void LayersFile::ParseLayers(const char* data, size_t size) {
   layers.clear();
   const std::string_view text(data, size);
+  // At most one record per line: the reservation is bounded by the bytes.
+  layers.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::vector<std::string> groups;
   std::string groupPath;
   size_t start = 0;

@@ -18,6 +18,10 @@ void MarkupTag::Parse(const char* text) {
   while (*p && *p != '<' && *p != ' ' && *p != kBackspace) ++p;
   if (!*p) return;
   ++p;
+  if (names_.capacity() == 0) {
+    names_.reserve(8);
+    values_.reserve(8);
+  }
   while (*p) {
     values_.emplace_back();
     while (Skipped(*p)) ++p;
