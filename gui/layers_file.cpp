@@ -179,7 +179,9 @@ void LayersFile::ParseLayers(const char* data, size_t size) {
   layers.clear();
   const std::string_view text(data, size);
   // At most one record per line: the reservation is bounded by the bytes.
-  layers.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  size_t lines = 1;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lines;
+  layers.reserve(lines);
   std::vector<std::string> groups;
   std::string groupPath;
   size_t start = 0;
