@@ -126,3 +126,24 @@ TEST(ScreenWriterFiles, PicturesAreWrittenBesideTheList) {
 }
 
 }  // namespace
+
+#include "gui/layers_file.h"
+#include "tools/gui_fuzz_seeds.h"
+
+namespace {
+
+TEST(GuiFuzzSeeds, TheSeedsAreWhatTheReadersTake) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteGuiFuzzSeeds(dir.path().string()));
+  LayersFile file;
+  file.Load(dir.file("layers_file"));
+  EXPECT_EQ(file.designWidth, 1024);
+  ASSERT_EQ(file.layers.size(), 8u);
+  EXPECT_EQ(file.layers[7].groupPath, "<button name=play snap=right,bottom>/<tab name=t1>");
+  ASSERT_EQ(file.paths.size(), 1u);
+  EXPECT_EQ(file.paths[0].segments.size(), 2u);
+  for (const char* folder : {"markup_tag", "unicode_text_reader", "text_table"})
+    EXPECT_FALSE(std::filesystem::is_empty(dir.file(folder))) << folder;
+}
+
+}  // namespace
