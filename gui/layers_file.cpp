@@ -1,10 +1,10 @@
 #include "gui/layers_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "engine/file.h"
@@ -88,25 +88,27 @@ class TextScanner {
 
   bool Int(int32_t& value) {
     SkipSpace();
-    if (!*p_) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(p_, &end, 10);
-    if (end == p_ || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    const char* start = p_;
+    if (*start == '+' && start[1] != '-') ++start;  // a stream takes a plus sign
+    int32_t v = 0;
+    const auto [end, error] = std::from_chars(start, end_, v);
+    if (error != std::errc()) return false;
     p_ = end;
-    value = static_cast<int32_t>(v);
+    value = v;
     return true;
   }
 
   bool Float(float& value) {
     SkipSpace();
     // Only what a stream takes for a number: sign, digits, point, exponent.
-    const char* q = p_;
-    if (*q == '+' || *q == '-') ++q;
+    const char* start = p_;
+    if (*start == '+') ++start;
+    const char* q = start == p_ && *start == '-' ? start + 1 : start;
     if (!((*q >= '0' && *q <= '9') || *q == '.')) return false;
-    char* end = nullptr;
-    const float v = std::strtof(p_, &end);
-    if (end == p_) return false;
+    float v = 0;
+    const auto [end, error] = std::from_chars(start, end_, v);
+    // A number beyond the float range fails as it does for a stream.
+    if (error != std::errc()) return false;
     p_ = end;
     value = v;
     return true;

@@ -269,6 +269,9 @@ TEST(PathsFile, BrokenTextsStopAtTheFirstFailedRead) {
       {"text where a number stands", "1\na\nx\n", {}},
       {"a NUL ends the text", std::string("1\na\n0\n\0junk", 11), {"a"}},
       {"nan is not a number", "1\na\n1\n0 1\nnan 0 0 0 0 0 0\n", {}},
+      {"a float beyond the range", "1\na\n1\n0 1\n1e50 0 0 0 0 0 0\n", {}},
+      {"plus signs and short forms", "+1\na\n+1\n0 1\n+.5 -.5 5. 1e2 0 0 0\n", {"a"}},
+      {"a sign after a sign", "1\na\n1\n0 1\n+-1 0 0 0 0 0 0\n", {}},
       {"nothing", "", {}},
   };
   for (const auto& c : cases) {
