@@ -184,28 +184,28 @@ void LayersFile::ParseLayers(const char* data, size_t size) {
   size_t lines = 1;
   for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lines;
   layers.reserve(lines);
+  // Line 0: "<width> <height> <digit>".
+  size_t start = text.find('\n');
+  const std::string_view header = text.substr(0, start);
+  start = start == std::string_view::npos ? text.size() : start + 1;
+  const size_t b1 = header.find(' ');
+  designWidth = ToInt(header.substr(0, b1));
+  designHeight = 0;
+  headerValue = 0;
+  if (b1 != std::string_view::npos) {
+    const size_t b2 = header.find(' ', b1 + 1);
+    designHeight = ToInt(header.substr(b1 + 1, b2 == std::string_view::npos ? b2 : b2 - b1 - 1));
+    if (b2 != std::string_view::npos && b2 + 1 < header.size())
+      headerValue = ToInt(header.substr(b2 + 1, 1));
+  }
+
   std::vector<std::string> groups;
   std::string groupPath;
-  size_t start = 0;
-  for (int lineIndex = 0; start < text.size() || (lineIndex == 0 && start == 0); ++lineIndex) {
+  while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
-    if (lineIndex == 0) {
-      const size_t b1 = line.find(' ');
-      designWidth = ToInt(line.substr(0, b1));
-      designHeight = 0;
-      headerValue = 0;
-      if (b1 != std::string_view::npos) {
-        const size_t b2 = line.find(' ', b1 + 1);
-        designHeight = ToInt(line.substr(b1 + 1, b2 == std::string_view::npos ? b2 : b2 - b1 - 1));
-        if (b2 != std::string_view::npos && b2 + 1 < line.size())
-          headerValue = ToInt(line.substr(b2 + 1, 1));
-      }
-      if (end == text.size()) break;
-      continue;
-    }
     if (line.empty()) continue;
     if (line[0] == 'g' && line.size() > 5 && line[5] == 'B') {
       // A begin line without its quotes still opens a group, so that its end line pops it.
