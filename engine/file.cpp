@@ -69,11 +69,16 @@ bool File::SyncSystemPosition() {
   return ::lseek(fd_, static_cast<off_t>(position_), SEEK_SET) != static_cast<off_t>(-1);
 }
 
-void File::FlushPending() {
-  if (pending_ == 0) return;
-  WriteAll(fd_, buffer_, pending_);  // errors of buffered writes are not reported
+bool File::FlushPending() {
+  if (pending_ == 0) return true;
+  // The pending bytes start at the system position and end at the logical one.
+  const uint64_t start = position_ - pending_;
+  const int64_t written = WriteAll(fd_, buffer_, pending_);
+  const bool whole = written == static_cast<int64_t>(pending_);
   pending_ = 0;
-  SyncSystemPosition();
+  // What did not reach the file is gone: the next byte goes where the file's data ends.
+  if (!whole) position_ = start + static_cast<uint64_t>(std::max<int64_t>(written, 0));
+  return SyncSystemPosition() && whole;
 }
 
 uint64_t File::Read(void* out, uint64_t n) {
@@ -116,16 +121,17 @@ uint64_t File::Write(const void* in, uint64_t n) {
   auto* src = static_cast<const unsigned char*>(in);
   // The system position ran ahead of the logical one by any read-ahead.
   readIndex_ = readCount_ = 0;
-  if (pending_ == 0) SyncSystemPosition();
+  if (pending_ == 0 && !SyncSystemPosition()) return 0;
 
   if (n > kBufferSize) {
-    FlushPending();
+    if (!FlushPending()) return 0;
     int64_t w = WriteAll(fd_, src, n);
     if (w <= 0) return 0;
     position_ += static_cast<uint64_t>(w);
     return static_cast<uint64_t>(w);
   }
 
+  const uint64_t start = position_;
   uint64_t copied = 0;
   while (copied < n) {
     uint64_t c = std::min(n - copied, kBufferSize - pending_);
@@ -133,7 +139,9 @@ uint64_t File::Write(const void* in, uint64_t n) {
     pending_ += c;
     copied += c;
     position_ += c;
-    if (pending_ == kBufferSize) FlushPending();
+    // A full buffer that does not reach the file loses bytes: this call counts only its
+    // own bytes that did (none when earlier bytes were lost with them).
+    if (pending_ == kBufferSize && !FlushPending()) return position_ > start ? position_ - start : 0;
   }
   return n;
 }
@@ -141,9 +149,15 @@ uint64_t File::Write(const void* in, uint64_t n) {
 bool File::Seek(uint64_t position) {
   if (fd_ < 0) return false;
   readIndex_ = readCount_ = 0;
-  FlushPending();
+  if (!FlushPending()) return false;
+  const uint64_t previous = position_;
   position_ = position;
-  return SyncSystemPosition();
+  if (SyncSystemPosition()) return true;
+  // Refused: the file stays where it was, and so does the system position (which any
+  // read-ahead had moved on).
+  position_ = previous;
+  SyncSystemPosition();
+  return false;
 }
 
 uint64_t File::GetSize() {
@@ -187,7 +201,8 @@ bool FileExists(const std::string& path) { return GetFileSystem().Open(path, "r"
 bool ReadFileAt(const std::string& path, void* buffer, uint64_t count, int32_t offset) {
   auto file = GetFileSystem().Open(path, "r");
   if (!file) return false;
-  file->Seek(static_cast<uint64_t>(static_cast<int64_t>(offset)));
+  // A refused offset (a negative one) would read from the start instead.
+  if (!file->Seek(static_cast<uint64_t>(static_cast<int64_t>(offset)))) return false;
   file->Read(buffer, count);
   return true;
 }

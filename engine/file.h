@@ -20,10 +20,13 @@ class IFile {
   virtual const std::string& GetPath() const = 0;
   // Returns the bytes copied; fewer than asked at the end of the file or on an error.
   virtual uint64_t Read(void* buffer, uint64_t count) = 0;
-  // Returns the bytes accepted.
+  // Returns the bytes accepted; fewer when a system write fails, counting only the bytes
+  // of this call that reached the file or the buffer. Errors of bytes still buffered
+  // show at the write, seek or flush that sends them.
   virtual uint64_t Write(const void* buffer, uint64_t count) = 0;
   virtual uint64_t Tell() const = 0;
-  // Absolute; false when the system refuses the position.
+  // Absolute; false when the system refuses the position (the file then stays where it
+  // was) or when pending bytes could not be written.
   virtual bool Seek(uint64_t position) = 0;
   // Size on disk: bytes still pending in a write buffer are not counted.
   virtual uint64_t GetSize() = 0;
@@ -59,7 +62,8 @@ class File final : public IFile {
   std::unique_ptr<IFile> Clone() override;
 
  private:
-  void FlushPending();
+  // False when pending bytes did not all reach the file.
+  bool FlushPending();
   bool SyncSystemPosition();
 
   std::string path_;
@@ -90,7 +94,8 @@ IFileSystem& GetFileSystem();
 
 // Regular files only: a folder does not count.
 bool FileExists(const std::string& path);
-// Reads count bytes at a signed 32-bit offset; false only when the file does not open.
+// Reads count bytes at a signed 32-bit offset; false when the file does not open or the
+// offset is refused (a negative one).
 // How many bytes arrived is not reported: size the buffer with GetFileSize first.
 bool ReadFileAt(const std::string& path, void* buffer, uint64_t count, int32_t offset);
 // Low 32 bits of the size; -1 when the file does not open.

@@ -1,6 +1,8 @@
 #include "engine/thread.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Oz3 {
 
@@ -9,8 +11,18 @@ bool Mutex::TryLock(uint32_t timeoutMs) {
   return m_.try_lock_for(std::chrono::milliseconds(timeoutMs));
 }
 
+namespace {
+
+[[noreturn]] void RefuseDestruction(const char* why) {
+  std::fprintf(stderr, "Oz3::Thread destroyed %s\n", why);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
 PlatformThread::~PlatformThread() {
-  if (handle_.joinable()) handle_.detach();
+  if (handle_.joinable()) RefuseDestruction("with its thread still attached");
 }
 
 void PlatformThread::Create(bool detached) {
@@ -32,11 +44,18 @@ int PlatformThread::ThreadProc(PlatformThread* object, bool detached) {
 }
 
 Thread::~Thread() {
-  if (!detached_) {
+  if (detached_) return;
+  bool running;
+  {
     // Lets a thread that is finishing its bookkeeping let go of the mutex first.
-    mutex_.Lock();
-    mutex_.Unlock();
+    MutexLock lock(mutex_);
+    running = running_;
   }
+  if (!Joinable()) return;
+  // Freeing the object under a running thread would let it write to freed memory.
+  if (running) RefuseDestruction("while its thread is running; stop and join it first");
+  if (IsCallingThread()) RefuseDestruction("from its own thread before being joined");
+  WaitForExit();
 }
 
 void Thread::Start(bool detached) {

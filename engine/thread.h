@@ -35,14 +35,17 @@ class PlatformThread {
 
  protected:
   PlatformThread() = default;
-  // A thread still joinable here was never joined: it is let go rather than terminating
-  // the process.
+  // Oz3::Thread's destructor has joined or refused by now; a thread left joinable here
+  // would still be running on this object, so the process stops.
   virtual ~PlatformThread();
 
   // Starts ThreadProc on this object; a detached thread keeps no handle.
   void Create(bool detached);
   // Waits for the thread and returns its exit code.
   int WaitForExit();
+  // Whether a thread is still attached to this object, and whether it is the caller.
+  bool Joinable() const { return handle_.joinable(); }
+  bool IsCallingThread() const { return handle_.get_id() == std::this_thread::get_id(); }
 
   static int ThreadProc(PlatformThread* object, bool detached);
   virtual int Entry() = 0;
@@ -52,9 +55,11 @@ class PlatformThread {
   int exitCode_ = 0;
 };
 
-// Subclasses supply Run. Started joinable, a thread must be joined before it is destroyed;
-// started detached, it deletes itself when Run returns, so it must have been made with new
-// and must not be touched after Start.
+// Subclasses supply Run. Started joinable, a thread must be joined before it is destroyed:
+// one whose Run has returned is joined by the destructor, one still running stops the
+// process with a message, since its subclass's state is already gone. Started detached, it
+// deletes itself when Run returns, so it must have been made with new and must not be
+// touched after Start.
 class Thread : public PlatformThread {
  public:
   Thread() = default;

@@ -26,6 +26,20 @@ void StopEveryVoice() {
   }
 }
 
+// A feeder stuck in its decoder's file reads must not hang the exit: it is given a while,
+// then left. Once the voices are released its next ask finds its handle stale.
+void WaitForFeeders() {
+  const uint64_t start = GetMicroseconds();
+  while (StreamQueue::LiveCount() > 0) {
+    if (GetMicroseconds() - start >= kFeederShutdownWaitMicroseconds) {
+      Log(0, "Sound shutdown: %d stream feeder(s) still running, not waited for",
+          StreamQueue::LiveCount());
+      return;
+    }
+    Sleep(1);
+  }
+}
+
 }  // namespace
 
 ALCdevice* OpenSoundDevice() {
@@ -71,7 +85,7 @@ void ShutdownSound() {
   ShutdownXm();
   // A stopped voice ends its stream; each feeder then sees the end at its next ask.
   StopEveryVoice();
-  while (StreamQueue::LiveCount() > 0) Sleep(1);
+  WaitForFeeders();
   if (!gDevice) return;
   ReleaseVoicePool();
   alcMakeContextCurrent(nullptr);

@@ -22,7 +22,11 @@ StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
   Log(0, "Allocated QPBC %p [%d %d]", static_cast<void*>(this), channels, rate);
   {
     SoundLock lock;
-    SetStreamOwner(handle.Index(), this);
+    // A voice already given to another use is not claimed: the feeder then finds its
+    // handle stale at its first ask and ends.
+    VoiceHandle current = handle;
+    int index;
+    if (current.Resolve(index)) SetStreamOwner(index, this);
   }
   Start(true);
 }

@@ -32,6 +32,9 @@ int xm_thread::Run() {
   while (!stop_.load()) {
     next += tickPeriod_->load();
     const uint64_t now = source_.NowMicroseconds();
+    // After a long stall only the last second is made up: the ticks run back to back, and
+    // a longer burst would just make the music jump ahead.
+    if (now > next + kMaxCatchUpMicroseconds) next = now - kMaxCatchUpMicroseconds;
     if (next > now) source_.SleepMilliseconds(static_cast<uint32_t>((next - now) / 1000));
     if (stop_.load()) break;
     lock_.lock();

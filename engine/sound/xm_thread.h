@@ -25,6 +25,9 @@ XmTickSource& GetXmClockTickSource();
 class xm_thread final : public Thread {
  public:
   using TickCallback = void (*)();
+  // How far behind its schedule the thread still catches up; beyond it the lost time is
+  // dropped.
+  static constexpr uint64_t kMaxCatchUpMicroseconds = 1000000;
 
   // The period and the callback are the driver's own fields, read afresh for every tick;
   // the lock is the sound mutex's. All must outlive the thread.

@@ -1,6 +1,8 @@
 #include "engine/file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -190,6 +192,74 @@ TEST_F(FileTest, WholeFileHelpers) {
   EXPECT_TRUE(Oz3::ReadFileAt(path_, out, 4, 500));
   EXPECT_EQ(out[0], bytes[500]);
   EXPECT_FALSE(Oz3::ReadFileAt(dir_.file("missing"), out, 4, 0));
+}
+
+// A position the system refuses (beyond the largest file offset) leaves the file where it
+// was: the next read continues from there and Tell says so.
+TEST_F(FileTest, RefusedSeekKeepsThePosition) {
+  const auto bytes = PatternBytes(100);
+  auto f = OpenWith(bytes);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->Seek(uint64_t{1} << 63));
+  EXPECT_EQ(f->Tell(), 0u);
+  unsigned char out[5];
+  ASSERT_EQ(f->Read(out, 5), 5u);  // reads ahead to the end of the file
+  EXPECT_EQ(out[0], bytes[0]);
+  EXPECT_FALSE(f->Seek(~uint64_t{0}));
+  EXPECT_EQ(f->Tell(), 5u);
+  ASSERT_EQ(f->Read(out, 5), 5u);
+  EXPECT_EQ(out[0], bytes[5]);
+  EXPECT_EQ(f->Tell(), 10u);
+  // A negative offset is refused too: nothing is read from the start in its place.
+  unsigned char at[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(Oz3::ReadFileAt(path_, at, 4, -2));
+  EXPECT_EQ(at[0], 1);
+}
+
+// The file may grow to limit bytes; writes beyond fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = limit;
+    ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  bool ok = false;
+
+ private:
+  struct rlimit saved_;
+  void (*previous_)(int);
+};
+
+// Buffered bytes that cannot be written are not reported as written: the write that
+// fills the buffer counts only its own bytes that reached the file, a seek that has to
+// flush them fails, and the position goes back to where the file's data ends.
+TEST_F(FileTest, FailedBufferedWritesAreReported) {
+  auto f = OpenWith({}, "w");
+  ASSERT_TRUE(f);
+  const auto bytes = PatternBytes(6000);
+  {
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.ok);
+    EXPECT_EQ(f->Write(bytes.data(), 3000), 3000u);  // still in the buffer
+    EXPECT_EQ(f->Write(bytes.data() + 3000, 2000), 0u);  // the full buffer stops at 1000
+    EXPECT_EQ(f->Tell(), 1000u);
+    EXPECT_EQ(f->Write(bytes.data() + 1000, 100), 100u);
+    EXPECT_FALSE(f->Seek(0));
+    EXPECT_EQ(f->Tell(), 1000u);
+    // A direct write says how much of it arrived.
+    EXPECT_EQ(f->Write(bytes.data(), 4097), 0u);
+  }
+  EXPECT_EQ(f->GetSize(), 1000u);
+  f.reset();
+  const auto written = ReadBytes(path_);
+  EXPECT_EQ(written, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 1000));
 }
 
 TEST_F(FileTest, AFolderIsNotAFile) {

@@ -66,6 +66,49 @@ TEST(Thread, DetachedThreadDeletesItself) {
   EXPECT_EQ(result.get(), 7);
 }
 
+// A joinable thread's object freed while Run still works on it would be written to after
+// the free: the destructor stops the process instead. One whose Run has returned is joined.
+// Runs until a flag outside the object is raised: its own destruction cannot release it.
+class HeldThread : public Oz3::Thread {
+ public:
+  explicit HeldThread(std::atomic<bool>* release) : release_(release) {}
+  std::atomic<bool> entered{false};
+
+ protected:
+  int Run() override {
+    entered = true;
+    while (!release_->load()) std::this_thread::sleep_for(1ms);
+    return 0;
+  }
+
+ private:
+  std::atomic<bool>* release_;
+};
+
+TEST(ThreadDeathTest, DestroyingARunningJoinableThreadStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        static std::atomic<bool> never{false};
+        auto* t = new HeldThread(&never);
+        t->Start();
+        while (!t->entered) std::this_thread::sleep_for(1ms);
+        delete t;
+      },
+      "destroyed while its thread is running");
+}
+
+TEST(Thread, DestroyingAFinishedUnjoinedThreadJoinsIt) {
+  for (int i = 0; i < 20; ++i) {
+    auto* t = new GatedThread;
+    t->Start();
+    t->release.set_value();
+    while (t->IsRunning()) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(t->IsStarted());
+    delete t;  // joined here; ASan would see a detached thread write to it afterwards
+  }
+}
+
 TEST(Mutex, IsRecursiveAndTriesWithTimeOut) {
   Oz3::Mutex m;
   m.Lock();

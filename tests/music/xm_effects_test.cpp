@@ -313,6 +313,31 @@ TEST(XmEffects, Envelopes) {
   }
 }
 
+// The envelopes step on tick 0 also on a channel whose effect acts only on the later
+// ticks, as the XM format has it: the values are those of the same note without effect.
+TEST(XmEffects, EnvelopesStepOnTickZeroUnderLaterTickEffects) {
+  const struct {
+    const char* name;
+    uint8_t effect;
+    uint8_t parameter;
+  } cases[] = {{"none", 0, 0}, {"portamento up", 0x1, 0x01}, {"portamento down", 0x2, 0x01},
+               {"panning slide", 0x19, 0x10}};
+  const int want[] = {0, 16, 32, 48, 64, 64};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::XmModuleDef def = ThreePatterns();
+    tools::XmEnvelopeDef& e = def.instruments[0].volumeEnvelope;
+    e.points = {{0, 0}, {4, 64}};
+    e.on = true;
+    def.patterns[0].At(0, 0) = Cell(49, 1, c.effect, c.parameter);
+    Player p;
+    ASSERT_EQ(p.Load(def), kXmLoaded);
+    p.Start();
+    p.Tick(6);
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(Driver().log[t][0].volume, (want[t] * 255) >> 6) << "tick " << t;
+  }
+}
+
 TEST(XmEffects, PanningEnvelopeSwingsAroundTheSamplePanning) {
   tools::XmModuleDef def = ThreePatterns();
   tools::XmEnvelopeDef& e = def.instruments[0].panningEnvelope;

@@ -2,6 +2,7 @@
 // slots, the channel gains and the timer thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -297,6 +298,18 @@ TEST(XmThread, CatchesUpAfterALateTick) {
   EXPECT_EQ(times[3], 1105000u);  // due at 1080000
   EXPECT_EQ(times[4], 1105000u);  // due at 1100000
   EXPECT_EQ(times[5], 1120000u);  // back on the schedule
+}
+
+// A stall of five seconds is not made up in full: about one second of ticks runs back to
+// back, then the ticks are on a schedule 20 ms apart again.
+TEST(XmThread, CatchesUpAtMostOneSecondAfterAStall) {
+  FakeSource source;
+  const std::vector<uint64_t> times = RunThread(20000, 120, source, 2, 5000000);
+  EXPECT_EQ(times[1], 1040000u);
+  const auto burst = std::count(times.begin(), times.end(), 6040000u);
+  EXPECT_GE(burst, 49);
+  EXPECT_LE(burst, 51);
+  for (size_t k = 2 + burst; k < times.size(); ++k) EXPECT_EQ(times[k], times[k - 1] + 20000) << k;
 }
 
 // On the engine clock: Stop joins a thread that sleeps between its ticks.

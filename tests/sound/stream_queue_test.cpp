@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "engine/memory_file.h"
 #include "engine/sound/music.h"
+#include "engine/sound/sound_device.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/stream_queue.h"
 #include "tests/sound/sound_test_support.h"
@@ -134,6 +138,101 @@ TEST_F(StreamQueueTest, FeederStopsWhenItsVoiceIsTaken) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("QPBC break due to stream stop\n"), std::string::npos);
+}
+
+// A play that takes the voice of a stream before that stream's feeder has started keeps
+// it: the first feeder does not enter itself as the owner over the second one's.
+struct VoiceTakenAtPlay {
+  static inline Oz3::Sound* thief = nullptr;
+  static inline Oz3::VoiceHandle stolen;
+  static void Take(Oz3::VoiceHandle) {
+    Oz3::SetStreamPlayHookForTesting(nullptr);
+    float gains[8] = {1.0f, 1.0f};
+    stolen = thief->PlayStream(gains, false, 1.0f, 100);
+  }
+};
+
+TEST_F(StreamQueueTest, AVoiceTakenBeforeTheFeederStartsStaysWithItsNewStream) {
+  fakes_.reset();
+  fakes_ = std::make_unique<oztest::FakeVoices>(1);
+  Voice(0).blocksWanted = 10;
+  std::vector<int16_t> theirs = Ramp16(3000);
+  Oz3::Sound first;
+  Oz3::Sound second;
+  Oz3::MemoryFile secondFile(tools::PcmWav16(1, 8000, theirs));
+  ASSERT_TRUE(second.OpenStream(secondFile));
+  VoiceTakenAtPlay::thief = &second;
+  Oz3::SetStreamPlayHookForTesting(&VoiceTakenAtPlay::Take);
+  Oz3::VoiceHandle handle = PlayStream(first, tools::PcmWav16(1, 8000, Ramp16(5000)), false);
+  Oz3::SetStreamPlayHookForTesting(nullptr);
+  ASSERT_EQ(VoiceTakenAtPlay::stolen.Index(), 0);
+  {
+    SoundLock lock;
+    int index;
+    EXPECT_EQ(handle.Resolve(index), nullptr);  // the first play's handle went stale
+  }
+  ASSERT_TRUE(WaitFor([&] { return Voice(0).streamEnded; }));
+  EXPECT_EQ(Voice(0).received, theirs);
+}
+
+// A file whose reads wait while its gate is shut, as a read from a stalled disk would.
+class GatedFile final : public Oz3::IFile {
+ public:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool shut = false;
+    void Set(bool s) {
+      std::lock_guard<std::mutex> lock(mutex);
+      shut = s;
+      opened.notify_all();
+    }
+  };
+  GatedFile(std::vector<uint8_t> bytes, Gate& gate) : file_(std::move(bytes)), gate_(gate) {}
+  uint32_t GetCaps() const override { return file_.GetCaps(); }
+  const std::string& GetPath() const override { return file_.GetPath(); }
+  uint64_t Read(void* buffer, uint64_t count) override {
+    std::unique_lock<std::mutex> lock(gate_.mutex);
+    gate_.opened.wait(lock, [&] { return !gate_.shut; });
+    return file_.Read(buffer, count);
+  }
+  uint64_t Write(const void* buffer, uint64_t count) override { return file_.Write(buffer, count); }
+  uint64_t Tell() const override { return file_.Tell(); }
+  bool Seek(uint64_t position) override { return file_.Seek(position); }
+  uint64_t GetSize() override { return file_.GetSize(); }
+  std::unique_ptr<IFile> Clone() override {
+    auto copy = std::make_unique<GatedFile>(file_.Bytes(), gate_);
+    copy->Seek(Tell());
+    return copy;
+  }
+
+ private:
+  Oz3::MemoryFile file_;
+  Gate& gate_;
+};
+
+// The shutdown waits a bounded time for a feeder stuck in a read, then goes on.
+TEST_F(StreamQueueTest, ShutdownDoesNotWaitForEverForAStuckFeeder) {
+  GatedFile::Gate gate;
+  Voice(0).blocksWanted = 100;
+  Oz3::Sound sound;
+  GatedFile file(tools::PcmWav16(2, 8000, Ramp16(40000)), gate);
+  ASSERT_TRUE(sound.OpenStream(file));
+  gate.Set(true);
+  float gains[8] = {1.0f, 1.0f};
+  testing::internal::CaptureStdout();
+  ASSERT_FALSE(sound.PlayStream(gains, false, 1.0f, 100).IsNone());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the feeder is in its read
+  auto shutdown = std::async(std::launch::async, [] { Oz3::ShutdownSound(); });
+  const bool returned = shutdown.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  gate.Set(false);
+  shutdown.wait();
+  ASSERT_TRUE(WaitForFeeders());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(returned);
+  EXPECT_NE(out.find("Sound shutdown: 1 stream feeder(s) still running, not waited for\n"),
+            std::string::npos)
+      << out;
 }
 
 // Several plays of one streamed sound decode their own copies.
