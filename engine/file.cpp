@@ -117,7 +117,8 @@ uint64_t File::Read(void* out, uint64_t n) {
 }
 
 uint64_t File::Write(const void* in, uint64_t n) {
-  if (fd_ < 0) return 0;
+  // A file opened for reading takes nothing: buffered, the bytes would be lost unseen.
+  if (fd_ < 0 || !(modeBits_ & kModeReadWrite)) return 0;
   auto* src = static_cast<const unsigned char*>(in);
   // The system position ran ahead of the logical one by any read-ahead.
   readIndex_ = readCount_ = 0;

@@ -262,6 +262,18 @@ TEST_F(FileTest, FailedBufferedWritesAreReported) {
   EXPECT_EQ(written, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 1000));
 }
 
+// A file opened for reading accepts no bytes, rather than buffering them to lose them.
+TEST_F(FileTest, AFileOpenedForReadingTakesNoWrites) {
+  const auto bytes = PatternBytes(100);
+  auto f = OpenWith(bytes);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Write("abc", 3), 0u);
+  EXPECT_EQ(f->Tell(), 0u);
+  unsigned char out[3];
+  ASSERT_EQ(f->Read(out, 3), 3u);
+  EXPECT_EQ(out[0], bytes[0]);
+}
+
 TEST_F(FileTest, AFolderIsNotAFile) {
   EXPECT_FALSE(Oz3::FileExists(dir_.path().string()));
   EXPECT_EQ(Oz3::GetFileSize(dir_.path().string()), -1);
