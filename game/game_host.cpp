@@ -1,0 +1,53 @@
+#include "game/game_host.h"
+
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/screen.h"
+
+namespace Brixel {
+
+namespace {
+
+class EngineHost final : public GameHost {
+ public:
+  uint64_t microseconds() override { return Oz3::GetMicroseconds(); }
+  int64_t milliseconds() override { return Oz3::GetMilliseconds(); }
+  bool cursor(int& x, int& y) override {
+    x = Oz3::GetPointerX(0);
+    y = Oz3::GetPointerY(0);
+    return true;
+  }
+  bool windowWidth(int& width) override {
+    // Pointer pixels are on the virtual screen, so its width is the window's.
+    width = Oz3::GetVirtualScreenWidth();
+    return width > 0;
+  }
+  bool pointerMoved() override {
+    return Oz3::GetPointerX(0) != Oz3::GetPrevPointerX(0) || Oz3::GetPointerY(0) != Oz3::GetPrevPointerY(0);
+  }
+  int pointerButtons() override { return Oz3::GetPointerButtons(0); }
+  int prevPointerButtons() override { return Oz3::GetPrevPointerButtons(0); }
+  bool keyDown(uint32_t code) override { return Oz3::IsKeyDown(code) != 0; }
+  bool wasKeyDown(uint32_t code) override { return Oz3::WasKeyDown(code) != 0; }
+  void playSound(int) override {}
+};
+
+TextLookupFn gLookup = nullptr;
+
+}  // namespace
+
+GameHost& engineHost() {
+  static EngineHost host;
+  return host;
+}
+
+void setTextLookup(TextLookupFn fn) { gLookup = fn; }
+
+std::wstring lookupText(const char* key) {
+  if (gLookup) return gLookup(key);
+  std::wstring w;
+  for (const char* c = key; *c; ++c) w.push_back(static_cast<unsigned char>(*c));
+  return w;
+}
+
+}  // namespace Brixel

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "game/shape.h"
+TEST(Shape, Builds) { SUCCEED(); }
