@@ -208,8 +208,8 @@ bool intersectSegments(const Vec2fx& a0, const Vec2fx& a1, const Vec2fx& b0, con
   float dy = toFloat(a0.y) - toFloat(b0.y), dx = toFloat(a0.x) - toFloat(b0.x);
   float tA = (bx * dy - by * dx) / den * 4096.0f;
   float tB = (ax * dy - ay * dx) / den * 4096.0f;
-  // Range-checked in float: truncation first would let -0.9 pass as 0.
-  if (!(tA > -1.0f && tA < 4097.0f && tB > -1.0f && tB < 4097.0f)) return false;
+  // Range-checked in float: truncating first would let -0.9 pass as 0.
+  if (!(tA >= 0.0f && tA <= 4096.0f && tB >= 0.0f && tB <= 4096.0f)) return false;
   int32_t iA = static_cast<int32_t>(tA), iB = static_cast<int32_t>(tB);
   if (iA < 0 || iA > 4096 || iB < 0 || iB > 4096) return false;
   timeAlongA = iA;
@@ -219,9 +219,10 @@ bool intersectSegments(const Vec2fx& a0, const Vec2fx& a1, const Vec2fx& b0, con
 bool sweepCircleAgainstPoint(const Vec2fx& m0, const Vec2fx& m1, const Vec2fx& pt, int32_t r,
                              int32_t& time) {
   Vec2fx md = m1 - m0;
-  int64_t len2 = mul64(md.x, md.x) + mul64(md.y, md.y);
-  int64_t L = sqrtFx(len2);
-  if (len2 == 0 || L == 0) return false;
+  // The motion's length from the float root: three Newton steps drift by several percent
+  // on the long motions of a stalled frame and put the contact up to 0.15 units late.
+  int64_t L = md.length();
+  if (L == 0) return false;
   Vec2fx u = md.normalized();
   int64_t A = static_cast<int64_t>(m1.y) - m0.y;
   int64_t B = static_cast<int64_t>(m0.x) - m1.x;
@@ -232,22 +233,16 @@ bool sweepCircleAgainstPoint(const Vec2fx& m0, const Vec2fx& m1, const Vec2fx& p
   int64_t D = (pt - m0).dot(u);
   int64_t r2 = mul64(r, r);
   int64_t reach = sqrtFx(r2 - mul64(h, h));
-  if (D >= r && D <= L - r) {
-    time = clamp32((D - reach) * 4096 / L);
-    return true;
-  }
-  bool startNear = (m0 - pt).length() <= r;
-  bool endNear = (m1 - pt).length() <= r;
-  if (!startNear && !endNear) return false;
   // Touching at the start: time 0. Otherwise the body enters the circle of radius r
-  // round the point inside the step, at distance D - reach along the motion.
-  if (startNear) {
+  // round the point at D - reach along the motion; a contact when that lies inside it.
+  // (Testing only D >= r and D <= L - r, or an end within r of the point, misses a body
+  // that clips the point early in a long step, with its closest approach near the start.)
+  if ((m0 - pt).length() <= r) {
     time = 0;
     return true;
   }
   int64_t enter = D - reach;
-  if (enter < 0) enter = 0;
-  if (enter > L) enter = L;
+  if (enter < 0 || enter > L) return false;
   time = clamp32(enter * 4096 / L);
   return true;
 }
