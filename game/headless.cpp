@@ -128,10 +128,11 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   installBoard(game, buildBoard(o.board));
   game.reset();
   if (o.speed > 0) game.setBallSpeed(o.speed);
-  // The offset from the ball, up to 1.2 either side: past the paddle's half width now
-  // and then, so that balls are lost too.
-  Random script(o.seed ^ 0x5bd1e995u);
-  float offset = (static_cast<float>(script.next() % 2401) - 1200.0f) / 1000.0f;
+  // The offset from the ball, up to 1.5 either side: past the paddle's half width and
+  // the ball's radius for some seeds, so that balls are lost too.
+  Random script(o.seed * 2654435761u + 12345u);  // spread: nearby seeds start alike
+  script.next();
+  float offset = (static_cast<float>(script.next() % 3001) - 1500.0f) / 1000.0f;
   PlayReport report;
   int tick = 0;
   for (; tick < o.ticks && !game.isFinished(); ++tick) {
