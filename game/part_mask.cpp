@@ -13,7 +13,7 @@ void PartMask::set(int part) {
   size_t i = static_cast<size_t>(part);
   if (i + 1 >= chars_.size()) {
     chars_.back() = '0';
-    chars_.resize(i + 2, '0');
+    while (chars_.size() < i + 2) chars_.push_back('0');
     chars_.back() = '\0';
   }
   chars_[i] = '1';
