@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/render/irender.h"
 #include "options/config.h"
 
 using Brixel::Ball;
@@ -30,7 +31,9 @@ const std::pair<const char*, int> kPartTable[] = {
     {"bonus_score", 36},           {"bonus_life", 40},
 };
 
-constexpr int32_t kHalfBoard = game_Brixel_Base::kBoardWidth / 2;  // 7.5
+const char* const kSoundNames[] = {"basketballBounce", "collision", "combo",  "shot",      "explosion",
+                                   "boing",            "break",     "match",  "score",     "cash",
+                                   "gun_armata",       "gun_med",   "gun_small"};
 
 template <typename T>
 void eraseValue(std::vector<T*>& list, T* value) {
@@ -54,6 +57,7 @@ void game_Brixel_Base::load() {
   sunModel = host.loadModel("Data/sun.3dn");
   fxModel = host.loadModel("Data/fx.3dn");
   loadedWorld = -1;
+  host.loadSounds(kSoundNames, 13);
   loadHudIcons();
 }
 
@@ -67,7 +71,9 @@ void game_Brixel_Base::destroy() {
   host.unloadModel(sunModel);
   host.unloadModel(fxModel);
   sunModel = fxModel = nullptr;
+  host.unloadSounds();
   loadedWorld = -1;
+  host.stopMusic();
 }
 
 void game_Brixel_Base::setup(const GameSetup& s, const std::vector<std::string>&) { mapIndex = s.mapIndex; }
@@ -329,7 +335,12 @@ void game_Brixel_Base::advanceAndDraw() {
   draw();
 }
 
-void game_Brixel_Base::drawToTarget(Oz3::Bitmap*, int) { advanceAndDraw(); }
+void game_Brixel_Base::drawToTarget(Oz3::Bitmap* target, int) {
+  // Without a render facade (headless) the thumbnail pass only runs the frame.
+  if (Oz3::gRender) Oz3::gRender->BeginBitmapFrame(target);
+  advanceAndDraw();
+  if (Oz3::gRender) Oz3::gRender->FinishFrame(true, true, 1, false);
+}
 
 void game_Brixel_Base::updateAnimations(int32_t dt) {
   updateSinking(dt);

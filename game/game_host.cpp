@@ -3,6 +3,7 @@
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/screen.h"
+#include "engine/sound/sound.h"
 
 namespace Brixel {
 
@@ -29,7 +30,20 @@ class EngineHost final : public GameHost {
   int prevPointerButtons() override { return Oz3::GetPrevPointerButtons(0); }
   bool keyDown(uint32_t code) override { return Oz3::IsKeyDown(code) != 0; }
   bool wasKeyDown(uint32_t code) override { return Oz3::WasKeyDown(code) != 0; }
-  void playSound(int) override {}
+  void loadSounds(const char* const* names, int count) override {
+    for (int i = 0; i < count && i < kSoundCount; ++i) sounds_[i].Load(std::string("Data/sounds/") + names[i] + ".ogg");
+  }
+  void unloadSounds() override {
+    for (auto& s : sounds_) s.Unload();
+  }
+  void playSound(int index) override {
+    if (index >= 0 && index < kSoundCount) sounds_[index].PlaySfx(1.0f, false, 1.0f, 100);
+  }
+  void stopMusic() override { Oz3::StopMusic(); }
+
+ private:
+  static constexpr int kSoundCount = 13;
+  Oz3::Sound sounds_[kSoundCount];
 };
 
 TextLookupFn gLookup = nullptr;

@@ -28,13 +28,17 @@ class GameHost {
   virtual int prevPointerButtons() = 0;
   virtual bool keyDown(uint32_t code) = 0;
   virtual bool wasKeyDown(uint32_t code) = 0;
+  // The 13 effect sounds: loaded by the game's load, by index from then on.
+  virtual void loadSounds(const char* const* names, int count) { (void)names, (void)count; }
+  virtual void unloadSounds() {}
   virtual void playSound(int index) = 0;
+  virtual void stopMusic() {}
   // Loads a model; null where there is no device.
   virtual Oz3::Model* loadModel(const std::string& path) { (void)path; return nullptr; }
   virtual void unloadModel(Oz3::Model* model) { (void)model; }
 };
 
-// The engine's clock and input state; no sounds or models (those need a device).
+// The engine's clock, input state and sounds; no models yet (they need the device).
 GameHost& engineHost();
 
 // Text lookup for the end-of-game texts; the GUI's text table is wired in here.
