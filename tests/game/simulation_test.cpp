@@ -280,3 +280,18 @@ TEST(Simulation, AtMostThreeContactsAFrame) {
   t.advanceTicks(60);
   EXPECT_EQ(t.game.contactsThisFrame, 3);
 }
+
+TEST(Simulation, ABallTouchingAFaceItLeavesStillMeetsTheNextFace) {
+  TestGame t;
+  // An inner corner: a wall facing right, then a floor facing up, as one shape.
+  Brick* k = makeMapBrick(0, 0, 0).release();
+  k->shape = std::make_unique<SegmentShape>(0.0f, 0.0f, std::vector<Vec2fx>{Vec2fx::fromFloats(-2, -3), Vec2fx::fromFloats(-2, 0), Vec2fx::fromFloats(2, 0)});
+  k->nonTarget = true;
+  t.start(bricks({k, square(-6, -6)}));
+  // Touching the wall (its centre one radius from it), moving away and down onto the floor.
+  Ball* b = t.shoot(-2.0f + toFloat(t.game.ballRadius), -1.0f, 3.0f, 6.0f);
+  b->p.x = -2 * 4096 + t.game.ballRadius;
+  t.advanceTicks(30);
+  EXPECT_LT(b->v.y, 0) << "bounced off the floor";
+  EXPECT_LT(b->p.y, -t.game.ballRadius + 64);
+}
