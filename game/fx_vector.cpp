@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/fixed.h"
+#include "engine/math/fixed.h"
 
 namespace Brixel {
 

@@ -1,8 +1,8 @@
 #include "game/game_host.h"
 
-#include "engine/clock.h"
-#include "engine/input.h"
-#include "engine/screen.h"
+#include "engine/core/clock.h"
+#include "engine/window/input.h"
+#include "engine/window/screen.h"
 #include "engine/sound/sound.h"
 
 namespace Brixel {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/fixed.h"
+#include "engine/math/fixed.h"
 
 namespace Brixel {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/byte_reader.h"
-#include "engine/file.h"
-#include "engine/log.h"
+#include "engine/core/byte_reader.h"
+#include "engine/core/file.h"
+#include "engine/core/log.h"
 
 namespace {
 

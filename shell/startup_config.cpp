@@ -1,7 +1,7 @@
 // The options' start-up hand-over to the engine.
-#include "engine/screen.h"
+#include "engine/window/screen.h"
 #include "engine/sound/sound.h"
-#include "engine/window.h"
+#include "engine/window/window.h"
 #include "options/config.h"
 #include "shell/startup.h"
 

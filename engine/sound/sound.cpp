@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/file.h"
-#include "engine/log.h"
+#include "engine/core/file.h"
+#include "engine/core/log.h"
 #include "engine/sound/al_backend.h"
 #include "engine/sound/sound_loader.h"
 #include "engine/sound/stream_queue.h"

@@ -2,15 +2,15 @@
 // the module player's back end.
 #include "engine/sound/sound_device.h"
 
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/process.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/process.h"
 #include "engine/sound/al_backend.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/stream_queue.h"
 #include "engine/sound/voice_table.h"
-#include "engine/sound/xm_player.h"
+#include "engine/sound/xm/xm_player.h"
 
 namespace Oz3 {
 namespace {

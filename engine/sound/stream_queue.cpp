@@ -5,8 +5,8 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/log.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/sound/voice_table.h"
 
 namespace Oz3 {

@@ -9,7 +9,7 @@
 
 #include "engine/sound/sound_loader.h"
 #include "engine/sound/voice_handle.h"
-#include "engine/thread.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 
