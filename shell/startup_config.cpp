@@ -2,7 +2,7 @@
 #include "engine/window/screen.h"
 #include "engine/sound/sound.h"
 #include "engine/window/window.h"
-#include "shell/config.h"
+#include "options/config.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "options/config.h"
 
 #include <gtest/gtest.h>
 

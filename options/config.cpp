@@ -1,5 +1,5 @@
 // The options record, its file and its hand-over at start-up.
-#include "shell/config.h"
+#include "options/config.h"
 
 #include <unistd.h>
 
