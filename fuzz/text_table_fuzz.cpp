@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/memory_file.h"
+#include "engine/core/memory_file.h"
 #include "gui/text_table.h"
 #include "gui/unicode_text_reader.h"
 

@@ -1,6 +1,6 @@
 #include "gui/gui_resource_cache.h"
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 #include "engine/render/font.h"
 #include "engine/sound/sound.h"
 

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/sound/sound.h"
 #include "gui/unicode_text_reader.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/device_choice.h"
-#include "engine/window.h"
+#include "engine/window/window.h"
 
 namespace Oz3::Lower {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/matrix.h"
-#include "engine/render/crender.h"
+#include "engine/math/matrix.h"
+#include "engine/render/core/crender.h"
 
 class Device;
 

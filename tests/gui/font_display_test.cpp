@@ -3,16 +3,16 @@
 // lower-case "data" folder.
 #include <gtest/gtest.h>
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 #include "engine/render/font.h"
 #include "engine/render/render.h"
-#include "engine/screen.h"
+#include "engine/window/screen.h"
 #include "gui/gui_resource_cache.h"
 #include "gui/layers_file.h"
 #include "gui/markup_tag.h"
 #include "gui/text_style.h"
 #include "gui/text_table.h"
-#include "tests/render/display_support.h"
+#include "tests/support/display_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/font_writer.h"
 #include "tools/screen_writer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory_file.h"
+#include "engine/core/memory_file.h"
 #include "tests/support/temp_dir.h"
 #include "tools/text_table_writer.h"
 
