@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/process.h"
+#include "engine/core/process.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/device_choice.h"
-#include "engine/window.h"
+#include "engine/window/window.h"
 
 namespace Oz3::Lower {
 namespace {

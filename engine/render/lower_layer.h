@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/matrix.h"
-#include "engine/render/crender.h"
-#include "engine/render/model.h"
+#include "engine/math/matrix.h"
+#include "engine/render/core/crender.h"
+#include "engine/render/scene/model.h"
 
 class Device;
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "engine/render/lower_layer.h"
-#include "engine/render/model.h"
+#include "engine/render/scene/model.h"
 
 namespace Oz3::Lower {
 

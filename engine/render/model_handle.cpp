@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/matrix.h"
+#include "engine/math/matrix.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/irender.h"
 #include "engine/render/lower_layer.h"
-#include "engine/render/model.h"
+#include "engine/render/scene/model.h"
 #include "engine/render/texture_cache.h"
 
 namespace Oz3 {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "engine/process.h"
+#include "engine/core/process.h"
 
 namespace Oz3 {
 namespace {

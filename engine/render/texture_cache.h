@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "engine/render/image.h"
-#include "engine/render/model.h"
-#include "engine/thread.h"
+#include "engine/render/core/image.h"
+#include "engine/render/scene/model.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform/platform.h"
+#include "engine/window/sdl/platform.h"
 #include "engine/render/gl/device.h"
-#include "engine/thread.h"
-#include "engine/window.h"
+#include "engine/core/thread.h"
+#include "engine/window/window.h"
 
 class Device_GL : public Device {
  public:

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/platform/platform.h"
-#include "engine/render/effect_names.h"
+#include "engine/core/log.h"
+#include "engine/window/sdl/platform.h"
+#include "engine/render/gl/effect_names.h"
 #include "engine/render/gl/device_gl_arb_gl.h"
 #include "engine/render/gl/device_gl_arb_programs.h"
 #include "engine/render/gl/vertex_lighting_gl.h"

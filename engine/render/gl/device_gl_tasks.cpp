@@ -2,7 +2,7 @@
 // thread that owns the context, served when that thread clears a frame.
 #include <atomic>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 #include "engine/render/gl/device_gl.h"
 
 namespace {

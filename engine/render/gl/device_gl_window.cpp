@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/process.h"
+#include "engine/core/log.h"
+#include "engine/core/process.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/display_modes.h"
 

@@ -3,7 +3,7 @@
 #include <IL/il.h>
 #include <IL/ilu.h>
 
-#include "engine/process.h"
+#include "engine/core/process.h"
 
 namespace Oz3 {
 namespace {

@@ -3,7 +3,7 @@
 // target's texture when the target is left.
 #include <GL/glew.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/texture_formats.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/log.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/render/gl/dds_reader.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
