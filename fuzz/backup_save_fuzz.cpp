@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/backup_save.h"
-#include "engine/file.h"
+#include "engine/core/backup_save.h"
+#include "engine/core/file.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/config.h"
+#include "options/config.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/memory_file.h"
-#include "engine/render/material_library.h"
+#include "engine/core/memory_file.h"
+#include "engine/render/scene/material_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Oz3::MemoryFile file(std::vector<uint8_t>(data, data + size), "fuzz.3dnmat");

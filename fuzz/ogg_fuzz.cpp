@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/memory_file.h"
+#include "engine/core/memory_file.h"
 #include "engine/sound/ogg_loader.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "engine/render/scene_container.h"
+#include "engine/render/scene/scene_container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SceneFile file;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory_file.h"
-#include "engine/sound/xm_file_reader.h"
-#include "engine/sound/xm_replayer.h"
-#include "engine/sound/xm_sample_loader.h"
+#include "engine/core/memory_file.h"
+#include "engine/sound/xm/xm_file_reader.h"
+#include "engine/sound/xm/xm_replayer.h"
+#include "engine/sound/xm/xm_sample_loader.h"
 
 namespace fuzz {
 

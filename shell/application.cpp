@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
 #include "engine/render/irender.h"
-#include "engine/window.h"
+#include "engine/window/window.h"
 
 // The application object is not built yet. Until it is, the main loop only pumps the
 // window's messages and presents empty frames, so the window can be seen and closed.

@@ -1,8 +1,8 @@
 // The options' start-up hand-over to the engine.
-#include "engine/screen.h"
+#include "engine/window/screen.h"
 #include "engine/sound/sound.h"
-#include "engine/window.h"
-#include "shell/config.h"
+#include "engine/window/window.h"
+#include "options/config.h"
 #include "shell/startup.h"
 
 namespace {

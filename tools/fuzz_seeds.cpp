@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/gl/device_gl_arb_programs.h"
+#include "tools/gui_fuzz_seeds.h"
 #include "tools/byte_writer.h"
 #include "tools/font_writer.h"
 #include "tools/image_writer.h"
@@ -293,7 +294,7 @@ bool WriteFuzzSeeds(const std::string& dir) {
   WriteFontSeeds(seeds);
   WriteSoundSeeds(seeds);
   WriteXmSeeds(seeds);
-  return seeds.Ok();
+  return WriteGuiFuzzSeeds(dir) && seeds.Ok();
 }
 
 }  // namespace tools

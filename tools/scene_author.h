@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/model_math.h"
+#include "engine/math/model_math.h"
 #include "tools/scene_writer.h"
 
 namespace tools {

@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "engine/file.h"
-#include "engine/render/material_library.h"
-#include "engine/render/scene_container.h"
+#include "engine/core/file.h"
+#include "engine/render/scene/material_library.h"
+#include "engine/render/scene/scene_container.h"
 
 namespace tools {
 

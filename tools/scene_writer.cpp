@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "engine/render/scene_record_keys.h"
+#include "engine/render/scene/scene_record_keys.h"
 #include "tools/byte_writer.h"
 
 namespace tools {

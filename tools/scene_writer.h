@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/scene_records.h"
+#include "engine/render/scene/scene_records.h"
 
 namespace tools {
 

@@ -1,7 +1,7 @@
 // Bitmaps: loading and the pending hand-over, render-target bitmaps, drawing.
 #include "engine/render/bitmap.h"
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 #include "engine/render/image_low.h"
 
 namespace Oz3 {

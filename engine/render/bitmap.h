@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/render/crender.h"
-#include "engine/thread.h"
+#include "engine/render/core/crender.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 

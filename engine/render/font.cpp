@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/file.h"
-#include "engine/log.h"
+#include "engine/core/file.h"
+#include "engine/core/log.h"
 
 namespace Oz3 {
 namespace {

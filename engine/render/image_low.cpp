@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 #include "engine/render/irender.h"
 #include "engine/render/lower_layer.h"
 

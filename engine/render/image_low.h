@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/render/crender.h"
+#include "engine/render/core/crender.h"
 
 namespace Oz3 {
 

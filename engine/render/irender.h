@@ -2,7 +2,7 @@
 // through gRender.
 #pragma once
 
-#include "engine/matrix.h"
+#include "engine/math/matrix.h"
 
 namespace Oz3 {
 

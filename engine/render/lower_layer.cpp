@@ -2,9 +2,13 @@
 // creating the core runs.
 #include "engine/render/lower_layer.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/process.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/device_choice.h"
-#include "engine/window.h"
+#include "engine/window/window.h"
 
 namespace Oz3::Lower {
 namespace {
@@ -20,7 +24,16 @@ class CoreWindowDevice final : public WindowDevice {
   void ChangeMode(const DisplayMode& mode) override {
     if (!gDevice) return;
     int width = mode.width, height = mode.height;
-    gDevice->SetMode(mode.mode, width, height, GetWindowTitleText());
+    if (gDevice->SetMode(mode.mode, width, height, GetWindowTitleText())) return;
+    // The device went back to the mode it had; without even that there is nothing to
+    // draw into.
+    if (!GetGameWindow()) {
+      std::fprintf(stderr, "Game: display mode %d (%d x %d) could not be set and no window is left.\n",
+                   mode.mode, mode.width, mode.height);
+      RunShutdownSteps();
+      std::fflush(stdout);
+      std::exit(1);
+    }
   }
   void GetViewportSize(int& width, int& height) override {
     float aspect;

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/matrix.h"
-#include "engine/render/crender.h"
+#include "engine/math/matrix.h"
+#include "engine/render/core/crender.h"
+#include "engine/render/scene/model.h"
 
 class Device;
 
@@ -68,5 +69,35 @@ void DrawImageQuad(CRender::Image* image, const float corners[16], const float c
                    int mode);
 void DrawImageParticle(CRender::Image* image, int mode, const float corners[12],
                        const float colour[4]);
+
+// ---- Model cores -----------------------------------------------------------------------
+// An empty model core; destroying it unloads and frees it now, or once the frame that
+// draws it has ended.
+CRender::Object* ConstructObject();
+void DestroyObject(CRender::Object* object);
+// Loads a scene file through the loader (may be null); true when the scene was read and
+// its device objects made.
+bool LoadObject(CRender::Object* object, const char* path,
+                const CRender::Object::LoaderTriple* loader);
+// True once loaded with no texture pending.
+bool IsObjectReady(CRender::Object* object);
+void GetObjectInfo(CRender::Object* object, float& fps, int& frameCount, int& nodeCount);
+bool GetObjectNodeInfo(CRender::Object* object, int node, ModelNodeInfo& out);
+// Null for a node outside the model.
+const char* GetObjectNodeName(CRender::Object* object, int node);
+// Triangles of a part and its material's position; the material's name, null when unknown.
+int GetObjectPartTriangles(CRender::Object* object, int node, int part, int base,
+                           uint32_t* indices, int* material);
+const char* GetObjectMaterialName(CRender::Object* object, int material);
+// The queries of CRender::Object.
+void GetObjectNodeTransform(CRender::Object* object, int node, float time, Matrix34& out);
+bool GetObjectCamera(CRender::Object* object, int node, float time, float out[16],
+                     float* fovDegrees);
+int GetObjectMeshVertices(CRender::Object* object, int node, float* out, bool inModelSpace);
+void DrawObject(CRender::Object* object, const Matrix34& matrix, float time,
+                const CRender::Object::BlendEntry* blends, int blendCount, const char* layerMask,
+                const CRender::MaterialTextureOverride* overrides, int overrideCount,
+                const float colour[4]);
+bool UnloadObject(CRender::Object* object);
 
 }  // namespace Oz3::Lower

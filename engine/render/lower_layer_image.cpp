@@ -1,7 +1,7 @@
 // The lower layer's forwarding functions for the texture objects (CRender::Image).
 #include <cstring>
 
-#include "engine/render/image.h"
+#include "engine/render/core/image.h"
 #include "engine/render/lower_layer.h"
 
 namespace Oz3::Lower {

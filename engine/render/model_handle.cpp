@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/matrix.h"
+#include "engine/math/matrix.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/irender.h"
-#include "engine/render/model.h"
+#include "engine/render/lower_layer.h"
+#include "engine/render/scene/model.h"
 #include "engine/render/texture_cache.h"
 
 namespace Oz3 {
@@ -109,75 +110,64 @@ void IObject_low::Draw(const float matrix[12], float frame, const char* layerMas
 
 // ---- Object_low ------------------------------------------------------------------------
 
-Object_low::Object_low() : core_(std::make_unique<CRender::Object>()) {}
+Object_low::Object_low() : core_(Lower::ConstructObject()) {}
 
-Object_low::~Object_low() { CRender::Object::Retire(std::move(core_)); }
+Object_low::~Object_low() { Lower::DestroyObject(core_.release()); }
 
 std::unique_ptr<Object_low> Object_low::CreateFromFile(IFile& file, int) {
   std::unique_ptr<Object_low> object(new Object_low());
   CRender::Object::LoaderTriple triple;
   TextureCache* cache = GetTextureCache();
   if (cache) triple = cache->GetLoaderTriple();
-  CRender::Object& core = *object->core_;
-  core.Load(file.GetPath(), cache ? &triple : nullptr);
-  bool finished;
-  {
-    MutexLock lock(core.mutex);
-    finished = core.device != nullptr;
-  }
-  if (!finished) return nullptr;
+  if (!Lower::LoadObject(object->core_.get(), file.GetPath().c_str(), cache ? &triple : nullptr))
+    return nullptr;
   return object;
 }
 
 void Object_low::GetInfo(float& fps, int& frameCount, int& nodeCount) {
-  fps = core_->fps;
-  frameCount = core_->frameCount;
-  nodeCount = static_cast<int>(core_->nodes.size());
+  Lower::GetObjectInfo(core_.get(), fps, frameCount, nodeCount);
 }
 
 bool Object_low::GetNodeInfo(int node, ObjectNodeInfo& out) {
   ModelNodeInfo record;
-  if (!core_->GetNodeInfo(node, record)) return false;
+  if (!Lower::GetObjectNodeInfo(core_.get(), node, record)) return false;
   out.name = record.name;
   out.kindBits = record.kindBits;
   out.parent = record.parent;
   out.layer = record.layer;
   out.partCount = record.partCount;
-  out.vertexCount = core_->GetMeshVertices(node, nullptr, false);
+  out.vertexCount = Lower::GetObjectMeshVertices(core_.get(), node, nullptr, false);
   return true;
 }
 
 void Object_low::GetMeshPartInfo(int node, int part, const char** materialName, int* triangles) {
   int material = -1;
-  const int count = core_->GetPartTriangles(node, part, 0, nullptr, &material);
+  const int count = Lower::GetObjectPartTriangles(core_.get(), node, part, 0, nullptr, &material);
   if (triangles) *triangles = count;
-  if (materialName) {
-    const bool known = material >= 0 && static_cast<size_t>(material) < core_->materials.size();
-    *materialName = known ? core_->materials[material].name.c_str() : nullptr;
-  }
+  if (materialName) *materialName = Lower::GetObjectMaterialName(core_.get(), material);
 }
 
 bool Object_low::QueryNode(int node, int kind, float* out) {
   if (kind != 19) return false;
   // Positions in model space, as the node stands at frame 0.
-  return core_->GetMeshVertices(node, out, true) > 0;
+  return Lower::GetObjectMeshVertices(core_.get(), node, out, true) > 0;
 }
 
 int Object_low::GetMeshTriangles(int node, int part, uint32_t* out) {
   int material;
-  return core_->GetPartTriangles(node, part, 0, out, &material);
+  return Lower::GetObjectPartTriangles(core_.get(), node, part, 0, out, &material);
 }
 
 void Object_low::GetNodeTransform(float out[12], int node, float time) {
   Matrix34 m;
-  core_->GetNodeTransform(node, time, m);
+  Lower::GetObjectNodeTransform(core_.get(), node, time, m);
   std::memcpy(out, m.m, sizeof m.m);
 }
 
 bool Object_low::GetCameraFov(int node, float time, float* fovDegrees) {
   float matrix[16];
   float fov = 0;
-  if (!core_->GetCamera(node, time, matrix, &fov)) return false;
+  if (!Lower::GetObjectCamera(core_.get(), node, time, matrix, &fov)) return false;
   if (fovDegrees) *fovDegrees = fov;
   return true;
 }
@@ -186,7 +176,8 @@ void Object_low::Draw(const float matrix[12], float frame, const char* layerMask
                       const float colour[4], const TextureOverride* overrides, int overrideCount) {
   CRender::MaterialTextureOverride table[kMaxDrawOverrides] = {};
   const int count = OverrideTable(overrides, overrideCount, table);
-  core_->Draw(ToMatrix34(matrix), frame, nullptr, 0, layerMask, table, count, colour);
+  Lower::DrawObject(core_.get(), ToMatrix34(matrix), frame, nullptr, 0, layerMask, table, count,
+                    colour);
 }
 
 void Object_low::DrawAttached(const float matrix[12], float frame, const char* layerMask,
@@ -203,7 +194,8 @@ void Object_low::DrawAttached(const float matrix[12], float frame, const char* l
   CRender::MaterialTextureOverride table[kMaxDrawOverrides] = {};
   const int count = OverrideTable(overrides, overrideCount, table);
   const float colour[4] = {1, 1, 1, alpha};
-  core_->Draw(ToMatrix34(matrix), frame, entries, n, layerMask, table, count, colour);
+  Lower::DrawObject(core_.get(), ToMatrix34(matrix), frame, entries, n, layerMask, table, count,
+                    colour);
 }
 
 // ---- Model -------------------------------------------------------------------------------
@@ -250,7 +242,9 @@ bool Model::IsReady() {
   return true;
 }
 
-const char* Model::NodeName(int node) { return active_->Core().nodeData[node].name.c_str(); }
+const char* Model::NodeName(int node) {
+  return Lower::GetObjectNodeName(&active_->Core(), node);
+}
 
 int Model::FindNode(const char* name) {
   if (!IsReady() || index_.empty() || !name) return -1;

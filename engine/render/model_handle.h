@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/file.h"
-#include "engine/render/crender.h"
-#include "engine/thread.h"
+#include "engine/core/file.h"
+#include "engine/render/core/crender.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 

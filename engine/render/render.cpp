@@ -8,15 +8,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/process.h"
+#include "engine/core/process.h"
 #include "engine/render/bitmap.h"
-#include "engine/render/image.h"
+#include "engine/render/core/image.h"
 #include "engine/render/image_low.h"
 #include "engine/render/lower_layer.h"
-#include "engine/render/model.h"
-#include "engine/screen.h"
+#include "engine/render/scene/model.h"
+#include "engine/window/input.h"
+#include "engine/window/screen.h"
 
 namespace Oz3 {
+
+IRender* gRender = nullptr;
+
 namespace {
 
 ProcessGlobal<Render> gFacade;
@@ -32,6 +36,14 @@ constexpr int kFadeBlendMode = 1;
 // Stored with the virtual size when the window's size stands in for it.
 float gVirtualAspect = 1.0f;
 
+// The input state measures pointer positions in the running renderer's viewport.
+bool FacadePointerSpace(int& width, int& height, float& aspect) {
+  if (!gRender) return false;
+  gRender->GetViewport(width, height, aspect);
+  aspect = gRender->GetAspect();
+  return true;
+}
+
 }  // namespace
 
 Render& GetRender() { return *gFacade; }
@@ -39,9 +51,11 @@ Render& GetRender() { return *gFacade; }
 void BuildRenderFacade() {
   gFacade.Build();
   gRender = gFacade.Get();
+  SetPointerSpaceSource(FacadePointerSpace);
 }
 
 void DestroyRenderFacade() {
+  SetPointerSpaceSource(nullptr);
   gRender = nullptr;
   gFacade.Destroy();
 }
@@ -62,11 +76,8 @@ Render::~Render() {
 
 void Render::Init() {
   if (!core_) {
-    // The sizes the facade was built with against those the lower layer reports.
-    const LowerLayerSizes built = {static_cast<int>(sizeof(CRender)),
-                                   static_cast<int>(sizeof(CRender::Object)),
-                                   static_cast<int>(sizeof(CRender::Image))};
-    CheckLowerLayerSizes(built, CRender::GetLowerLayerSizes());
+    // No start-up size check: the object layer holds the lower layer's objects through
+    // pointers, not as blocks of a fixed size, and both are built together.
     std::string failure;
     core_ = Lower::CreateCore(kDeviceOptions, kShaderFolder, failure);
     ownsCore_ = true;

@@ -4,8 +4,8 @@
 // lower layer (lower_layer.h).
 #pragma once
 
-#include "engine/debug_menu.h"
-#include "engine/render/crender.h"
+#include "engine/window/debug_menu.h"
+#include "engine/render/core/crender.h"
 #include "engine/render/irender.h"
 
 class Device;

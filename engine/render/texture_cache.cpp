@@ -1,18 +1,38 @@
 // The texture cache's map, counts and loader functions.
 #include "engine/render/texture_cache.h"
 
-#include <new>
+#include <set>
 
-#include "engine/process.h"
+#include "engine/core/process.h"
 
 namespace Oz3 {
 namespace {
 
 ProcessGlobal<TextureCache> gCache;
 
-// The cache's loads are complete when Load returns, so every object it gave is ready; one
-// whose file failed to load is ready without a texture.
+// The objects being loaded or unloaded by some thread, of every cache.
+Mutex gBusyMutex;
+std::set<const CRender::Image*>& BusyImages() {
+  static auto* const images = new std::set<const CRender::Image*>;
+  return *images;
+}
+
+void MarkBusy(const CRender::Image* image, bool busy) {
+  MutexLock lock(gBusyMutex);
+  if (busy)
+    BusyImages().insert(image);
+  else
+    BusyImages().erase(image);
+}
+
+// An object is ready once no thread is loading it: the first user's Load returns with it
+// loaded, a user arriving during that load waits here instead. One whose file failed to
+// load is ready without a texture.
 bool ProbeImage(const CRender::Image* image, DeviceTexture** texture) {
+  {
+    MutexLock lock(gBusyMutex);
+    if (BusyImages().count(image)) return false;
+  }
   auto* object = const_cast<CRender::Image*>(image);
   MutexLock lock(object->mutex);
   *texture = object->texture;
@@ -36,27 +56,44 @@ TextureCache::~TextureCache() {
 
 CRender::Image* TextureCache::Load(const char* name, int flags) {
   if (!name || !name[0]) return nullptr;
-  MutexLock lock(mutex_);
-  Entry& entry = entries_[name];
-  if (entry.users++ == 0)
-    entry.image.LoadFromFile(name, static_cast<uint32_t>(flags), nullptr, nullptr);
+  std::unique_lock<Mutex> lock(mutex_);
+  auto it = entries_.try_emplace(name).first;
+  Entry& entry = it->second;
+  if (entry.users++ == 0) entry.flags = flags;
+  if (!entry.busy && !entry.loaded) Settle(it->first, entry, lock);
   return &entry.image;
 }
 
 void TextureCache::Release(CRender::Image* image) {
   if (!image) return;
-  MutexLock lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   // Releases come with unloads, rarely enough for a walk of the map.
   for (auto& [name, entry] : entries_) {
     if (&entry.image != image) continue;
     if (entry.users == 0) return;
-    if (--entry.users == 0) {
-      // Destroying the object unloads its texture once no queued draw uses it.
-      entry.image.~Image();
-      new (&entry.image) CRender::Image();
-    }
+    // The unload waits for queued draws of the object, which go once no user is left.
+    if (--entry.users == 0 && !entry.busy && entry.loaded) Settle(name, entry, lock);
     return;
   }
+}
+
+void TextureCache::Settle(const std::string& name, Entry& entry, std::unique_lock<Mutex>& lock) {
+  entry.busy = true;
+  MarkBusy(&entry.image, true);
+  for (;;) {
+    const bool wanted = entry.users > 0;
+    if (wanted == entry.loaded) break;
+    const int flags = entry.flags;
+    lock.unlock();
+    if (wanted)
+      entry.image.LoadFromFile(name.c_str(), static_cast<uint32_t>(flags), nullptr, nullptr);
+    else
+      entry.image.Unload();
+    lock.lock();
+    entry.loaded = wanted;
+  }
+  entry.busy = false;
+  MarkBusy(&entry.image, false);
 }
 
 CRender::Object::LoaderTriple TextureCache::GetLoaderTriple() {

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
-#include "engine/render/image.h"
-#include "engine/render/model.h"
-#include "engine/thread.h"
+#include "engine/render/core/image.h"
+#include "engine/render/scene/model.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 
@@ -37,10 +38,20 @@ class TextureCache final : public CRender::Object::ResourceLoader {
   size_t EntryCount() const;
 
  private:
+  // The texture is loaded while the entry has users. One thread at a time (the one that
+  // set `busy`) loads or unloads it, outside the mutex: a load waits for the frame thread
+  // and an unload for its queued draws, and that thread may use the cache meanwhile.
   struct Entry {
     CRender::Image image;
     uint32_t users = 0;
+    int flags = 0;        // of the first user
+    bool loaded = false;  // a load was made (the file may have failed) and not undone
+    bool busy = false;    // a thread is loading or unloading it
   };
+
+  // Loads or unloads until the entry matches its users; the caller set `busy` and holds
+  // the lock, which is released around the work.
+  void Settle(const std::string& name, Entry& entry, std::unique_lock<Mutex>& lock);
 
   mutable Mutex mutex_;
   std::map<std::string, Entry> entries_;  // nodes stay put, so image pointers are stable

@@ -6,7 +6,7 @@
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/voice_table.h"
-#include "engine/sound/xm_player.h"
+#include "engine/sound/xm/xm_player.h"
 
 namespace Oz3 {
 namespace {

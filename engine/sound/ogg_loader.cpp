@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace Oz3 {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/file.h"
-#include "engine/log.h"
+#include "engine/core/file.h"
+#include "engine/core/log.h"
 #include "engine/sound/al_backend.h"
 #include "engine/sound/sound_loader.h"
 #include "engine/sound/stream_queue.h"
@@ -46,7 +46,11 @@ bool BufferWhole(BasicSoundLoader& loader, const SoundFormat& f, std::vector<uin
   return true;
 }
 
+void (*gStreamPlayHook)(VoiceHandle) = nullptr;
+
 }  // namespace
+
+void SetStreamPlayHookForTesting(void (*hook)(VoiceHandle)) { gStreamPlayHook = hook; }
 
 Sound::Sound() = default;
 
@@ -172,6 +176,7 @@ VoiceHandle Sound::PlayWithGains(const float* gains, bool loop, float pitch, int
 VoiceHandle Sound::PlayStream(const float* gains, bool loop, float pitch, int priority) {
   if (!stream_ || channels_ < 1) return VoiceHandle();
   VoiceHandle handle;
+  StreamQueue* feeder = nullptr;
   {
     SoundLock lock;
     HWVoice* voice = AllocateVoices(priority, channels_, handle);
@@ -181,10 +186,14 @@ VoiceHandle Sound::PlayStream(const float* gains, bool loop, float pitch, int pr
       voice->BeginStream(channels_, rate_);
       voice->SetVolume(gains);
     }
+    // The feeder owns the voice from the moment it was prepared: a play that takes the
+    // voice once the lock is let go clears the entry and is never overwritten by it.
+    // It deletes itself when its stream ends.
+    if (!handle.IsNone()) feeder = new StreamQueue(handle, channels_, rate_);
   }
-  if (handle.IsNone()) return handle;
-  // The feeder deletes itself when its stream ends.
-  auto* feeder = new StreamQueue(handle, channels_, rate_);
+  if (!feeder) return handle;
+  if (gStreamPlayHook) gStreamPlayHook(handle);
+  // Cloning the decoder opens a file: outside the sound mutex.
   feeder->Enqueue(*stream_, gains, pitch, loop);
   handle.SetState(kVoicePlaying);
   return handle;

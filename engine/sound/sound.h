@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/sound/voice_handle.h"
-#include "engine/thread.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 

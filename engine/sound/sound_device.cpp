@@ -2,15 +2,15 @@
 // the module player's back end.
 #include "engine/sound/sound_device.h"
 
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/process.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/process.h"
 #include "engine/sound/al_backend.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/stream_queue.h"
 #include "engine/sound/voice_table.h"
-#include "engine/sound/xm_player.h"
+#include "engine/sound/xm/xm_player.h"
 
 namespace Oz3 {
 namespace {
@@ -23,6 +23,20 @@ void StopEveryVoice() {
   for (int i = 0; i < GetVoiceCount(); ++i) {
     GetVoice(i)->SetState(kVoiceStopped);
     SetStreamOwner(i, nullptr);
+  }
+}
+
+// A feeder stuck in its decoder's file reads must not hang the exit: it is given a while,
+// then left. Once the voices are released its next ask finds its handle stale.
+void WaitForFeeders() {
+  const uint64_t start = GetMicroseconds();
+  while (StreamQueue::LiveCount() > 0) {
+    if (GetMicroseconds() - start >= kFeederShutdownWaitMicroseconds) {
+      Log(0, "Sound shutdown: %d stream feeder(s) still running, not waited for",
+          StreamQueue::LiveCount());
+      return;
+    }
+    Sleep(1);
   }
 }
 
@@ -71,7 +85,7 @@ void ShutdownSound() {
   ShutdownXm();
   // A stopped voice ends its stream; each feeder then sees the end at its next ask.
   StopEveryVoice();
-  while (StreamQueue::LiveCount() > 0) Sleep(1);
+  WaitForFeeders();
   if (!gDevice) return;
   ReleaseVoicePool();
   alcMakeContextCurrent(nullptr);

@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace Oz3 {
@@ -28,7 +29,9 @@ void InitSoundWith(const SoundDeviceSetup& setup);
 
 // Stops the sweeper, the music and every feeder, releases the voices and closes the
 // device: the shutdown step Oz3::Exit runs. Afterwards the engine runs silent, as
-// without a device. Safe to call more than once.
+// without a device. Safe to call more than once. Feeders that have not ended after
+// kFeederShutdownWaitMicroseconds are logged and left to end on their own.
 void ShutdownSound();
+inline constexpr uint64_t kFeederShutdownWaitMicroseconds = 2000000;
 
 }  // namespace Oz3

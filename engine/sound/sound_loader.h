@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 
 namespace Oz3 {
 

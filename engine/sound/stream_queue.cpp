@@ -5,8 +5,8 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/log.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/sound/voice_table.h"
 
 namespace Oz3 {
@@ -22,7 +22,11 @@ StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
   Log(0, "Allocated QPBC %p [%d %d]", static_cast<void*>(this), channels, rate);
   {
     SoundLock lock;
-    SetStreamOwner(handle.Index(), this);
+    // A voice already given to another use is not claimed: the feeder then finds its
+    // handle stale at its first ask and ends.
+    VoiceHandle current = handle;
+    int index;
+    if (current.Resolve(index)) SetStreamOwner(index, this);
   }
   Start(true);
 }

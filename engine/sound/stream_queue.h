@@ -9,14 +9,16 @@
 
 #include "engine/sound/sound_loader.h"
 #include "engine/sound/voice_handle.h"
-#include "engine/thread.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 
 class StreamQueue final : public Thread {
  public:
-  // Enters itself in the stream owner table for the handle's voice and starts its thread
-  // at once. It waits for the first Enqueue: until then an empty decode is not the end.
+  // Enters itself in the stream owner table for the handle's voice (when the handle still
+  // resolves) and starts its thread at once. Made under the sound mutex by the play that
+  // prepared the voice. It waits for the first Enqueue: until then an empty decode is not
+  // the end.
   StreamQueue(VoiceHandle handle, int channels, int rate);
   ~StreamQueue() override;
 
@@ -51,5 +53,9 @@ class StreamQueue final : public Thread {
   std::list<Entry> entries_;
   VoiceHandle handle_;  // the feeder thread's own once it runs
 };
+
+// Tests only: called by Oz3::Sound::PlayStream once its voice is prepared and the sound
+// mutex let go, before the feeder gets its decoder; another play may take the voice here.
+void SetStreamPlayHookForTesting(void (*hook)(VoiceHandle handle));
 
 }  // namespace Oz3

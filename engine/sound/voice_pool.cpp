@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/clock.h"
-#include "engine/log.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/sound/al_backend.h"
 #include "engine/sound/voice_table.h"
-#include "engine/thread.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 namespace {

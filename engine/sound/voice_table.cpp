@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "engine/log.h"
-#include "engine/process.h"
-#include "engine/thread.h"
+#include "engine/core/log.h"
+#include "engine/core/process.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 namespace {

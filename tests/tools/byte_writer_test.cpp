@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/byte_reader.h"
+#include "engine/core/byte_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

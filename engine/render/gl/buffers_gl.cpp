@@ -1,5 +1,6 @@
 // Device_GL's data buffers: making, locking, filling and deleting them from any thread,
 // with the OpenGL work done on the OpenGL thread through the task mailbox.
+#include <cstring>
 #include <memory>
 
 #include "engine/render/gl/data_buffer.h"
@@ -29,6 +30,25 @@ class Device_GL::DB_filler : public Device_GL::task {
   DataBuffer& buffer_;
 };
 
+// Copies the buffer's contents into the shadow block of a loader thread's reading lock.
+class Device_GL::DB_reader : public Device_GL::task {
+ public:
+  explicit DB_reader(DataBuffer& buffer) : buffer_(buffer) {}
+  void Run() override {
+    const void* contents = buffer_.Map(true, false);
+    if (contents)
+      std::memcpy(buffer_.shadow.get(), contents, buffer_.Size());
+    else
+      std::memset(buffer_.shadow.get(), 0, buffer_.Size());
+    buffer_.Unmap();
+    if (auto* object = dynamic_cast<GLHardwareBuffer*>(&buffer_))
+      Oz3::UnbindBufferTarget(object->HoldsIndices());
+  }
+
+ private:
+  DataBuffer& buffer_;
+};
+
 class Device_GL::DB_killer : public Device_GL::task {
  public:
   explicit DB_killer(DataBuffer* buffer) : buffer_(buffer) {}
@@ -38,23 +58,24 @@ class Device_GL::DB_killer : public Device_GL::task {
   DataBuffer* buffer_;
 };
 
-namespace {
-
 // One lock for both kinds of buffer: mode 0 reads, 1 reads and writes, 2 writes after
 // discarding.
-void* Lock(Device_GL& device, DataBuffer* buffer, int mode) {
+void* Device_GL::Lock(DataBuffer* buffer, int mode) {
   if (!buffer) return nullptr;
-  if (!device.IsOpenGLThread() && device.UsesBufferObjects()) {
-    // The OpenGL thread never maps a buffer for another thread: this block reaches the
-    // buffer on unlock.
+  if (!IsOpenGLThread() && UsesBufferObjects()) {
+    // The OpenGL thread never maps a buffer for another thread: this block holds the
+    // contents for a reading lock and reaches the buffer on unlock when the lock writes.
     buffer->shadow.reset(new uint8_t[buffer->Size() ? buffer->Size() : 1]);
+    buffer->shadowWrites = mode != 0;
+    if (mode != 2 && buffer->Size() > 0) {
+      DB_reader read(*buffer);
+      RunTask(&read);
+    }
     return buffer->shadow.get();
   }
   if (mode == 2) buffer->Discard();
   return buffer->Map(mode != 2, mode != 0);
 }
-
-}  // namespace
 
 DataBuffer* Device_GL::CreateVertexBuffer(uint32_t size, bool dynamic) {
   DataBuffer* buffer = nullptr;
@@ -72,9 +93,9 @@ DataBuffer* Device_GL::CreateIndexBuffer(uint32_t size, bool dynamic) {
   return buffer;
 }
 
-void* Device_GL::LockVertexBuffer(DataBuffer* buffer, int mode) { return Lock(*this, buffer, mode); }
+void* Device_GL::LockVertexBuffer(DataBuffer* buffer, int mode) { return Lock(buffer, mode); }
 
-void* Device_GL::LockIndexBuffer(DataBuffer* buffer, int mode) { return Lock(*this, buffer, mode); }
+void* Device_GL::LockIndexBuffer(DataBuffer* buffer, int mode) { return Lock(buffer, mode); }
 
 void Device_GL::UnlockVertexBuffer(DataBuffer* buffer) { Unlock(buffer, false); }
 
@@ -83,8 +104,10 @@ void Device_GL::UnlockIndexBuffer(DataBuffer* buffer) { Unlock(buffer, true); }
 void Device_GL::Unlock(DataBuffer* buffer, bool indices) {
   if (!buffer) return;
   if (buffer->shadow) {
-    DB_filler fill(*buffer);
-    RunTask(&fill);
+    if (buffer->shadowWrites) {
+      DB_filler fill(*buffer);
+      RunTask(&fill);
+    }
     buffer->shadow.reset();
     return;
   }

@@ -29,8 +29,10 @@ class DataBuffer {
   uint32_t Size() const { return size_; }
 
   // A private block of the buffer's size for a lock from a thread other than the
-  // OpenGL thread; handed over on unlock. Null otherwise.
+  // OpenGL thread, filled from the buffer for a reading lock and handed over on unlock
+  // when the lock may write. Null otherwise.
   std::unique_ptr<uint8_t[]> shadow;
+  bool shadowWrites = false;
 
  private:
   uint32_t size_;

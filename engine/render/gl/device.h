@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/matrix.h"
-#include "engine/render/vertex_element.h"
+#include "engine/math/matrix.h"
+#include "engine/render/gl/vertex_element.h"
 
 // A vertex or index buffer of the device: an OpenGL buffer object or aligned memory.
 class DataBuffer;

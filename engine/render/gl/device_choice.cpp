@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/log.h"
-#include "engine/platform/platform.h"
+#include "engine/core/log.h"
+#include "engine/window/sdl/platform.h"
 #include "engine/render/gl/device_gl_arb.h"
 #include "engine/render/gl/device_gl_fixed.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/render/gl/device.h"
-#include "engine/window.h"
+#include "engine/window/window.h"
 
 namespace Oz3 {
 

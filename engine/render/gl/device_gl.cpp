@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/process.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/process.h"
 #include "engine/render/gl/data_buffer.h"
 #include "engine/render/gl/frame_stats.h"
 #include "engine/render/gl/image_library.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform/platform.h"
+#include "engine/window/sdl/platform.h"
 #include "engine/render/gl/device.h"
-#include "engine/thread.h"
-#include "engine/window.h"
+#include "engine/core/thread.h"
+#include "engine/window/window.h"
 
 class Device_GL : public Device {
  public:
@@ -36,6 +36,7 @@ class Device_GL : public Device {
   class DDS_uploader;
   class DB_maker;
   class DB_filler;
+  class DB_reader;
   class DB_killer;
 
   // What the driver offers that the device's paths depend on, as Init found it.
@@ -156,6 +157,8 @@ class Device_GL : public Device {
   // objects, no compression, power-of-two sizes only) by keeping only some features, right
   // after Init. A feature the driver lacks is not granted.
   void KeepFeaturesForTesting(const Features& kept);
+  // The next count windows fail to be made, as a mode the display cannot give would.
+  void FailWindowsForTesting(int count) { failWindows_ = count; }
 
   // The options as read.
   bool UsesBufferObjects() const { return useBufferObjects_; }
@@ -169,6 +172,8 @@ class Device_GL : public Device {
   // The pixel format of the windows to come: double-buffered RGBA with the desktop's
   // colour depth and a 24-bit depth buffer.
   void SetupPixelFormat();
+  // One attempt of SetMode: the old window and context go, the new ones are made.
+  bool MakeWindow(int mode, int& width, int& height);
   // 1 the view alone, any other kind the object-view product; loaded only on a change.
   void LoadModelView(int kind);
   // The object matrix (3x4) under the view.
@@ -179,6 +184,8 @@ class Device_GL : public Device {
   Oz3::Mutex& MailboxMutex() { return mailbox_; }
   // Hands a lock's shadow copy over, or unmaps; then the target is unbound.
   void Unlock(DataBuffer* buffer, bool indices);
+  // Hands out a buffer's contents, or a loader thread's shadow copy of them.
+  void* Lock(DataBuffer* buffer, int mode);
   // Without frame-buffer objects: the current target's textures after a draw or a clear.
   void MarkTargetDrawn();
   void MarkTargetCleared();
@@ -198,12 +205,16 @@ class Device_GL : public Device {
   std::map<uint64_t, FrameBufferEntry> frameBuffers_;
   std::thread::id glThread_;
   Oz3::Mutex mailbox_;
-  Oz3::ConditionVariable done_;
   Oz3::ConditionVariable posted_;
+  // The wake-up of one poster: no other poster can take it.
+  struct Completion {
+    bool done = false;
+    Oz3::ConditionVariable signal;
+  };
   task* slot_ = nullptr;
+  Completion* slotCompletion_ = nullptr;  // the poster of the task in the slot
   uint64_t postedCount_ = 0;   // tasks put into the slot
   uint64_t servedCount_ = 0;   // tasks run from it
-  int donePosters_ = 0;        // posters waiting for their task
 
   bool useBufferObjects_ = true;
   bool useFrameBufferObjects_ = true;
@@ -220,6 +231,7 @@ class Device_GL : public Device {
   int width_ = -1;
   int height_ = -1;
   int mode_ = Oz3::kSizeableWindow;
+  int failWindows_ = 0;
   std::wstring title_;
   float aspect_ = 1.0f;
   float anisotropy_ = 4.0f;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/platform/platform.h"
-#include "engine/render/effect_names.h"
+#include "engine/core/log.h"
+#include "engine/window/sdl/platform.h"
+#include "engine/render/gl/effect_names.h"
 #include "engine/render/gl/device_gl_arb_gl.h"
 #include "engine/render/gl/device_gl_arb_programs.h"
 #include "engine/render/gl/vertex_lighting_gl.h"
@@ -95,9 +95,14 @@ void Device_GL_arb::ResetState() {
   Device_GL::ResetState();
   // Also called by a mode change, before the extensions are loaded: only OpenGL 1.0 here.
   if (context_) ArbGL::ApplyResetState(state_.mirrored, programsSupported_);
-  // The program environment is the context's own: a new context has the fog back at once,
-  // the viewport and screen size at the next pass.
-  if (context_ && ready_ && programsSupported_) ArbGL::SetEnvironment(3, state_.fogParameters, false);
+  // The program environment is the context's own: a new context has the fog and the
+  // custom values back at once, the viewport and screen size at the next pass.
+  if (context_ && ready_ && programsSupported_) {
+    ArbGL::SetEnvironment(3, state_.fogParameters, false);
+    for (int i = 0; i < ArbEffects::kCustomCount; ++i)
+      if (customSet_[i])
+        ArbGL::SetEnvironment(i + AE::kCustomEnvironment, customValues_[i], vertexProgramsSupported_);
+  }
   cache_.Reset();
   // Programs are lost with every new context on that vendor's drivers.
   if (vendor_ == "Intel" && initialised_ && programsSupported_) BuildPrograms();
@@ -255,14 +260,17 @@ void Device_GL_arb::SetParameter(Handle parameter, const float* values, int coun
     default:
       break;
   }
+  if (stored.custom >= 0) {
+    float* custom = customValues_[stored.custom];
+    for (int i = 0; i < 4; ++i) custom[i] = i < count ? values[i] : 0.0f;
+    customSet_[stored.custom] = true;
+  }
   if (!ready_) return;
   VertexLighting::ApplyStored(stored.shared, state_, values, count, [this] { LoadModelView(1); });
   if (stored.fog) ArbGL::SetEnvironment(3, state_.fogParameters, false);
-  if (stored.custom >= 0) {
-    float custom[4] = {};
-    for (int i = 0; i < 4 && i < count; ++i) custom[i] = values[i];
-    ArbGL::SetEnvironment(stored.custom + AE::kCustomEnvironment, custom, vertexProgramsSupported_);
-  }
+  if (stored.custom >= 0)
+    ArbGL::SetEnvironment(stored.custom + AE::kCustomEnvironment, customValues_[stored.custom],
+                          vertexProgramsSupported_);
 }
 
 void Device_GL_arb::SetTexture(Handle parameter, DeviceTexture* texture) {

@@ -69,6 +69,9 @@ class Device_GL_arb : public Device_GL {
 
   std::string shaderFolder_;
   ArbEffects::State state_;
+  // The custom values given so far: a new context's program environment gets them back.
+  float customValues_[ArbEffects::kCustomCount][4] = {};
+  bool customSet_[ArbEffects::kCustomCount] = {};
   ArbEffects::SendCache cache_;
   ArbEffects::EffectDefines defines_;
   uint32_t programs_[ArbEffects::kPrograms] = {};

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/file.h"
+#include "engine/core/file.h"
 
 namespace ArbPrograms {
 namespace {

@@ -2,7 +2,7 @@
 // thread that owns the context, served when that thread clears a frame.
 #include <atomic>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 #include "engine/render/gl/device_gl.h"
 
 namespace {
@@ -21,16 +21,16 @@ void Device_GL::RunTask(task* work) {
     Oz3::Sleep(10);
     mailbox_.Lock();
   }
+  Completion completion;
   slot_ = work;
-  if (work) ++postedCount_;
-  const uint64_t mine = postedCount_;
-  posted_.Signal();
   if (work) {
-    // Every poster is woken after each served task and looks whether it was its own.
-    ++donePosters_;
-    while (servedCount_ < mine) done_.Wait(mailbox_);
-    --donePosters_;
+    ++postedCount_;
+    slotCompletion_ = &completion;
   }
+  posted_.Signal();
+  // Woken only for this post: a poster arriving meanwhile cannot take the wake-up.
+  if (work)
+    while (!completion.done) completion.signal.Wait(mailbox_);
   mailbox_.Unlock();
 }
 
@@ -41,9 +41,14 @@ void Device_GL::ServeTasks() {
     for (;;) {
       if (slot_) {
         slot_->Run();
+        Completion* completion = slotCompletion_;
         slot_ = nullptr;
+        slotCompletion_ = nullptr;
         ++servedCount_;
-        for (int i = 0; i < donePosters_; ++i) done_.Signal();
+        // The poster waits inside Wait (it holds the mailbox until then), so the signal
+        // reaches it.
+        completion->done = true;
+        completion->signal.Signal();
         if (gServeTasks) continue;
         break;
       }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/process.h"
+#include "engine/core/log.h"
+#include "engine/core/process.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/display_modes.h"
 
@@ -75,7 +75,20 @@ bool Device_GL::SetMode(int mode, int& width, int& height, const std::wstring& t
     return true;
   }
   if (!title.empty()) title_ = title;
+  const bool hadWindow = window_ != nullptr;
+  const int oldMode = mode_, oldWidth = width_, oldHeight = height_;
+  if (MakeWindow(mode, width, height)) return true;
+  if (!hadWindow) return false;
+  // The mode that worked before comes back, so that the game keeps a window.
+  Oz3::Log(4, "OpenGL device: mode %d %d x %d cannot be made; back to mode %d %d x %d", mode,
+           width, height, oldMode, oldWidth, oldHeight);
+  width = oldWidth;
+  height = oldHeight;
+  MakeWindow(oldMode, width, height);
+  return false;
+}
 
+bool Device_GL::MakeWindow(int mode, int& width, int& height) {
   // The old window and its context go; the master context keeps the shared objects.
   if (window_) {
     if (Oz3::GetGameWindow() == window_) Oz3::SetGameWindow(nullptr);
@@ -119,7 +132,12 @@ bool Device_GL::SetMode(int mode, int& width, int& height, const std::wstring& t
   mode_ = mode;
 
   SetupPixelFormat();
-  window_ = Platform::CreateWindow(params);
+  if (failWindows_ > 0) {
+    --failWindows_;
+    Platform::SetLastError("window refused for the test");
+  } else {
+    window_ = Platform::CreateWindow(params);
+  }
   if (!window_) return Fail("no window");
   if (!Oz3::GetGameWindow()) Oz3::SetGameWindow(window_);
 

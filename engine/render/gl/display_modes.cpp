@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/window.h"
+#include "engine/window/window.h"
 
 namespace Oz3 {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/platform/platform.h"
+#include "engine/window/sdl/platform.h"
 
 namespace Oz3 {
 

@@ -3,7 +3,7 @@
 // set.
 #include <cstring>
 
-#include "engine/render/effect_names.h"
+#include "engine/render/gl/effect_names.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/fixed_passes.h"
 

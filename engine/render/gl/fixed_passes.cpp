@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/render/effect_names.h"
+#include "engine/render/gl/effect_names.h"
 #include "engine/render/gl/device.h"
 
 namespace FixedFunction {

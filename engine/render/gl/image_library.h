@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/thread.h"
+#include "engine/core/thread.h"
 
 namespace Oz3 {
 

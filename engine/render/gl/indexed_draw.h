@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/render/vertex_element.h"
+#include "engine/render/gl/vertex_element.h"
 
 namespace Oz3 {
 

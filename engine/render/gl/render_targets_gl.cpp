@@ -3,7 +3,7 @@
 // target's texture when the target is left.
 #include <GL/glew.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/texture_formats.h"
 
@@ -144,7 +144,8 @@ void Device_GL::SetRenderTarget(RenderTarget* target) {
 void Device_GL::ResolveTarget(RenderTarget* leaving, RenderTarget* next) {
   DeviceTexture* colour = leaving->colour[0];
   if (colour && colour != next->colour[0]) {
-    if (colour->targetState == kDrawn) {
+    // Drawn since it was attached, after a copy or not: the texture takes the picture.
+    if (colour->targetState == kDrawn || colour->targetState == kRedrawn) {
       Oz3::Log(kLogLevel, "Detaching color buffer %p with resolve", static_cast<void*>(colour));
       KeepTextureBinding keep;
       glBindTexture(GL_TEXTURE_2D, colour->glName);
@@ -160,7 +161,7 @@ void Device_GL::ResolveTarget(RenderTarget* leaving, RenderTarget* next) {
   }
   DeviceTexture* depth = leaving->depth;
   if (depth && depth != &windowDepth_) {
-    if (depth->targetState == kDrawn) {
+    if (depth->targetState == kDrawn || depth->targetState == kRedrawn) {
       Oz3::Log(kLogLevel, "Detaching depth buffer %p with resolve", static_cast<void*>(depth));
       depth->targetState = kCopied;
     } else {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/log.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/render/gl/dds_reader.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
@@ -240,9 +240,13 @@ DeviceTexture* Device_GL::CreateTexture(int format, int width, int height, const
     return record;
   }
   UploadFormat upload;
-  // An unknown format leaves the caller's record as it was.
-  if (!FindFormat(format, upload) || width <= 0 || height <= 0) return nullptr;
   if (reuse == &windowDepth_) reuse = nullptr;
+  // A refused format or size takes the caller's record with it: the caller, told null,
+  // keeps no hold on it.
+  if (!FindFormat(format, upload) || width <= 0 || height <= 0) {
+    DestroyTexture(reuse);
+    return nullptr;
+  }
   DeviceTexture* record = reuse ? reuse : new DeviceTexture;
   if (!record->glName) {
     GLuint name = 0;

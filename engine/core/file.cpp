@@ -1,0 +1,217 @@
+// The file layer over POSIX descriptors.
+#include "engine/core/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace Oz3 {
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr uint64_t kEpochOffset = 11644473600ull;
+
+// One system write of n bytes, resumed after interruptions and short writes.
+int64_t WriteAll(int fd, const unsigned char* data, uint64_t n) {
+  uint64_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return done > 0 ? static_cast<int64_t>(done) : -1;
+    done += static_cast<uint64_t>(w);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t ReadSome(int fd, unsigned char* data, uint64_t n) {
+  for (;;) {
+    ssize_t r = ::read(fd, data, n);
+    if (r < 0 && errno == EINTR) continue;
+    return r;
+  }
+}
+
+}  // namespace
+
+File::File(std::string path, uint32_t mode) : path_(std::move(path)), modeBits_(mode | 1) {
+  int flags;
+  if (mode & kModeRead) {
+    flags = O_RDONLY;
+  } else if (mode & kModeReadWrite) {
+    flags = O_RDWR | O_CREAT;
+  } else {
+    return;
+  }
+  int fd = ::open(path_.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // A folder opens for reading on Linux; it is not a file.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+File::~File() {
+  if (fd_ < 0) return;
+  FlushPending();
+  ::close(fd_);
+}
+
+uint32_t File::GetCaps() const { return fd_ < 0 ? 0 : modeBits_; }
+
+bool File::SyncSystemPosition() {
+  return ::lseek(fd_, static_cast<off_t>(position_), SEEK_SET) != static_cast<off_t>(-1);
+}
+
+bool File::FlushPending() {
+  if (pending_ == 0) return true;
+  // The pending bytes start at the system position and end at the logical one.
+  const uint64_t start = position_ - pending_;
+  const int64_t written = WriteAll(fd_, buffer_, pending_);
+  const bool whole = written == static_cast<int64_t>(pending_);
+  pending_ = 0;
+  // What did not reach the file is gone: the next byte goes where the file's data ends.
+  if (!whole) position_ = start + static_cast<uint64_t>(std::max<int64_t>(written, 0));
+  return SyncSystemPosition() && whole;
+}
+
+uint64_t File::Read(void* out, uint64_t n) {
+  if (fd_ < 0) return 0;
+  auto* dst = static_cast<unsigned char*>(out);
+  FlushPending();
+  uint64_t total = 0;
+
+  auto takeReadAhead = [&](uint64_t wanted) {
+    uint64_t c = std::min(wanted, readCount_ - readIndex_);
+    std::memcpy(dst + total, buffer_ + readIndex_, c);
+    readIndex_ += c;
+    position_ += c;
+    total += c;
+    if (readIndex_ == readCount_) readIndex_ = readCount_ = 0;
+  };
+
+  if (readCount_ > readIndex_) takeReadAhead(n);
+
+  uint64_t wanted = n - total;
+  if (wanted >= kBufferSize) {
+    while (total < n) {
+      uint64_t chunk = std::min(n - total, kMaxSystemRead);
+      int64_t r = ReadSome(fd_, dst + total, chunk);
+      if (r <= 0) break;
+      position_ += static_cast<uint64_t>(r);
+      total += static_cast<uint64_t>(r);
+    }
+  } else if (wanted > 0) {
+    int64_t r = ReadSome(fd_, buffer_, kBufferSize);
+    readIndex_ = 0;
+    readCount_ = r > 0 ? static_cast<uint64_t>(r) : 0;
+    if (readCount_ > 0) takeReadAhead(wanted);
+  }
+  return total;
+}
+
+uint64_t File::Write(const void* in, uint64_t n) {
+  // A file opened for reading takes nothing: buffered, the bytes would be lost unseen.
+  if (fd_ < 0 || !(modeBits_ & kModeReadWrite)) return 0;
+  auto* src = static_cast<const unsigned char*>(in);
+  // The system position ran ahead of the logical one by any read-ahead.
+  readIndex_ = readCount_ = 0;
+  if (pending_ == 0 && !SyncSystemPosition()) return 0;
+
+  if (n > kBufferSize) {
+    if (!FlushPending()) return 0;
+    int64_t w = WriteAll(fd_, src, n);
+    if (w <= 0) return 0;
+    position_ += static_cast<uint64_t>(w);
+    return static_cast<uint64_t>(w);
+  }
+
+  const uint64_t start = position_;
+  uint64_t copied = 0;
+  while (copied < n) {
+    uint64_t c = std::min(n - copied, kBufferSize - pending_);
+    std::memcpy(buffer_ + pending_, src + copied, c);
+    pending_ += c;
+    copied += c;
+    position_ += c;
+    // A full buffer that does not reach the file loses bytes: this call counts only its
+    // own bytes that did (none when earlier bytes were lost with them).
+    if (pending_ == kBufferSize && !FlushPending()) return position_ > start ? position_ - start : 0;
+  }
+  return n;
+}
+
+bool File::Seek(uint64_t position) {
+  if (fd_ < 0) return false;
+  readIndex_ = readCount_ = 0;
+  if (!FlushPending()) return false;
+  const uint64_t previous = position_;
+  position_ = position;
+  if (SyncSystemPosition()) return true;
+  // Refused: the file stays where it was, and so does the system position (which any
+  // read-ahead had moved on).
+  position_ = previous;
+  SyncSystemPosition();
+  return false;
+}
+
+uint64_t File::GetSize() {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+uint64_t File::GetModificationTime() {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_mtime) + kEpochOffset;
+}
+
+std::unique_ptr<IFile> File::Clone() {
+  auto copy = std::make_unique<File>(path_, modeBits_);
+  if (copy->GetCaps() != 0) copy->Seek(Tell());
+  return copy;
+}
+
+std::unique_ptr<IFile> FileSystem::Open(const std::string& path, const char* mode) {
+  if (!mode) return nullptr;
+  uint32_t bits;
+  switch (mode[0]) {
+    case 'r': bits = File::kModeRead; break;
+    case 'w': bits = File::kModeReadWrite; break;
+    default: return nullptr;
+  }
+  auto file = std::make_unique<File>(path, bits);
+  if (file->GetCaps() == 0) return nullptr;
+  return file;
+}
+
+IFileSystem& GetFileSystem() {
+  static FileSystem fileSystem;
+  return fileSystem;
+}
+
+bool FileExists(const std::string& path) { return GetFileSystem().Open(path, "r") != nullptr; }
+
+bool ReadFileAt(const std::string& path, void* buffer, uint64_t count, int32_t offset) {
+  auto file = GetFileSystem().Open(path, "r");
+  if (!file) return false;
+  // A refused offset (a negative one) would read from the start instead.
+  if (!file->Seek(static_cast<uint64_t>(static_cast<int64_t>(offset)))) return false;
+  file->Read(buffer, count);
+  return true;
+}
+
+int32_t GetFileSize(const std::string& path) {
+  auto file = GetFileSystem().Open(path, "r");
+  if (!file) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(file->GetSize()));
+}
+
+}  // namespace Oz3

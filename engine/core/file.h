@@ -1,0 +1,104 @@
+// The file layer every reader goes through: a file system that opens by path and mode,
+// and open files with buffered reads and writes and a 64-bit position.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Oz3 {
+
+class IFile {
+ public:
+  // Capability bits; 0 when the file is not open.
+  static constexpr uint32_t kSeekable = 1;
+  static constexpr uint32_t kReadable = 2;
+  static constexpr uint32_t kWritable = 4;
+
+  virtual ~IFile() = default;
+  virtual uint32_t GetCaps() const = 0;
+  virtual const std::string& GetPath() const = 0;
+  // Returns the bytes copied; fewer than asked at the end of the file or on an error.
+  virtual uint64_t Read(void* buffer, uint64_t count) = 0;
+  // Returns the bytes accepted; fewer when a system write fails, counting only the bytes
+  // of this call that reached the file or the buffer. Errors of bytes still buffered
+  // show at the write, seek or flush that sends them.
+  virtual uint64_t Write(const void* buffer, uint64_t count) = 0;
+  virtual uint64_t Tell() const = 0;
+  // Absolute; false when the system refuses the position (the file then stays where it
+  // was) or when pending bytes could not be written.
+  virtual bool Seek(uint64_t position) = 0;
+  // Size on disk: bytes still pending in a write buffer are not counted.
+  virtual uint64_t GetSize() = 0;
+  // Whole seconds since 1601-01-01.
+  virtual uint64_t GetModificationTime() { return 0; }
+  // A new file on the same path and mode, at this file's position.
+  virtual std::unique_ptr<IFile> Clone() = 0;
+};
+
+// An open file on disk. Modes: 2 read (the file must exist), 4 read and write (created when
+// missing, never truncated). One 4096-byte buffer holds either read-ahead or pending
+// writes, never both; reads of 4096 bytes or more bypass it.
+class File final : public IFile {
+ public:
+  static constexpr uint32_t kModeRead = 2;
+  static constexpr uint32_t kModeReadWrite = 4;
+  static constexpr uint64_t kBufferSize = 4096;
+  static constexpr uint64_t kMaxSystemRead = 16777216;
+
+  File(std::string path, uint32_t mode);
+  ~File() override;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  uint32_t GetCaps() const override;
+  const std::string& GetPath() const override { return path_; }
+  uint64_t Read(void* buffer, uint64_t count) override;
+  uint64_t Write(const void* buffer, uint64_t count) override;
+  uint64_t Tell() const override { return position_; }
+  bool Seek(uint64_t position) override;
+  uint64_t GetSize() override;
+  uint64_t GetModificationTime() override;
+  std::unique_ptr<IFile> Clone() override;
+
+ private:
+  // False when pending bytes did not all reach the file.
+  bool FlushPending();
+  bool SyncSystemPosition();
+
+  std::string path_;
+  uint32_t modeBits_;
+  int fd_ = -1;
+  unsigned char buffer_[kBufferSize];
+  uint64_t readIndex_ = 0;
+  uint64_t readCount_ = 0;
+  uint64_t pending_ = 0;
+  uint64_t position_ = 0;
+};
+
+class IFileSystem {
+ public:
+  // Mode text "r" reads, "w" reads and writes (by its first character); anything else, or
+  // a file that does not open, gives null.
+  virtual std::unique_ptr<IFile> Open(const std::string& path, const char* mode) = 0;
+  virtual ~IFileSystem() = default;
+};
+
+class FileSystem final : public IFileSystem {
+ public:
+  std::unique_ptr<IFile> Open(const std::string& path, const char* mode) override;
+};
+
+// The process-wide file system, made on first use.
+IFileSystem& GetFileSystem();
+
+// Regular files only: a folder does not count.
+bool FileExists(const std::string& path);
+// Reads count bytes at a signed 32-bit offset; false when the file does not open or the
+// offset is refused (a negative one).
+// How many bytes arrived is not reported: size the buffer with GetFileSize first.
+bool ReadFileAt(const std::string& path, void* buffer, uint64_t count, int32_t offset);
+// Low 32 bits of the size; -1 when the file does not open.
+int32_t GetFileSize(const std::string& path);
+
+}  // namespace Oz3

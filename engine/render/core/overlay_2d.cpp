@@ -1,0 +1,180 @@
+// The 2D overlay pass: the images queued by CRender::Image over the finished scene, in
+// submission order. Consecutive records of one image and mode are placed on the CPU and
+// drawn in one call; a lone record is drawn under its placement.
+#include <algorithm>
+
+#include "engine/render/core/crender.h"
+#include "engine/render/gl/device.h"
+#include "engine/render/core/image.h"
+#include "engine/render/core/render_records.h"
+
+namespace {
+
+constexpr float kIdentity44[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kIdentity34[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+constexpr float kWhite[4] = {1, 1, 1, 1};
+
+// The unit square as x, y, z, u, v. Textures hold their rows top first (a flipped one is
+// turned round by the device), so v runs down the screen with y.
+constexpr float kUnitQuad[4][5] = {
+    {0, 1, 0, 0, 1}, {0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}};
+
+// The position of a mode's technique among the "default2d" techniques (k2DTechniqueNames),
+// or -1 for a mode that draws nothing.
+int TechniqueIndexOf(int mode) {
+  static constexpr int kByMode[8] = {0, 1, 2, 4, 5, 6, -1, 3};
+  return mode >= 0 && mode < 8 ? kByMode[mode] : -1;
+}
+
+// The additive modes sample the self-illumination texture.
+bool UsesSelfIllum(int mode) { return mode == 2 || mode == 7; }
+
+VertexElement Stream2D(const void* vertices, size_t byte, uint32_t stride, uint32_t count,
+                       uint32_t semantic) {
+  VertexElement e;
+  e.offset = reinterpret_cast<uintptr_t>(vertices) + byte;
+  e.stride = stride;
+  e.count = count;
+  e.semantic = semantic;
+  return e;
+}
+
+void Place(const Matrix34& m, float x, float y, float z, float out[3]) {
+  for (int r = 0; r < 3; ++r) out[r] = m.at(r, 0) * x + m.at(r, 1) * y + m.at(r, 2) * z + m.at(r, 3);
+}
+
+}  // namespace
+
+void CRender::Begin2DPass() {
+  const float a = aspect_ > 0 ? pixelAspect_ / aspect_ : pixelAspect_;
+  Oz3::Matrix4 projection;
+  const float rows[16] = {2 * a, 0, 0, -a, 0, -2, 0, 1, 0, 0, -1, 0, 0, 0, 0, 1};
+  std::copy(rows, rows + 16, projection.m);
+  device_->SetProjection(projection, kIdentity34);
+  static constexpr float kNoFog[4] = {-1, 0, 0, 0};
+  SetParameter(parameters_.fog, kNoFog, 4);
+  sceneFogBound_ = false;
+  SetParameter(parameters_.modelMatrix, kIdentity34, 12);
+  SetParameter(parameters_.textureMatrixDif, kIdentity44, 16);
+  SetParameter(parameters_.textureMatrixLight, kIdentity44, 16);
+  SetParameter(parameters_.textureMatrixSelf, kIdentity44, 16);
+}
+
+void CRender::Draw2D() {
+  if (quads2D_.empty()) return;
+  Begin2DPass();
+  const int n = static_cast<int>(quads2D_.size());
+  for (int i = 0; i < n;) {
+    const Quad2D& first = quads2D_[i];
+    int end = i + 1;
+    while (end < n && quads2D_[end].image == first.image && quads2D_[end].mode == first.mode)
+      ++end;
+    if (TechniqueIndexOf(first.mode) < 0) {
+      // Nothing of this mode is drawn.
+    } else if (end - i == 1) {
+      SetParameter(parameters_.modelMatrix, first.placement.m, 12);
+      DrawQuad2DSingle(first);
+    } else {
+      SetParameter(parameters_.modelMatrix, kIdentity34, 12);
+      PlaceBatch2D(&first, end - i);
+      DrawQuad2DBatch(first.image, batch2D_.data(), static_cast<int>(batch2D_.size() / 4),
+                      first.mode);
+    }
+    i = end;
+  }
+}
+
+void CRender::PlaceBatch2D(const Quad2D* records, int count) {
+  size_t total = 0;
+  for (int r = 0; r < count; ++r)
+    total += records[r].geometry ? 4 * static_cast<size_t>(std::max(records[r].quadCount, 0)) : 4;
+  batch2D_.resize(total);
+  BatchVertex2D* out = batch2D_.data();
+  for (int r = 0; r < count; ++r) {
+    const Quad2D& q = records[r];
+    const float* m = q.placement.m;
+    if (!q.geometry) {
+      // The unit square lies in z 0: only x and y are placed.
+      for (const float* corner : kUnitQuad) {
+        out->position[0] = m[0] * corner[0] + m[1] * corner[1] + m[3];
+        out->position[1] = m[4] * corner[0] + m[5] * corner[1] + m[7];
+        out->position[2] = 0;
+        out->uv[0] = corner[3], out->uv[1] = corner[4];
+        std::copy(q.colour, q.colour + 4, out->colour);
+        ++out;
+      }
+      continue;
+    }
+    for (int k = 0; k < 4 * q.quadCount; ++k) {
+      const float* g = q.geometry + 5 * k;
+      Place(q.placement, g[0], g[1], g[2], out->position);
+      out->uv[0] = g[3], out->uv[1] = g[4];
+      std::copy(q.colour, q.colour + 4, out->colour);
+      ++out;
+    }
+  }
+}
+
+uint32_t CRender::Select2DTechnique(const Quad2D& record) {
+  const int index = TechniqueIndexOf(record.mode);
+  if (index < 0) return 0;
+  DeviceTexture* texture = nullptr;
+  if (record.image) {
+    Oz3::MutexLock lock(record.image->mutex);
+    texture = record.image->texture;
+  }
+  const uint32_t parameter = UsesSelfIllum(record.mode) ? parameters_.selfillum : parameters_.diffuse;
+  if (parameter) device_->SetTexture(parameter, texture);
+  return parameters_.techniques2D[index];
+}
+
+void CRender::DrawQuad2DSingle(const Quad2D& record) {
+  const float* vertices = record.geometry ? record.geometry : &kUnitQuad[0][0];
+  const int quads = record.geometry ? record.quadCount : 1;
+  SetParameter(parameters_.color, record.colour, 4);
+  const uint32_t technique = Select2DTechnique(record);
+  if (!technique || quads <= 0) return;
+  constexpr uint32_t kStride = 5 * sizeof(float);
+  VertexElement streams[2] = {
+      Stream2D(vertices, 12, kStride, 2, VertexElement::kTexCoord),
+      Stream2D(vertices, 0, kStride, 3, VertexElement::kPosition)};
+  DrawQuads2D(technique, streams, 2, quads);
+}
+
+void CRender::DrawQuad2DBatch(Image* image, const BatchVertex2D* vertices, int quads, int mode) {
+  SetParameter(parameters_.color, kWhite, 4);
+  Quad2D record;
+  record.image = image;
+  record.mode = mode;
+  const uint32_t technique = Select2DTechnique(record);
+  if (!technique || quads <= 0) return;
+  constexpr uint32_t kStride = sizeof(BatchVertex2D);
+  VertexElement streams[3] = {
+      Stream2D(vertices, 12, kStride, 2, VertexElement::kTexCoord),
+      Stream2D(vertices, 20, kStride, 4, VertexElement::kColour),
+      Stream2D(vertices, 0, kStride, 3, VertexElement::kPosition)};
+  DrawQuads2D(technique, streams, 3, quads);
+}
+
+void CRender::DrawQuads2D(uint32_t technique, VertexElement* streams, int streamCount, int quads) {
+  const size_t most = static_cast<size_t>(std::min(quads, kMaxQuadsPerDraw2D));
+  for (size_t q = quadIndices16_.size() / 6; q < most; ++q) {
+    const uint16_t base = static_cast<uint16_t>(4 * q);
+    for (uint16_t i : {0, 1, 2, 2, 3, 0}) quadIndices16_.push_back(static_cast<uint16_t>(base + i));
+  }
+  for (uint32_t pass = device_->GetPass(technique); pass; pass = device_->NextPass(pass)) {
+    device_->BeginPass(pass);
+    // Each draw starts its vertices at its first quad, so that its indices fit 16 bits.
+    for (int first = 0; first < quads; first += kMaxQuadsPerDraw2D) {
+      const int count = std::min(quads - first, kMaxQuadsPerDraw2D);
+      VertexElement chunk[3];
+      for (int s = 0; s < streamCount; ++s) {
+        chunk[s] = streams[s];
+        chunk[s].offset += static_cast<uintptr_t>(first) * 4 * streams[s].stride;
+      }
+      device_->DrawFromMemory(1, quadIndices16_.data(), 16, 0, count * 6, chunk, streamCount, 0,
+                              0);
+    }
+    device_->EndPass(pass);
+  }
+}

@@ -1,0 +1,518 @@
+// Loading a scene into the model core: container and records, side file, material
+// library, then the node table with local keys, lights, cameras, materials, texture maps
+// and layer sets. Meshes are built in scene_meshes.cpp.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "engine/core/file.h"
+#include "engine/core/log.h"
+#include "engine/math/matrix.h"
+#include "engine/render/gl/device.h"
+#include "engine/render/scene/material_library.h"
+#include "engine/render/scene/model.h"
+#include "engine/render/scene/scene_container.h"
+#include "engine/render/scene/scene_records.h"
+#include "engine/render/scene/scene_side_file.h"
+
+namespace {
+
+void Print(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+// A reference to record `ref` of a kind with `count` records, where 0 means none.
+bool Refers(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(ref) < count; }
+
+// The children of every node by its "subnode" list, the root's being the nodes whose
+// parent is 0 in scene order. False when the lists disagree with the parent fields: an
+// entry outside the scene, a node listed twice or under another node than its parent, or
+// a node left out.
+bool ChildrenFromLists(const SceneModel& scene, std::vector<std::vector<int>>& children) {
+  const int count = static_cast<int>(scene.nodes.size());
+  children.assign(count, {});
+  std::vector<bool> listed(count, false);
+  int listedCount = 0;
+  for (int k = 1; k < count; ++k) {
+    if (scene.nodes[k].parent == 0) {
+      children[0].push_back(k);
+      listed[k] = true;
+      ++listedCount;
+    }
+    for (int32_t entry : scene.nodes[k].subnode) {
+      if (entry == 0) continue;
+      if (entry < 0 || entry >= count || listed[entry] || scene.nodes[entry].parent != k)
+        return false;
+      children[k].push_back(entry);
+      listed[entry] = true;
+      ++listedCount;
+    }
+  }
+  return listedCount == count - 1;
+}
+
+// The children of every node by the parent fields, in scene order. False for a parent
+// outside the scene or a node that is its own parent.
+bool ChildrenFromParents(const SceneModel& scene, std::vector<std::vector<int>>& children) {
+  const int count = static_cast<int>(scene.nodes.size());
+  children.assign(count, {});
+  for (int k = 1; k < count; ++k) {
+    int32_t parent = scene.nodes[k].parent;
+    if (parent < 0 || parent >= count || parent == k) return false;
+    children[parent].push_back(k);
+  }
+  return true;
+}
+
+// Depth-first node order: the root, then each node directly below it with its subtree,
+// children as the "subnode" lists give them. Lists that disagree with the parent fields
+// are mended from those fields (a scene without any list uses them as they are). Every
+// node is visited once; a node that the walk never reaches (a cycle) or a parent outside
+// the scene fails the load.
+bool BuildNodeOrder(const SceneModel& scene, const std::string& path, std::vector<int>& order,
+                    std::vector<int>& newPos, std::vector<uint16_t>& subtree) {
+  const int count = static_cast<int>(scene.nodes.size());
+  std::vector<std::vector<int>> children;
+  const bool anyList = std::any_of(scene.nodes.begin(), scene.nodes.end(),
+                                   [](const SceneNode& n) { return !n.subnode.empty(); });
+  if (!anyList || !ChildrenFromLists(scene, children)) {
+    if (anyList)
+      Oz3::Log(0, "Load(%s): the node lists disagree with the parents; the parents are used",
+               path.c_str());
+    if (!ChildrenFromParents(scene, children)) return false;
+  }
+  order.assign(1, 0);
+  order.reserve(count);
+  newPos.assign(count, -1);
+  newPos[0] = 0;
+  subtree.assign(count, 1);
+  // Explicit stack of (scene node, next child) so deep chains cannot overflow the stack.
+  std::vector<std::pair<int, size_t>> stack{{0, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next < children[node].size()) {
+      int child = children[node][next++];
+      newPos[child] = static_cast<int>(order.size());
+      order.push_back(child);
+      stack.push_back({child, 0});
+    } else {
+      int done = node;
+      stack.pop_back();
+      subtree[newPos[done]] = static_cast<uint16_t>(order.size() - newPos[done]);
+    }
+  }
+  return static_cast<int>(order.size()) == count;
+}
+
+Oz3::Matrix4 FileToMatrix4(const Matrix44& file) {
+  Oz3::Matrix4 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[4 * r + c] = file.m[4 * c + r];
+  return m;
+}
+
+// The engine-form inverse of a world matrix; the identity when it has none.
+Oz3::Matrix4 InverseOf(const Matrix44& file) {
+  Oz3::Matrix4 inverse;
+  if (!Oz3::InvertMatrix4(inverse, FileToMatrix4(file))) inverse.SetIdentity();
+  return inverse;
+}
+
+// Local key N P^-1 (row-vector form), as an engine 3x4 matrix.
+Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
+  Oz3::Matrix4 local;
+  parentInverse.Multiply(local, FileToMatrix4(world));
+  Matrix34 key;
+  std::memcpy(key.m, local.m, sizeof key.m);
+  return key;
+}
+
+// Keys equal byte for byte to the next one are dropped; each kept key ends one past the
+// last frame it covers.
+void CompactKeys(ModelNodeData& data, ModelNode& node) {
+  std::vector<Matrix34> kept;
+  std::vector<uint16_t> ends;
+  for (size_t i = 0; i < data.keys.size(); ++i) {
+    if (i + 1 < data.keys.size() && data.keys[i].SameBytes(data.keys[i + 1])) continue;
+    kept.push_back(data.keys[i]);
+    ends.push_back(static_cast<uint16_t>(i + 1));
+  }
+  data.keys = std::move(kept);
+  data.keyEnds = std::move(ends);
+  node.animated = data.keys.size() > 1 ? 1 : 0;
+}
+
+// Numbers after a marker in a light node's name.
+float NumberAt(const std::string& text, size_t pos) {
+  return static_cast<float>(std::strtod(text.c_str() + pos, nullptr));
+}
+
+bool At(const std::string& text, size_t pos, const char* marker) {
+  return text.compare(pos, std::strlen(marker), marker) == 0;
+}
+
+void ScanLightName(const std::string& name, ModelLight& light) {
+  bool fog = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (At(name, i, "!glo=")) light.globalAmbientFactor = NumberAt(name, i + 5);
+    if (At(name, i, "!amb=")) light.ambientFactor = NumberAt(name, i + 5);
+    if (At(name, i, "!dif=")) light.diffuseFactor = NumberAt(name, i + 5);
+    if (At(name, i, "!spc=")) light.specularFactor = NumberAt(name, i + 5);
+    if (At(name, i, "!fog")) {
+      fog = true;
+      light.ambientFactor = light.diffuseFactor = light.specularFactor = 0;
+      light.globalAmbientFactor = 0;
+      light.fog[0] = 0;
+      light.fog[1] = 0;
+      light.fog[2] = 100.0f;
+      light.fog[3] = 0;
+    }
+    if (!fog) continue;
+    if (At(name, i, "min=")) light.fog[1] = NumberAt(name, i + 4);
+    if (At(name, i, "max=")) light.fog[2] = NumberAt(name, i + 4);
+    if (At(name, i, "type=lin")) light.fog[0] = 0;
+    if (At(name, i, "type=exp")) light.fog[0] = 1;
+    if (At(name, i, "type=exp2")) light.fog[0] = 2;
+  }
+}
+
+ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
+  ModelLight light;
+  if (s.color.size() == 1) {
+    for (float m : s.multiply) light.colour.push_back({s.color[0][0] * m, s.color[0][1] * m, s.color[0][2] * m});
+  } else if (s.multiply.size() == 1) {
+    float m = s.multiply[0];
+    for (const Float3& c : s.color) light.colour.push_back({c[0] * m, c[1] * m, c[2] * m});
+  } else {
+    size_t n = std::min(s.color.size(), s.multiply.size());
+    for (size_t i = 0; i < n; ++i) {
+      float m = s.multiply[i];
+      light.colour.push_back({s.color[i][0] * m, s.color[i][1] * m, s.color[i][2] * m});
+    }
+  }
+  if (light.colour.empty()) light.colour.push_back({1, 1, 1});
+
+  float* att = light.attenuation;  // constant, linear, quadratic, range
+  bool ranged = s.decay_inv != 0 && !s.far_atten_start.empty() && !s.far_atten_end.empty();
+  float a = ranged ? s.far_atten_start[0] : 0, b = ranged ? s.far_atten_end[0] : 0;
+  // Any finite range of some length gives an attenuation (a start at 0 included); an
+  // empty or non-finite one, or one whose factors overflow, keeps the defaults.
+  float r = 0, linear = 0, constant = 0;
+  bool attenuated = false;
+  if (ranged && std::isfinite(a) && std::isfinite(b) && a != b) {
+    r = b < 32 * a ? b / a : 32;
+    linear = (r - 1) / (b - a);
+    constant = 1 - linear * a;
+    attenuated = std::isfinite(r) && std::isfinite(linear) && std::isfinite(constant);
+  }
+  if (attenuated) {
+    att[2] = 0;
+    att[1] = linear;
+    att[0] = constant;
+    att[3] = b;
+    std::printf("light %f %f %f %f %f %f\n", a, b, r, att[2], att[1], att[0]);
+  } else {
+    std::printf("light %f %f %f\n", att[2], att[1], att[0]);
+  }
+  if (s.shadows != 0 && s.is_spot != 0 && !s.angle_big.empty() && s.aspect != 0) {
+    light.projector = 1;
+    float f = static_cast<float>(1.0 / std::tan(s.angle_big[0] * 3.14159265358979323846 / 180 * 0.5));
+    std::memset(light.projection, 0, sizeof light.projection);
+    light.projection[0] = f / s.aspect;
+    light.projection[5] = f;
+    light.projection[10] = -1.002004f;
+    light.projection[11] = -2.004008f;
+    light.projection[14] = -1.0f;
+  }
+  ScanLightName(nodeName, light);
+  return light;
+}
+
+}  // namespace
+
+bool CRender::Object::Load(const std::string& scenePath, const LoaderTriple* triple) {
+  // A model loaded before gives its device objects back first.
+  if (device && !Unload()) return false;
+  loader = triple ? *triple : LoaderTriple{};
+  path = scenePath;
+  optionBits = 0;
+  if (scenePath.size() <= 4 || !EndsWithNoCase(scenePath, ".3dn")) return false;
+  const CRender* core = CRender::Current();
+  if (!core || !core->GetDevice()) return false;
+  return LoadScene(scenePath);
+}
+
+bool CRender::Object::LoadScene(const std::string& scenePath) {
+  const CRender* core = CRender::Current();
+  Device* target = core ? core->GetDevice() : nullptr;
+  if (!target || device) return false;
+  return BuildScene(scenePath, target->GetCaps()) && Upload(*target);
+}
+
+void CRender::Object::ClearModel() {
+  Oz3::MutexLock lock(mutex);
+  device = nullptr;
+  pendingTextures = 0;
+  progress = progressTotal = 0;
+  fps = 0;
+  frameCount = layerCount = 0;
+  layerMasks.clear();
+  nodes.clear();
+  nodeData.clear();
+  nameIndex.clear();
+  meshes.clear();
+  boneNodes.clear();
+  lights.clear();
+  cameras.clear();
+  materials.clear();
+  vertexBuffers.clear();
+  textureMaps.clear();
+  textureRefs.clear();
+  loaded = false;
+}
+
+bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCaps) {
+  if (device) return false;  // its device objects are still out
+  ClearModel();
+  path = scenePath;
+  std::printf("Load(%s): ", scenePath.c_str());
+  Print("D");
+  // A load that stops early still ends its line.
+  auto fail = [] {
+    Print("\n");
+    return false;
+  };
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(scenePath, bytes)) return fail();
+  progress = 0;
+  progressTotal = 1000;
+
+  SceneSideFile sideFile;
+  sideFile.Load(scenePath + ".xml");
+  Print("X");
+  if (bytes.empty()) return fail();
+
+  SceneModel scene;
+  if (!scene.Read(bytes)) return fail();
+  bytes = {};
+  CleanMeshMatrices(scene);
+  Print("E");
+  fps = scene.fps;
+  progress = 100;
+  // Key ends are 16-bit frame numbers.
+  if (!(scene.frames >= 0 && scene.frames < kMaxModelFrames + 1.0f)) return fail();
+  frameCount = static_cast<int>(scene.frames);
+  layerCount = 0;
+  optionBits = sideFile.Apply(scene);
+
+  if (auto file = Oz3::GetFileSystem().Open(scenePath + "mat", "r")) {
+    MaterialLibrary library;
+    // A damaged library leaves the scene's own materials.
+    if (library.Read(*file)) library.Apply(scene);
+  }
+
+  if (scene.nodes.empty()) scene.nodes.emplace_back();
+  if (scene.nodes.size() > static_cast<size_t>(kMaxModelNodes)) return fail();
+  const int count = static_cast<int>(scene.nodes.size());
+
+  // Node order.
+  std::vector<int> order, newPos;
+  std::vector<uint16_t> subtree;
+  if (!BuildNodeOrder(scene, scenePath, order, newPos, subtree)) return fail();
+  Print("T");
+  progress += 1;
+
+  // Inverse bind matrices and animation sources.
+  nodes.assign(count, ModelNode{});
+  nodeData.assign(count, ModelNodeData{});
+  std::vector<const std::vector<Matrix44>*> source(count, nullptr);
+  static const std::vector<Matrix44> kIdentitySource{Matrix44::Identity()};
+  std::vector<bool> ownSource(count, true);
+  for (int k = 0; k < count; ++k) {
+    const SceneNode& s = scene.nodes[order[k]];
+    const Matrix44* inverseBind = &s.inv0_matrix;
+    const std::vector<Matrix44>* src = &s.matrix;
+    if (Refers(s.mesh, scene.meshes.size())) {
+      inverseBind = &scene.meshes[s.mesh].inv0_matrix;
+      src = &scene.meshes[s.mesh].matrix;
+    }
+    if (Refers(s.bone, scene.bones.size())) {
+      inverseBind = &scene.bones[s.bone].inv0_matrix;
+      src = &scene.bones[s.bone].matrix;
+    }
+    if (Refers(s.camera, scene.cameras.size())) src = &scene.cameras[s.camera].matrix;
+    static const Matrix44 kIdentity = Matrix44::Identity();
+    if (Refers(s.light, scene.lights.size())) {
+      inverseBind = &kIdentity;
+      src = &scene.lights[s.light].matrix;
+    }
+    if (src->size() > static_cast<size_t>(kMaxModelFrames)) return fail();
+    nodeData[k].inverseBind = FileToMatrix34(*inverseBind);
+    source[k] = src;
+  }
+  Print("M");
+  progress += 1;
+
+  // Node table, names, children and local keys. A node without matrices sits on its
+  // parent: one identity key, and its children see the parent's matrices through it.
+  std::map<std::string, int> names;
+  std::vector<std::vector<Oz3::Matrix4>> inverses(count);
+  source[0] = &kIdentitySource;
+  nodeData[0].name = scene.nodes[0].name;
+  nodeData[0].userText = scene.nodes[0].user_text;
+  for (int k = 1; k < count; ++k) {
+    const SceneNode& s = scene.nodes[order[k]];
+    ModelNode& node = nodes[k];
+    ModelNodeData& data = nodeData[k];
+    node.layer = s.layer_number >= 0 && s.layer_number <= kMaxModelLayer
+                     ? static_cast<int16_t>(s.layer_number) : int16_t{-1};
+    layerCount = std::max<int>(layerCount, node.layer);
+    data.name = s.name;
+    data.userText = s.user_text;
+    node.parent = static_cast<int16_t>(newPos[s.parent]);
+    if (Refers(s.mesh, scene.meshes.size())) {
+      node.kind = ModelNode::kMesh;
+      node.index = static_cast<int16_t>(s.mesh);
+    } else if (Refers(s.bone, scene.bones.size())) {
+      node.kind = ModelNode::kBone;
+      node.index = static_cast<int16_t>(s.bone);
+    } else if (Refers(s.camera, scene.cameras.size())) {
+      node.kind = ModelNode::kCamera;
+      node.index = static_cast<int16_t>(s.camera);
+    } else if (Refers(s.light, scene.lights.size())) {
+      node.kind = ModelNode::kLight;
+      node.index = static_cast<int16_t>(s.light);
+    }
+    auto [it, added] = names.try_emplace(s.name, k);
+    if (!added) {
+      std::printf("ERROR: DUPLICATE NODE %s in file %s\n", s.name.c_str(), scenePath.c_str());
+      it->second = k;
+    }
+    nodeData[node.parent].children.push_back(static_cast<int16_t>(k));
+    data.subtreeSize = subtree[k];
+
+    const std::vector<Matrix44>& world = *source[k];
+    if (world.empty()) {
+      source[k] = source[node.parent];
+      data.keys.assign(1, Matrix34::Identity());
+      continue;
+    }
+    if (node.parent == 0) {
+      for (const Matrix44& m : world) data.keys.push_back(FileToMatrix34(m));
+      continue;
+    }
+    // A parent track shorter than the child's holds its last matrix.
+    const std::vector<Matrix44>& parentWorld = *source[node.parent];
+    std::vector<Oz3::Matrix4>& parentInverse = inverses[node.parent];
+    if (parentInverse.empty())
+      for (const Matrix44& m : parentWorld) parentInverse.push_back(InverseOf(m));
+    for (size_t f = 0; f < world.size(); ++f)
+      data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, parentInverse.size() - 1)]));
+  }
+  Print("R");
+  progress += 1;
+
+  nameIndex.reserve(names.size());
+  for (const auto& [name, position] : names) nameIndex.push_back(static_cast<int16_t>(position));
+  nodeData[0].subtreeSize = static_cast<uint16_t>(count);
+  nodeData[0].keys.assign(1, Matrix34::Identity());
+
+  for (int k = 0; k < count; ++k) CompactKeys(nodeData[k], nodes[k]);
+  Print("I");
+  progress += 1;
+
+  for (const SceneBone& bone : scene.bones) {
+    bool valid = bone.node >= 0 && bone.node < count;
+    boneNodes.push_back(static_cast<int16_t>(valid ? newPos[bone.node] : 0));
+  }
+
+  for (const SceneLight& light : scene.lights) {
+    bool valid = light.node >= 0 && light.node < count;
+    lights.push_back(BuildLight(light, valid ? scene.nodes[light.node].name : std::string()));
+  }
+  Print("L");
+  progress += 1;
+
+  for (const SceneCamera& camera : scene.cameras) cameras.push_back(camera.fov_deg);
+  Print("C");
+  progress = 200;
+  Print("t");
+
+  if (!BuildMeshes(scene, deviceCaps)) return fail();
+
+  for (const SceneFileEntry& file : scene.files) {
+    TextureRef ref;
+    ref.name = file.file_name;
+    ref.data = file.data;
+    textureRefs.push_back(std::move(ref));
+  }
+  progress = 500;
+  for (const SceneMaterial& material : scene.materials)
+    materials.push_back(ModelMaterial::FromScene(material, scene.textureMaps.size()));
+  Print("A");
+
+  PrepareTextureMaps(scene);
+  BuildLayerMasks();
+
+  Oz3::MutexLock lock(mutex);
+  loaded = true;
+  return true;
+}
+
+// Layer sets: the lights and meshes of a layer (and every bone when one of those meshes
+// is skinned), with all their ancestors.
+void CRender::Object::BuildLayerMasks() {
+  const int count = static_cast<int>(nodes.size());
+  layerMasks.assign(static_cast<size_t>(layerCount), LayerMask{});
+  for (int layer = 0; layer < layerCount; ++layer) {
+    LayerMask& mask = layerMasks[layer];
+    bool skinned = false;
+    for (int k = 1; k < count; ++k) {
+      const ModelNode& node = nodes[k];
+      if (node.layer != layer || (node.kind != ModelNode::kLight && node.kind != ModelNode::kMesh))
+        continue;
+      mask.set(k);
+      if (node.kind == ModelNode::kMesh && meshes[node.index].skinned) skinned = true;
+    }
+    if (skinned)
+      for (int16_t bone : boneNodes) mask.set(bone);
+    for (int k = count - 1; k > 0; --k)
+      if (mask.test(k)) mask.set(nodes[k].parent);
+  }
+}
+
+void CRender::Object::PrepareTextureMaps(const SceneModel& scene) {
+  for (const SceneTextureMap& s : scene.textureMaps) {
+    ModelTextureMap map;
+    map.uoff = s.uoff;
+    map.voff = s.voff;
+    map.uscl = s.uscl;
+    map.vscl = s.vscl;
+    map.file = s.file >= 0 && static_cast<size_t>(s.file) < textureRefs.size() ? s.file : -1;
+    textureMaps.push_back(std::move(map));
+  }
+}
+
+const std::string* CRender::Object::TextureFileName(int material, int slot) const {
+  if (material < 0 || static_cast<size_t>(material) >= materials.size() || slot < 0 ||
+      slot >= ModelMaterial::kSlots)
+    return nullptr;
+  int32_t map = materials[material].slots[slot];
+  if (map <= 0 || static_cast<size_t>(map) >= textureMaps.size()) return nullptr;
+  int32_t file = textureMaps[map].file;
+  if (file < 0) return nullptr;
+  return &textureRefs[file].name;
+}

@@ -1,0 +1,163 @@
+// Reading the eleven record kinds out of a parsed container, and the mesh matrix clean-up.
+#include "engine/render/scene/scene_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/render/scene/scene_container.h"
+#include "engine/render/scene/scene_record_keys.h"
+
+namespace {
+
+// What the records of one file may copy in all: records of a kind may name the same
+// container node, each taking a copy of its arrays, so without a bound a small file could
+// make the reader allocate gigabytes. A file whose records each have a node of their own
+// copies at most its own size.
+uint64_t CopyBudget(size_t fileBytes) {
+  return uint64_t(SceneLimits::kCopyFactor) * fileBytes + SceneLimits::kCopySlack;
+}
+
+// Reads the keys of one container node into a record. A missing key leaves the field at
+// its default; a count that cannot be right, or copies beyond the file's budget, fail the
+// whole read.
+class Reader {
+ public:
+  Reader(const SceneFile& file, int node, uint64_t& budget) : file_(file), node_(node), budget_(budget) {}
+
+  bool Ok() const { return ok_; }
+
+  // Packed elements; a trailing partial element is dropped.
+  template <class T>
+  void Array(const std::string& key, std::vector<T>& out) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const SceneFile::Field* field = file_.FindField(node_, key);
+    if (!field || !Spend(field->data.size())) return;
+    out.resize(field->data.size() / sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), field->data.data(), out.size() * sizeof(T));
+  }
+  // Up to the first NUL, never past the value's bytes.
+  void Text(const std::string& key, std::string& out) {
+    const SceneFile::Field* field = file_.FindField(node_, key);
+    if (!field || !Spend(field->data.size())) return;
+    auto* text = reinterpret_cast<const char*>(field->data.data());
+    out.assign(text, std::find(text, text + field->data.size(), '\0') - text);
+  }
+  // A fixed-size value copies at most its own size.
+  template <class T>
+  void Raw(const std::string& key, T& out) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    file_.CopyField(node_, key, &out, sizeof(T));
+  }
+  void Parts(const std::string& countKey, const std::string& prefix,
+             std::vector<std::vector<SceneTriangle>>& parts) {
+    int32_t count = 0;
+    if (Has(countKey)) {
+      Raw(countKey, count);
+      if (count < 0 || count > SceneLimits::kMaxParts) ok_ = false;
+    } else {
+      // Without a count, the parts are the numbered keys present from 0 on.
+      while (count < SceneLimits::kMaxParts && Has(prefix + std::to_string(count))) ++count;
+    }
+    if (!ok_ || !Spend(uint64_t(count) * sizeof(parts[0]))) return;
+    parts.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) Array(prefix + std::to_string(i), parts[i]);
+  }
+  void TextList(const std::string& name, std::vector<std::string>& items) {
+    int32_t count = 0;
+    Raw(name + ".size()", count);
+    // Every item is a key of this node, so no list is longer than the node has fields.
+    if (count < 0 || count > file_.FieldCount(node_)) {
+      ok_ = false;
+      return;
+    }
+    if (!Spend(uint64_t(count) * sizeof(items[0]))) return;
+    items.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) Text(name + " " + std::to_string(i), items[i]);
+  }
+
+ private:
+  bool Has(const std::string& key) const { return file_.FindField(node_, key) != nullptr; }
+  // Takes bytes from the budget; false, failing the read, when they are not there.
+  bool Spend(uint64_t bytes) {
+    if (!ok_) return false;
+    if (bytes > budget_) {
+      ok_ = false;
+      return false;
+    }
+    budget_ -= bytes;
+    return true;
+  }
+
+  const SceneFile& file_;
+  int node_;
+  uint64_t& budget_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
+  SceneFile container;
+  if (!container.LoadFromMemory(fileBytes)) {
+    *this = SceneModel{};
+    return false;
+  }
+  bool ok = Read(container);
+  container.Clear();
+  return ok;
+}
+
+bool SceneModel::Read(const SceneFile& file) {
+  *this = SceneModel{};
+  uint64_t budget = CopyBudget(file.ByteCount());
+  Reader root(file, 0, budget);
+  std::string fileName;  // read and not used
+  root.Text("file_name", fileName);
+  root.Raw("Frames", frames);
+  root.Raw("Fps", fps);
+  root.Text("comments", comments);
+  bool ok = true;
+  VisitRecordKinds(
+      [&](const char* kind, auto& records) {
+        std::vector<int32_t> positions;
+        Reader index(file, 0, budget);
+        index.Array(kind, positions);
+        if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords) {
+          ok = false;
+          return;
+        }
+        records.resize(positions.size());
+        for (size_t i = 0; i < positions.size() && ok; ++i) {
+          Reader reader(file, positions[i], budget);
+          VisitRecord(reader, records[i]);
+          ok = reader.Ok();
+        }
+      },
+      *this);
+  if (!ok) *this = SceneModel{};
+  return ok;
+}
+
+namespace {
+
+// X := X F for a file matrix X (in the engine's form), and Y := G Y.
+Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
+  return Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f));
+}
+Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
+  return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));
+}
+
+}  // namespace
+
+void CleanMeshMatrices(SceneModel& model) {
+  for (SceneMesh& mesh : model.meshes) {
+    if (mesh.is_skined != 0 || mesh.matrix.empty()) continue;
+    Matrix34 m = FileToMatrix34(mesh.matrix[0]);
+    Matrix34 n, f, g;
+    if (!OrthonormalizeMatrix34(m, n, f, g)) continue;
+    for (Matrix44& x : mesh.matrix) x = TimesRight(x, f);
+    mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
+  }
+}

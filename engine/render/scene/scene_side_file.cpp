@@ -1,0 +1,104 @@
+#include "engine/render/scene/scene_side_file.h"
+
+#include <sys/stat.h>
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+bool SideFileNameMatches(const std::string& pattern, const std::string& name) {
+  if (pattern.empty() || pattern.back() != '*') return pattern == name;
+  size_t n = pattern.size() - 1;
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(pattern[i])) !=
+        std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A decimal integer attribute; false when absent.
+bool IntAttribute(const TiXmlElement& element, const char* name, int& out) {
+  const char* text = element.Attribute(name);
+  if (!text) return false;
+  out = static_cast<int>(std::strtol(text, nullptr, 10));
+  return true;
+}
+
+void ApplyNode(const TiXmlElement& element, SceneModel& scene) {
+  const char* name = element.Attribute("name");
+  int layer = 0;
+  if (!name || !IntAttribute(element, "layer", layer)) return;
+  for (SceneNode& node : scene.nodes)
+    if (SideFileNameMatches(name, node.name)) node.layer_number = layer;
+}
+
+void ApplyMaterial(const TiXmlElement& element, SceneModel& scene) {
+  const char* name = element.Attribute("name");
+  int a = 0, b = 0;
+  if (!name || !IntAttribute(element, "a", a) || !IntAttribute(element, "b", b)) return;
+  if (a < 0 || a > 15 || b < 0 || b > 15) return;
+  for (SceneMaterial& material : scene.materials)
+    if (SideFileNameMatches(name, material.name))
+      std::swap(material.texture_map[a * 16], material.texture_map[b * 16]);
+}
+
+void ApplyOptions(const TiXmlElement& element, SceneModel& scene) {
+  if (element.FirstChild("no-selfillum")) {
+    for (SceneMaterial& material : scene.materials) {
+      auto& slots = material.texture_map;
+      if (slots[80] != 0) {
+        slots[16] = slots[80];
+        slots[80] = 0;
+      }
+    }
+  }
+  if (element.FirstChild("spread-layers")) {
+    for (size_t i = 0; i < scene.nodes.size(); ++i) {
+      scene.nodes[i].layer_number = static_cast<int32_t>(i);
+      std::printf("%s: set to layer %d\n", scene.nodes[i].name.c_str(), static_cast<int>(i));
+    }
+  }
+}
+
+}  // namespace
+
+int ApplySideFile(const TiXmlElement* root, SceneModel& scene) {
+  if (!root) return 0;
+  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const std::string value = e->ValueStr();
+    if (value == "node") ApplyNode(*e, scene);
+    else if (value == "material") ApplyMaterial(*e, scene);
+    else if (value == "options") ApplyOptions(*e, scene);
+  }
+  return 0;
+}
+
+SceneSideFile::SceneSideFile() = default;
+SceneSideFile::~SceneSideFile() = default;
+
+bool SceneSideFile::Load(const std::string& path) {
+  document_.reset();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  // The XML library sizes its buffer from the end position, which a folder gives as
+  // 2^63 - 1: only a regular file of a bounded size goes to it.
+  struct stat st;
+  auto document = std::make_unique<TiXmlDocument>(path.c_str());
+  const bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+                  static_cast<uint64_t>(st.st_size) <= kMaxSideFileBytes &&
+                  document->LoadFile(file, TIXML_ENCODING_UNKNOWN);
+  std::fclose(file);
+  if (!ok) return false;
+  document_ = std::move(document);
+  return true;
+}
+
+int SceneSideFile::Apply(SceneModel& scene) const {
+  return document_ ? ApplySideFile(document_->RootElement(), scene) : 0;
+}

@@ -1,0 +1,169 @@
+#include "game/headless.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "options/config.h"
+
+namespace Brixel {
+
+void ScriptedHost::pointAt(float x) {
+  float px = (x + 7.5f) / 15.0f * 979.0f;
+  cursorX = 152 + static_cast<int>(px + 0.5f);
+}
+
+std::unique_ptr<Brick> makeMapBrick(int element, float x, float y, float z, float sink) {
+  auto b = std::make_unique<Brick>();
+  if (element < 15) {
+    b->shape = std::make_unique<SegmentShape>(BoxF{x - 0.5f, y - 0.5f, 1.0f, 1.0f});
+  } else if (element < 30) {
+    b->shape = std::make_unique<CircleShape>(x, y, 0.1f);
+  } else if (element < 45) {
+    b->shape = std::make_unique<CircleShape>(x, y, 0.5f);
+  } else if (element < 60) {
+    b->shape = std::make_unique<CircleShape>(x, y, 0.25f);
+  } else {
+    b->shape = std::make_unique<SegmentShape>(BoxF{x - 0.5f, y - 0.1f, 1.0f, 0.2f});
+  }
+  b->hits = 1;
+  b->z = z;
+  b->sinkDepth = sink;
+  b->mask = PartMask(element);
+  return b;
+}
+
+std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec) {
+  auto map = std::make_unique<MapInfo>();
+  Random r(spec.seed * 2654435761u + 7);
+  // Cells 1.0 wide over 13 columns from y = -6.5 down to at most y = 3.5.
+  int placed = 0;
+  for (int row = 0; row < 11 && placed < spec.bricks; ++row) {
+    for (int col = 0; col < 13 && placed < spec.bricks; ++col) {
+      if (r.next() % 4 == 0) continue;
+      float x = -6.0f + static_cast<float>(col);
+      float y = -6.5f + static_cast<float>(row);
+      int kind = r.next() % 10;
+      int element = kind < 5 ? r.next() % 15 : kind < 6 ? 15 + r.next() % 15 : kind < 7 ? 30 + r.next() % 15
+                  : kind < 8 ? 45 + r.next() % 15 : (spec.thinBars ? 60 + r.next() % 15 : r.next() % 15);
+      map->bricks.push_back(makeMapBrick(element, x, y));
+      ++placed;
+      if (spec.stacks && element < 15 && r.next() % 5 == 0 && placed < spec.bricks) {
+        map->bricks.push_back(makeMapBrick(r.next() % 15, x, y, 0.5f, 0.5f));
+        ++placed;
+      }
+    }
+  }
+  // Fill up with squares below when the random gaps left too few.
+  for (int i = 0; placed < spec.bricks; ++i, ++placed) {
+    float x = -7.0f + 0.5f + static_cast<float>(i % 14);
+    float y = 4.0f - 0.5f * static_cast<float>(i / 14) * 0.0f - static_cast<float>(i / 14) * 0.25f;
+    auto b = makeMapBrick(60, x, y);
+    b->shape = std::make_unique<SegmentShape>(BoxF{x - 0.45f, y - 0.05f, 0.9f, 0.1f});
+    map->bricks.push_back(std::move(b));
+  }
+  map->world = 0;
+  map->variant = static_cast<int>(spec.seed % 4);
+  return map;
+}
+
+void installBoard(game_Brixel_Base& game, std::unique_ptr<MapInfo> board) {
+  game.mapTable.clear();
+  game.mapTable.push_back(std::move(board));
+  game.worldAssets.assign(4, WorldAssets{});
+  for (auto& w : game.worldAssets) {
+    w.hasColours = true;
+    w.colours.assign(75, 0);
+  }
+  game.mapIndex = 1;
+}
+
+namespace {
+
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (i * 8)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  }
+  void addFloat(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    add(bits);
+  }
+};
+
+}  // namespace
+
+uint64_t stateHash(const game_Brixel_Base& g) {
+  Hasher h;
+  for (int v : {g.score, g.lives, g.seconds, g.subSecondTicks, static_cast<int>(g.ended),
+                static_cast<int>(g.ballHeld), g.respawnCountdown, g.ballRadius, g.ballSpeed})
+    h.add(static_cast<uint32_t>(v));
+  h.add(g.random->state());
+  for (const Ball* b : g.bodies) {
+    for (int32_t v : {b->p.x, b->p.y, b->v.x, b->v.y, b->radius, b->type, b->spin}) h.add(static_cast<uint32_t>(v));
+    h.add(b->stuck | b->inside << 1 | b->bomb << 2 | b->projectile << 3);
+  }
+  for (const Brick* k : g.liveBricks) {
+    h.add(static_cast<uint32_t>(k->index));
+    h.add(static_cast<uint32_t>(k->hits));
+    h.addFloat(k->z);
+    Vec2fx c = k->shape->center();
+    h.add(static_cast<uint32_t>(c.x));
+    h.add(static_cast<uint32_t>(c.y));
+  }
+  h.add(g.sinkingBricks.size());
+  return h.h;
+}
+
+PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>& observe) {
+  ConfigManager::instance().config().resolution = 1;
+  ScriptedHost host;
+  Random random(o.seed);
+  game_Brixel_PC game(host);
+  game.random = &random;
+  installBoard(game, buildBoard(o.board));
+  game.reset();
+  if (o.speed > 0) game.setBallSpeed(o.speed);
+  // The offset from the ball, up to 1.5 either side: past the paddle's half width and
+  // the ball's radius for some seeds, so that balls are lost too.
+  Random script(o.seed * 2654435761u + 12345u);  // spread: nearby seeds start alike
+  script.next();
+  float offset = (static_cast<float>(script.next() % 3001) - 1500.0f) / 1000.0f;
+  PlayReport report;
+  int tick = 0;
+  for (; tick < o.ticks && !game.isFinished(); ++tick) {
+    host.step();
+    // The lowest ball falling towards the paddle, else the lowest ball.
+    const Ball* aim = nullptr;
+    for (const Ball* b : game.bodies) {
+      if (b->type != 0 || b->projectile) continue;
+      if (!aim || (b->v.y > 0 && (aim->v.y <= 0 || b->p.y > aim->p.y))) aim = b;
+    }
+    if (aim) host.pointAt(toFloat(aim->p.x) + offset);
+    host.buttons = game.ballHeld && (tick % 2 == 0) ? 1 : 0;
+    game.tick();
+    game.advanceAndDraw();
+    if (observe) observe(game);
+    if (o.hashEvery > 0 && (tick + 1) % o.hashEvery == 0) {
+      char line[64];
+      std::snprintf(line, sizeof line, "tick %d hash %016" PRIx64, tick + 1, stateHash(game));
+      report.lines.push_back(line);
+    }
+  }
+  report.score = game.getScore();
+  report.lives = game.getLives();
+  report.bricksLeft = game.countTargetBricks();
+  report.ticks = tick;
+  report.ended = game.ended;
+  char line[128];
+  std::snprintf(line, sizeof line, "end tick %d score %d lives %d bricks %d", tick, report.score, report.lives,
+                report.bricksLeft);
+  report.lines.push_back(line);
+  return report;
+}
+
+}  // namespace Brixel

@@ -1,0 +1,105 @@
+// The options record, its file and its hand-over at start-up.
+#include "options/config.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/byte_reader.h"
+#include "engine/core/file.h"
+#include "engine/core/log.h"
+
+namespace {
+
+void PutU32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void PutF32(uint8_t* out, float value) {
+  uint32_t bits;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
+  PutU32(out, bits);
+}
+
+}  // namespace
+
+void BrixelConfig::serialize(uint8_t* buffer) const {
+  PutU32(buffer, resolution);
+  PutU32(buffer + 4, fullscreen);
+  PutU32(buffer + 8, profileSlot);
+  PutF32(buffer + 12, musicVolume);
+  PutF32(buffer + 16, effectsVolume);
+}
+
+bool BrixelConfig::deserialize(const uint8_t* buffer, uint32_t size) {
+  if (size < kStoredSize) return false;
+  Oz3::ByteReader reader(buffer, kStoredSize);
+  resolution = reader.U32();
+  fullscreen = reader.U32();
+  profileSlot = reader.U32();
+  musicVolume = reader.F32();
+  effectsVolume = reader.F32();
+  return true;
+}
+
+ConfigManager& ConfigManager::instance() {
+  static ConfigManager manager;
+  return manager;
+}
+
+ConfigManager::ConfigManager() : config_(std::make_unique<BrixelConfig>()) {}
+
+bool ConfigManager::load(const std::string& path) {
+  if (!Oz3::FileExists(path)) return false;
+  const int32_t fileSize = Oz3::GetFileSize(path);
+  // Only the record's bytes are read, however long the file is.
+  if (fileSize < static_cast<int32_t>(config_->size())) return false;
+  uint8_t buffer[BrixelConfig::kStoredSize];
+  if (!Oz3::ReadFileAt(path, buffer, sizeof buffer, 0)) return false;
+  return config_->deserialize(buffer, sizeof buffer);
+}
+
+bool ConfigManager::save(const std::string& path) {
+  uint8_t buffer[BrixelConfig::kStoredSize];
+  config_->serialize(buffer);
+  const std::string temporary = path + ".tmp";
+  bool ok = false;
+  if (std::FILE* file = std::fopen(temporary.c_str(), "wb")) {
+    ok = std::fwrite(buffer, sizeof buffer, 1, file) == 1;
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+  }
+  if (!ok) Oz3::Log(0, "options: could not write %s", path.c_str());
+  return ok;
+}
+
+float ClampVolume(float volume) {
+  if (std::isnan(volume)) return 1.0f;
+  return std::fmin(std::fmax(volume, 0.0f), 1.0f);
+}
+
+void loadStartupConfig(ConfigManager& manager, StartupSink& sink) {
+  // Unreadable options are replaced by the defaults without a word.
+  if (!manager.load(ConfigManager::kFileName)) manager.save(ConfigManager::kFileName);
+  const BrixelConfig& config = manager.config();
+  sink.SetMusicVolume(ClampVolume(config.musicVolume));
+  sink.SetSfxVolume(ClampVolume(config.effectsVolume));
+  int width = 0, height = 0;
+  if (config.resolution == 0) {
+    width = 1024, height = 768;
+  } else if (config.resolution == 1) {
+    width = 1280, height = 720;
+  } else {
+    return;  // the engine's own display mode stays
+  }
+  sink.SetVirtualScreenSize(width, height);
+  sink.SetVideoMode(width, height, config.fullscreen != 0);
+  // A window of fixed size, not the sizeable one the video mode records.
+  if (config.fullscreen == 0) sink.SetDisplayMode(width, -height);
+}

@@ -1,0 +1,283 @@
+#include "engine/core/file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using oztest::PatternBytes;
+using oztest::ReadBytes;
+using oztest::WriteBytes;
+
+class FileTest : public testing::Test {
+ protected:
+  std::unique_ptr<Oz3::IFile> OpenWith(const std::vector<unsigned char>& bytes, const char* mode = "r") {
+    WriteBytes(path_, bytes);
+    return Oz3::GetFileSystem().Open(path_, mode);
+  }
+  oztest::TempDir dir_;
+  std::string path_ = dir_.file("data.bin");
+};
+
+TEST_F(FileTest, ReadAheadServesSmallReadsAcrossTheBufferEdge) {
+  const auto bytes = PatternBytes(5000);
+  auto f = OpenWith(bytes);
+  ASSERT_TRUE(f);
+  std::vector<unsigned char> out(4110);
+  EXPECT_EQ(f->Read(out.data(), 10), 10u);
+  EXPECT_EQ(f->Read(out.data() + 10, 4090), 4090u);
+  EXPECT_EQ(f->Read(out.data() + 4100, 10), 10u);
+  EXPECT_EQ(f->Tell(), 4110u);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin()));
+}
+
+TEST_F(FileTest, SmallReadsComeFromTheReadAhead) {
+  auto f = OpenWith(PatternBytes(8192));
+  unsigned char first[10], second[10];
+  f->Read(first, 10);
+  // Change the bytes on disk behind the open file: the next small read is still served
+  // from the 4096 bytes read ahead, a read past them sees the change.
+  {
+    auto writer = Oz3::GetFileSystem().Open(path_, "w");
+    std::vector<unsigned char> ones(8192, 1);
+    writer->Write(ones.data(), ones.size());
+  }
+  f->Read(second, 10);
+  EXPECT_EQ(second[0], 10);
+  f->Seek(4096);
+  f->Read(second, 10);
+  EXPECT_EQ(second[0], 1);
+}
+
+TEST_F(FileTest, ReadingPastTheEnd) {
+  auto f = OpenWith(PatternBytes(100));
+  std::vector<unsigned char> out(10000);
+  EXPECT_EQ(f->Read(out.data(), 150), 100u);
+  EXPECT_EQ(f->Read(out.data(), 10), 0u);
+  f->Seek(0);
+  EXPECT_EQ(f->Read(out.data(), 10000), 100u);  // the direct path
+  EXPECT_EQ(f->Tell(), 100u);
+}
+
+TEST_F(FileTest, SeekAfterPartialReadAheadStartsExactly) {
+  const auto bytes = PatternBytes(6000);
+  auto f = OpenWith(bytes);
+  unsigned char out[8];
+  f->Read(out, 3);
+  ASSERT_TRUE(f->Seek(1000));
+  f->Read(out, 8);
+  EXPECT_EQ(out[0], bytes[1000]);
+  ASSERT_TRUE(f->Seek(5));
+  f->Read(out, 8);
+  EXPECT_EQ(out[0], bytes[5]);
+  EXPECT_EQ(f->Tell(), 13u);
+}
+
+TEST_F(FileTest, LargeReadsGoStraightToTheCaller) {
+  const auto bytes = PatternBytes(3 * 4096 + 17);
+  auto f = OpenWith(bytes);
+  std::vector<unsigned char> out(bytes.size());
+  EXPECT_EQ(f->Read(out.data(), 5), 5u);
+  // 4091 bytes are still read ahead; the rest arrives directly.
+  EXPECT_EQ(f->Read(out.data() + 5, bytes.size() - 5), bytes.size() - 5);
+  EXPECT_EQ(out, bytes);
+}
+
+TEST_F(FileTest, SmallWritesAreBufferedAndKeptInOrder) {
+  auto f = OpenWith({}, "w");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Write("abc", 3), 3u);
+  EXPECT_EQ(f->Write("def", 3), 3u);
+  EXPECT_EQ(f->GetSize(), 0u);  // still pending
+  EXPECT_EQ(f->Tell(), 6u);
+  f.reset();
+  const auto written = ReadBytes(path_);
+  EXPECT_EQ(std::string(written.begin(), written.end()), "abcdef");
+}
+
+TEST_F(FileTest, WriteOverFourKilobytesGoesStraightToTheFile) {
+  auto f = OpenWith({}, "w");
+  f->Write("xy", 2);
+  const auto big = PatternBytes(4097);
+  EXPECT_EQ(f->Write(big.data(), big.size()), 4097u);
+  EXPECT_EQ(f->GetSize(), 4099u);  // pending bytes first, then the direct write
+  EXPECT_EQ(f->Tell(), 4099u);
+  f->Write("z", 1);
+  EXPECT_EQ(f->GetSize(), 4099u);
+  f.reset();
+  const auto written = ReadBytes(path_);
+  ASSERT_EQ(written.size(), 4100u);
+  EXPECT_EQ(written[0], 'x');
+  EXPECT_EQ(written[2], big[0]);
+  EXPECT_EQ(written[4099], 'z');
+}
+
+TEST_F(FileTest, WriteAfterReadLandsAtTheLogicalPosition) {
+  auto f = OpenWith(PatternBytes(50), "w");
+  unsigned char out[10];
+  f->Read(out, 10);  // reads ahead to the end
+  f->Write("!!", 2);
+  f->Read(out, 3);  // flushes the write, then continues after it
+  EXPECT_EQ(out[0], 12);
+  f.reset();
+  const auto written = ReadBytes(path_);
+  ASSERT_EQ(written.size(), 50u);
+  EXPECT_EQ(written[9], 9);
+  EXPECT_EQ(written[10], '!');
+  EXPECT_EQ(written[11], '!');
+  EXPECT_EQ(written[12], 12);
+}
+
+TEST_F(FileTest, ReadWriteModeCreatesButNeverTruncates) {
+  WriteBytes(path_, PatternBytes(20));
+  {
+    auto f = Oz3::GetFileSystem().Open(path_, "w");
+    EXPECT_EQ(f->GetCaps(), Oz3::IFile::kSeekable | Oz3::IFile::kWritable);
+    f->Write("A", 1);
+  }
+  EXPECT_EQ(ReadBytes(path_).size(), 20u);
+  const std::string fresh = dir_.file("fresh.bin");
+  EXPECT_TRUE(Oz3::GetFileSystem().Open(fresh, "w"));
+  EXPECT_TRUE(Oz3::FileExists(fresh));
+}
+
+TEST_F(FileTest, ModeTextsAndCapabilities) {
+  WriteBytes(path_, {1});
+  auto& fs = Oz3::GetFileSystem();
+  auto r = fs.Open(path_, "rb");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->GetCaps(), Oz3::IFile::kSeekable | Oz3::IFile::kReadable);
+  EXPECT_EQ(r->GetPath(), path_);
+  EXPECT_FALSE(fs.Open(path_, "a"));
+  EXPECT_FALSE(fs.Open(path_, ""));
+  EXPECT_FALSE(fs.Open(dir_.file("missing"), "r"));
+  Oz3::File none(path_, 8);  // neither read nor read-write
+  EXPECT_EQ(none.GetCaps(), 0u);
+  EXPECT_EQ(none.GetModificationTime(), 0u);
+}
+
+TEST_F(FileTest, CloneContinuesAtThePosition) {
+  const auto bytes = PatternBytes(300);
+  auto f = OpenWith(bytes);
+  unsigned char out[100];
+  f->Read(out, 100);
+  auto c = f->Clone();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Tell(), 100u);
+  c->Read(out, 1);
+  EXPECT_EQ(out[0], bytes[100]);
+  Oz3::File closed(dir_.file("missing"), 2);
+  EXPECT_EQ(closed.Clone()->GetCaps(), 0u);
+}
+
+TEST_F(FileTest, ModificationTimeCountsFrom1601) {
+  auto f = OpenWith({1, 2});
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(f->GetModificationTime(), static_cast<uint64_t>(st.st_mtime) + 11644473600ull);
+}
+
+TEST_F(FileTest, WholeFileHelpers) {
+  const auto bytes = PatternBytes(1000);
+  WriteBytes(path_, bytes);
+  EXPECT_EQ(Oz3::GetFileSize(path_), 1000);
+  EXPECT_EQ(Oz3::GetFileSize(dir_.file("missing")), -1);
+  unsigned char out[4] = {};
+  EXPECT_TRUE(Oz3::ReadFileAt(path_, out, 4, 500));
+  EXPECT_EQ(out[0], bytes[500]);
+  EXPECT_FALSE(Oz3::ReadFileAt(dir_.file("missing"), out, 4, 0));
+}
+
+// A position the system refuses (beyond the largest file offset) leaves the file where it
+// was: the next read continues from there and Tell says so.
+TEST_F(FileTest, RefusedSeekKeepsThePosition) {
+  const auto bytes = PatternBytes(100);
+  auto f = OpenWith(bytes);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->Seek(uint64_t{1} << 63));
+  EXPECT_EQ(f->Tell(), 0u);
+  unsigned char out[5];
+  ASSERT_EQ(f->Read(out, 5), 5u);  // reads ahead to the end of the file
+  EXPECT_EQ(out[0], bytes[0]);
+  EXPECT_FALSE(f->Seek(~uint64_t{0}));
+  EXPECT_EQ(f->Tell(), 5u);
+  ASSERT_EQ(f->Read(out, 5), 5u);
+  EXPECT_EQ(out[0], bytes[5]);
+  EXPECT_EQ(f->Tell(), 10u);
+  // A negative offset is refused too: nothing is read from the start in its place.
+  unsigned char at[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(Oz3::ReadFileAt(path_, at, 4, -2));
+  EXPECT_EQ(at[0], 1);
+}
+
+// The file may grow to limit bytes; writes beyond fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = limit;
+    ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  bool ok = false;
+
+ private:
+  struct rlimit saved_;
+  void (*previous_)(int);
+};
+
+// Buffered bytes that cannot be written are not reported as written: the write that
+// fills the buffer counts only its own bytes that reached the file, a seek that has to
+// flush them fails, and the position goes back to where the file's data ends.
+TEST_F(FileTest, FailedBufferedWritesAreReported) {
+  auto f = OpenWith({}, "w");
+  ASSERT_TRUE(f);
+  const auto bytes = PatternBytes(6000);
+  {
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.ok);
+    EXPECT_EQ(f->Write(bytes.data(), 3000), 3000u);  // still in the buffer
+    EXPECT_EQ(f->Write(bytes.data() + 3000, 2000), 0u);  // the full buffer stops at 1000
+    EXPECT_EQ(f->Tell(), 1000u);
+    EXPECT_EQ(f->Write(bytes.data() + 1000, 100), 100u);
+    EXPECT_FALSE(f->Seek(0));
+    EXPECT_EQ(f->Tell(), 1000u);
+    // A direct write says how much of it arrived.
+    EXPECT_EQ(f->Write(bytes.data(), 4097), 0u);
+  }
+  EXPECT_EQ(f->GetSize(), 1000u);
+  f.reset();
+  const auto written = ReadBytes(path_);
+  EXPECT_EQ(written, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 1000));
+}
+
+// A file opened for reading accepts no bytes, rather than buffering them to lose them.
+TEST_F(FileTest, AFileOpenedForReadingTakesNoWrites) {
+  const auto bytes = PatternBytes(100);
+  auto f = OpenWith(bytes);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Write("abc", 3), 0u);
+  EXPECT_EQ(f->Tell(), 0u);
+  unsigned char out[3];
+  ASSERT_EQ(f->Read(out, 3), 3u);
+  EXPECT_EQ(out[0], bytes[0]);
+}
+
+TEST_F(FileTest, AFolderIsNotAFile) {
+  EXPECT_FALSE(Oz3::FileExists(dir_.path().string()));
+  EXPECT_EQ(Oz3::GetFileSize(dir_.path().string()), -1);
+  EXPECT_FALSE(Oz3::GetFileSystem().Open(dir_.path().string(), "r"));
+}
+
+}  // namespace

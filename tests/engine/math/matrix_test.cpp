@@ -1,0 +1,166 @@
+#include "engine/math/matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Oz3::Matrix4;
+using Oz3::Vec3;
+
+constexpr float kHalfPi = 1.5707963267948966f;
+
+TEST(Matrix4, RotationXAndZSnapTinyValuesButYDoesNot) {
+  Matrix4 x, y, z;
+  x.SetRotationX(kHalfPi);
+  EXPECT_EQ(x[5], 0.0f);
+  EXPECT_EQ(x[10], 0.0f);
+  EXPECT_EQ(x[9], 1.0f);
+  EXPECT_EQ(x[6], -1.0f);
+  z.SetRotationZ(kHalfPi);
+  EXPECT_EQ(z[0], 0.0f);
+  EXPECT_EQ(z[4], 1.0f);
+  y.SetRotationY(kHalfPi);
+  EXPECT_NE(y[0], 0.0f);
+  EXPECT_LT(std::fabs(y[0]), 1e-6f);
+  EXPECT_EQ(y[2], 1.0f);
+  EXPECT_EQ(y[8], -1.0f);
+}
+
+TEST(Matrix4, TranslationIsInColumnThree) {
+  Matrix4 t;
+  t.SetTranslation(1, 2, 3);
+  Vec3 p;
+  t.TransformPoint(p, Vec3{10, 20, 30});
+  EXPECT_EQ(p.x, 11);
+  EXPECT_EQ(p.y, 22);
+  EXPECT_EQ(p.z, 33);
+}
+
+TEST(Matrix4, MultiplyAppliesRightHandFirst) {
+  Matrix4 t, r, tr;
+  t.SetTranslation(5, 0, 0);
+  r.SetRotationZ(kHalfPi);
+  t.Multiply(tr, r);  // rotate, then translate
+  Vec3 p;
+  tr.TransformPoint(p, Vec3{1, 0, 0});
+  EXPECT_FLOAT_EQ(p.x, 5);
+  EXPECT_FLOAT_EQ(p.y, 1);
+  // Output may be the left-hand matrix itself.
+  t.MultiplyAssign(r);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(t[i], tr[i]);
+}
+
+TEST(Matrix4, InvertRoundTrips) {
+  Matrix4 a, b, inv, product;
+  a.SetRotationX(0.3f);
+  b.SetTranslation(1, -2, 3);
+  a.MultiplyAssign(b);
+  inv = a;
+  ASSERT_TRUE(inv.Invert());
+  a.Multiply(product, inv);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], (i % 5 == 0) ? 1.0f : 0.0f, 1e-6f);
+}
+
+TEST(Matrix4, InvertNeedsRowSwaps) {
+  Matrix4 p;
+  p.SetIdentity();
+  // A permutation: the first pivot is zero until rows swap.
+  p[0] = 0, p[1] = 1, p[4] = 1, p[5] = 0;
+  Matrix4 inv = p;
+  ASSERT_TRUE(inv.Invert());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(inv[i], p[i]);
+}
+
+TEST(Matrix4, SingularInvertLeavesIdentity) {
+  Matrix4 m;
+  m.SetIdentity();
+  m[4] = m[5] = m[6] = m[7] = 0;  // a zero row
+  EXPECT_FALSE(m.Invert());
+  Matrix4 id;
+  id.SetIdentity();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], id[i]);
+}
+
+TEST(InvertMatrix4, SingularPrintsMessage) {
+  Matrix4 m, out;
+  m.SetIdentity();
+  m[10] = 1e-7f;  // below the pivot threshold
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Oz3::InvertMatrix4(out, m));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "INVERSE FAILED!\n");
+  m[10] = 2;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(Oz3::InvertMatrix4(out, m));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(out[10], 0.5f);
+}
+
+TEST(Matrix4, PerspectiveLayout) {
+  Matrix4 p;
+  Oz3::PerspectiveDegrees(p, 90, 2, 1, 3);
+  EXPECT_NEAR(p[0], 0.5f, 1e-6f);
+  EXPECT_NEAR(p[5], 1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(p[10], -2.0f);
+  EXPECT_FLOAT_EQ(p[11], -3.0f);
+  EXPECT_EQ(p[14], -1.0f);
+  EXPECT_EQ(p[15], 0.0f);
+}
+
+TEST(Matrix4, LookAtMovesEyeToOriginLookingDownMinusZ) {
+  Matrix4 v;
+  v.LookAt(Vec3{0, 0, 10}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  Vec3 eye, target;
+  v.TransformPoint(eye, Vec3{0, 0, 10});
+  v.TransformPoint(target, Vec3{0, 0, 0});
+  EXPECT_FLOAT_EQ(eye.z, 0);
+  EXPECT_FLOAT_EQ(target.z, -10);
+  float rows[12];
+  Oz3::LookAt3x4(rows, Vec3{0, 0, 10}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(rows[i], v[i]);
+}
+
+TEST(Matrix4, LookAtWithUpAlongViewLeavesZeroSide) {
+  Matrix4 v;
+  v.LookAt(Vec3{0, 0, 0}, Vec3{0, 5, 0}, Vec3{0, 1, 0});
+  EXPECT_EQ(v[0], 0.0f);
+  EXPECT_EQ(v[1], 0.0f);
+  EXPECT_EQ(v[2], 0.0f);
+}
+
+TEST(Vec3, NormalizeTinyVectorIsLeftAlone) {
+  Vec3 v{1e-7f, 0, 0};
+  EXPECT_EQ(v.Normalize(), 0.0f);
+  EXPECT_EQ(v.x, 1e-7f);
+  Vec3 w{0, 3, 4};
+  EXPECT_FLOAT_EQ(w.Normalize(), 5);
+  EXPECT_FLOAT_EQ(w.y, 0.6f);
+}
+
+TEST(EulerToMatrix3, ComposesXThenYThenZ) {
+  // RotationX(90) * RotationY(90): the other order would give a different matrix.
+  const float angles[3] = {kHalfPi, kHalfPi, 0};
+  float out[9];
+  Oz3::EulerToMatrix3(out, angles);
+  const float expected[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(out[i], expected[i], 1e-6f) << i;
+  const float zOnly[3] = {0, 0, 0.7f};
+  Oz3::EulerToMatrix3(out, zOnly);
+  Matrix4 z;
+  z.SetRotationZ(0.7f);
+  EXPECT_EQ(out[0], z[0]);
+  EXPECT_EQ(out[1], z[1]);
+  EXPECT_EQ(out[3], z[4]);
+}
+
+TEST(Matrix4, SetRotationTranslationFillsRows) {
+  const float rot[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const float tr[3] = {10, 11, 12};
+  Matrix4 m;
+  m.SetRotationTranslation(rot, tr);
+  const float expected[16] = {1, 2, 3, 10, 4, 5, 6, 11, 7, 8, 9, 12, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], expected[i]);
+}
+
+}  // namespace

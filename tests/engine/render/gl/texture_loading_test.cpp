@@ -1,0 +1,256 @@
+// The parts of texture loading that need no OpenGL: the "jpga" container, power-of-two
+// fitting, and decoding, alpha, padding and scaling through the image library.
+#include <gtest/gtest.h>
+
+#include "engine/render/gl/device.h"
+#include "engine/render/gl/image_library.h"
+#include "engine/render/gl/jpga.h"
+#include "engine/render/gl/texture_formats.h"
+#include "tests/engine/render/gl/texture_fixtures.h"
+
+namespace {
+
+class ImageLibraryRow : public testing::Environment {
+ public:
+  void SetUp() override {
+    Oz3::BuildImageLibraryMutex();
+    Oz3::StartImageLibrary();
+  }
+  void TearDown() override { Oz3::DestroyImageLibraryMutex(); }
+};
+const testing::Environment* const kRow = testing::AddGlobalTestEnvironment(new ImageLibraryRow);
+
+// ---- The "jpga" container ---------------------------------------------------------------
+
+TEST(Jpga, SplitsColourAndAlphaAndClearsTheMarkerBit) {
+  std::vector<uint8_t> bytes = oztest::Jpga({1, 2, 3}, {4, 5}, true);
+  Oz3::JpgaParts parts;
+  ASSERT_TRUE(Oz3::SplitJpga(bytes.data(), bytes.size(), parts));
+  EXPECT_EQ(parts.colour, bytes.data() + 8);
+  EXPECT_EQ(parts.colourSize, 3u);
+  EXPECT_EQ(parts.alpha, bytes.data() + 11);
+  EXPECT_EQ(parts.alphaSize, 2u);
+  EXPECT_EQ(bytes[7], 0u);  // bit 30 cleared in the caller's block
+
+  // Offset 0: the colour image alone, up to the end.
+  bytes = oztest::Jpga({1, 2, 3, 4}, {});
+  ASSERT_TRUE(Oz3::SplitJpga(bytes.data(), bytes.size(), parts));
+  EXPECT_EQ(parts.colourSize, 4u);
+  EXPECT_EQ(parts.alpha, nullptr);
+}
+
+TEST(Jpga, OffsetsOutsideTheFileAndShortFilesAreRejected) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"four bytes", {'j', 'p', 'g', 'a'}},
+      {"seven bytes", {'j', 'p', 'g', 'a', 0, 0, 0}},
+      {"offset inside the header", {'j', 'p', 'g', 'a', 4, 0, 0, 0, 9, 9}},
+      {"offset past the end", {'j', 'p', 'g', 'a', 11, 0, 0, 0, 9, 9}},
+      {"offset huge", {'j', 'p', 'g', 'a', 0xFF, 0xFF, 0xFF, 0xBF, 9}},
+      {"not a container", {'j', 'p', 'e', 'g', 0, 0, 0, 0, 9}},
+  };
+  for (auto& c : cases) {
+    Oz3::JpgaParts parts;
+    EXPECT_FALSE(Oz3::SplitJpga(c.bytes.data(), c.bytes.size(), parts)) << c.name;
+  }
+  // An offset at the very end means an empty alpha image: none.
+  std::vector<uint8_t> atEnd = {'j', 'p', 'g', 'a', 10, 0, 0, 0, 9, 9};
+  Oz3::JpgaParts parts;
+  ASSERT_TRUE(Oz3::SplitJpga(atEnd.data(), atEnd.size(), parts));
+  EXPECT_EQ(parts.colourSize, 2u);
+  EXPECT_EQ(parts.alpha, nullptr);
+}
+
+// ---- Power-of-two fitting ---------------------------------------------------------------
+
+TEST(TextureFit, PowersOfTwoPaddingScalingAndReduction) {
+  using Fit = Oz3::TextureFit;
+  constexpr uint32_t kNoMip = DeviceTexture::kNoMipmaps, kScale = DeviceTexture::kScaleToPow2,
+                     kPad = DeviceTexture::kPadToPow2;
+  struct Case {
+    int w, h;
+    uint32_t flags;
+    bool npot, reduce;
+    int fitW, fitH;
+    Fit::Action action;
+  } cases[] = {
+      {300, 200, kNoMip | kPad, true, false, 512, 256, Fit::kPad},  // the image layer's flags
+      {300, 200, kScale, true, false, 512, 256, Fit::kScale},
+      {300, 200, 0, true, false, 300, 200, Fit::kKeep},
+      {300, 200, 0, false, false, 512, 256, Fit::kScale},           // no NPOT: scaled
+      {300, 200, kPad, false, false, 512, 256, Fit::kPad},          // padding wins
+      {256, 128, kScale, true, false, 256, 128, Fit::kKeep},
+      {1, 1, kPad, true, false, 1, 1, Fit::kKeep},
+      {513, 3, kScale, true, false, 1024, 4, Fit::kScale},
+      // Reduction: bit 2 clear, and mipmaps or a width above 1024.
+      {1024, 512, 0, true, true, 256, 256, Fit::kScale},
+      {600, 300, kScale, true, true, 256, 256, Fit::kScale},
+      {1024, 256, kNoMip, true, true, 1024, 256, Fit::kKeep},  // no mipmaps, not wide
+      {2048, 256, kNoMip, true, true, 256, 256, Fit::kScale},  // no mipmaps but wide
+      {1024, 1024, kPad, true, true, 1024, 1024, Fit::kKeep},  // padded images keep their size
+      {100, 100, 0, true, true, 100, 100, Fit::kKeep},
+  };
+  for (const Case& c : cases) {
+    const Fit fit = Oz3::FitTexture(c.w, c.h, c.flags, c.npot, c.reduce);
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " flags " << c.flags << " npot "
+                                    << c.npot << " reduce " << c.reduce);
+    EXPECT_EQ(fit.width, c.fitW);
+    EXPECT_EQ(fit.height, c.fitH);
+    EXPECT_EQ(fit.action, c.action);
+  }
+  EXPECT_EQ(Oz3::NextPowerOfTwo(0), 1u);
+  EXPECT_EQ(Oz3::NextPowerOfTwo(1025), 2048u);
+  EXPECT_EQ(Oz3::NextPowerOfTwo(0xFFFFFFFFu), 0x80000000u);
+}
+
+TEST(TextureFit, BackBufferExtentOfATargetStaysInsideTheWindow) {
+  struct Case {
+    int size, window, extent;
+  } cases[] = {{300, 1024, 512}, {1024, 1024, 1024}, {768, 768, 512}, {200, 768, 256},
+               {1, 640, 1}, {2000, 1280, 1024}, {64, 32, 32}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Oz3::TargetExtentWithin(c.size, c.window), c.extent) << c.size << " in " << c.window;
+}
+
+TEST(LoadingTextureName, SetByLoadersUnknownOtherwise) {
+  EXPECT_STREQ(Oz3::GetLoadingTextureName(), "<unknown>");
+  Oz3::SetLoadingTextureName("Data/textures/brick.png");
+  EXPECT_STREQ(Oz3::GetLoadingTextureName(), "Data/textures/brick.png");
+  Oz3::ClearLoadingTextureName();
+  EXPECT_STREQ(Oz3::GetLoadingTextureName(), "<unknown>");
+}
+
+// ---- The image library ------------------------------------------------------------------
+
+std::vector<uint8_t> PixelsOf(const Oz3::LibraryImage& image) {
+  Oz3::MutexLock lock(Oz3::GetImageLibraryMutex());
+  return std::vector<uint8_t>(image.Pixels(), image.Pixels() + size_t(image.Width()) * image.Height() * 4);
+}
+
+uint32_t At(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+  const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+TEST(LibraryImage, DecodesEachFormatWithRowsTopFirst) {
+  oztest::TempDir dir;
+  const tools::Picture picture = oztest::GradientPicture(7, 5);
+  for (const char* name : {"a.png", "a.bmp", "a.tga"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> file = oztest::PictureFile(dir, name, picture);
+    ASSERT_FALSE(file.empty());
+    Oz3::LibraryImage image;
+    ASSERT_TRUE(image.Decode(file.data(), file.size()));
+    ASSERT_EQ(image.Width(), 7);
+    ASSERT_EQ(image.Height(), 5);
+    EXPECT_FALSE(image.LowerLeftOrigin());
+    const std::vector<uint8_t> pixels = PixelsOf(image);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) ASSERT_EQ(At(pixels, 7, x, y), picture.Get(x, y)) << x << "," << y;
+  }
+  // JPEG is lossy: the top row stays red-ish and the bottom row blue-ish.
+  tools::Picture halves(8, 8, oztest::kBlue);
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 4; ++y) halves.Set(x, y, oztest::kRed);
+  const std::vector<uint8_t> jpeg = oztest::PictureFile(dir, "a.jpg", halves);
+  Oz3::LibraryImage image;
+  ASSERT_TRUE(image.Decode(jpeg.data(), jpeg.size()));
+  EXPECT_FALSE(image.HasAlpha());
+  const std::vector<uint8_t> pixels = PixelsOf(image);
+  EXPECT_GT(pixels[0], 200);
+  EXPECT_GT(pixels[(7 * 8 + 0) * 4 + 2], 200);
+}
+
+TEST(LibraryImage, GarbageAndEmptyBlocksDoNotDecode) {
+  const std::vector<uint8_t> garbage = oztest::PatternBytes(300);
+  Oz3::LibraryImage image;
+  EXPECT_FALSE(image.Decode(garbage.data(), garbage.size()));
+  EXPECT_FALSE(image.Valid());
+  EXPECT_FALSE(image.Decode(garbage.data(), 0));
+  EXPECT_FALSE(image.Decode(nullptr, 10));
+}
+
+// The image library never returned from a PNG whose chunk claims more bytes than the file
+// holds; such a file is refused before it gets there, and a cut PNG likewise.
+TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
+  oztest::TempDir dir;
+  std::vector<uint8_t> file = oztest::PictureFile(dir, "a.png", oztest::GradientPicture(4, 4));
+  ASSERT_GT(file.size(), 40u);
+  Oz3::LibraryImage image;
+  ASSERT_TRUE(image.Decode(file.data(), file.size()));
+  std::vector<uint8_t> cut(file.begin(), file.end() - 5);
+  EXPECT_FALSE(image.Decode(cut.data(), cut.size()));
+  file[33 + 0] = 0x00, file[33 + 1] = 0x4A, file[33 + 2] = 0x0C, file[33 + 3] = 0x74;  // 2nd chunk
+  EXPECT_FALSE(image.Decode(file.data(), file.size()));
+}
+
+TEST(LibraryImage, PaddingKeepsThePictureAtTheUpperLeftOnTransparentBlack) {
+  oztest::TempDir dir;
+  const tools::Picture picture = oztest::GradientPicture(300, 200);
+  const std::vector<uint8_t> file = oztest::PictureFile(dir, "p.png", picture);
+  Oz3::LibraryImage image;
+  ASSERT_TRUE(image.Decode(file.data(), file.size()));
+  ASSERT_TRUE(image.Pad(512, 256));
+  ASSERT_EQ(image.Width(), 512);
+  ASSERT_EQ(image.Height(), 256);
+  const std::vector<uint8_t> pixels = PixelsOf(image);
+  for (int y : {0, 1, 100, 199})
+    for (int x : {0, 1, 150, 299}) ASSERT_EQ(At(pixels, 512, x, y), picture.Get(x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{300, 0}, {511, 0}, {0, 200}, {511, 255}, {299, 255}})
+    EXPECT_EQ(At(pixels, 512, x, y), 0u) << x << "," << y;
+  EXPECT_FALSE(image.Pad(100, 100));  // never smaller
+}
+
+TEST(LibraryImage, ScalingGivesTheSizeAndKeepsTheOrientation) {
+  oztest::TempDir dir;
+  tools::Picture halves(30, 20, oztest::kBlue);
+  for (int x = 0; x < 30; ++x)
+    for (int y = 0; y < 10; ++y) halves.Set(x, y, oztest::kRed);
+  const std::vector<uint8_t> file = oztest::PictureFile(dir, "s.png", halves);
+  Oz3::LibraryImage image;
+  ASSERT_TRUE(image.Decode(file.data(), file.size()));
+  ASSERT_TRUE(image.Scale(32, 32));
+  ASSERT_EQ(image.Width(), 32);
+  const std::vector<uint8_t> pixels = PixelsOf(image);
+  EXPECT_EQ(At(pixels, 32, 5, 2), oztest::kRed);
+  EXPECT_EQ(At(pixels, 32, 5, 29), oztest::kBlue);
+}
+
+TEST(LibraryImage, AlphaComesFromTheSecondImagesLuminance) {
+  oztest::TempDir dir;
+  const tools::Picture colour = oztest::GradientPicture(6, 4);
+  tools::Picture alpha(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const uint32_t g = uint32_t(x * 40 + y * 10);
+      alpha.Set(x, y, g << 24 | g << 16 | g << 8 | 0xFF);
+    }
+  const std::vector<uint8_t> colourFile = oztest::PictureFile(dir, "c.png", colour);
+  const std::vector<uint8_t> alphaFile = oztest::PictureFile(dir, "a.png", alpha);
+  Oz3::LibraryImage image, mask;
+  ASSERT_TRUE(image.Decode(colourFile.data(), colourFile.size()));
+  ASSERT_TRUE(mask.Decode(alphaFile.data(), alphaFile.size()));
+  ASSERT_TRUE(image.TakeAlphaFrom(mask));
+  EXPECT_TRUE(image.HasAlpha());
+  const std::vector<uint8_t> pixels = PixelsOf(image);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const uint32_t got = At(pixels, 6, x, y);
+      EXPECT_EQ(got & 0xFFFFFF00u, colour.Get(x, y) & 0xFFFFFF00u);
+      // The library's luminance weights may round a grey by one.
+      EXPECT_NEAR(int(got & 0xFF), x * 40 + y * 10, 1) << x << "," << y;
+    }
+  }
+
+  // An alpha image of another size is ignored.
+  const std::vector<uint8_t> small = oztest::PictureFile(dir, "small.png", tools::Picture(3, 4, 0x808080FF));
+  Oz3::LibraryImage other, smallMask;
+  ASSERT_TRUE(other.Decode(colourFile.data(), colourFile.size()));
+  ASSERT_TRUE(smallMask.Decode(small.data(), small.size()));
+  EXPECT_FALSE(other.TakeAlphaFrom(smallMask));
+  EXPECT_EQ(PixelsOf(other)[3], 255);
+}
+
+}  // namespace

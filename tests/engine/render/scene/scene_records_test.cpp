@@ -1,0 +1,410 @@
+#include "engine/render/scene/scene_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/render/scene/scene_container.h"
+#include "tests/engine/render/scene/scene_support.h"
+#include "tools/scene_writer.h"
+
+namespace {
+
+using tools::SceneContainerNode;
+
+Matrix44 FileMatrix(float seed) {
+  Matrix44 m;
+  for (int i = 0; i < 16; ++i) m.m[i] = seed + static_cast<float>(i);
+  return m;
+}
+
+// Every record kind with every field set to something other than its default: what the
+// writer writes, the reader must give back field for field.
+TEST(SceneRecords, EveryKindRoundTripsThroughWriterAndReader) {
+  struct Case {
+    const char* kind;
+    std::function<void(SceneModel&)> fill;
+  };
+  const std::vector<Case> cases = {
+      {"vertexbuffer",
+       [](SceneModel& m) {
+         SceneVertexBuffer v;
+         v.xyz = {{1, 2, 3}, {4, 5, 6}};
+         v.normal = {{0, 0, 1}};
+         v.color = {{0.5f, 0.5f, 0.5f}};
+         for (int i = 0; i < 16; ++i) {
+           v.uvw[i] = {{float(i), 0, 1}};
+           v.weight[i] = {0.25f * float(i)};
+           v.bone[i] = {i, -i};
+         }
+         v.illumination = {0.1f};
+         v.alpha = {0.9f, 0.8f};
+         m.vertexBuffers = {v, v};
+       }},
+      {"trianglebuffer",
+       [](SceneModel& m) {
+         SceneTriangleBuffer t;
+         t.color = {0.1f, 0.2f, 0.3f};
+         t.vertexbuffer = 3;
+         t.parts = {{{0, 1, 2}, {2, 1, 3}}, {}, {{7, 8, 9}}};  // an empty part keeps its place
+         t.material = {4, 5, 6};
+         m.triangleBuffers = {t};
+       }},
+      {"mesh",
+       [](SceneModel& m) {
+         SceneMesh s;
+         s.name = "!billboard_y brick";
+         s.node = 2;
+         s.is_skined = 1;
+         s.is_moving = 1;
+         s.visibility = {1, 0, 0.5f};
+         s.matrix = {FileMatrix(1), FileMatrix(2)};
+         s.inv0_matrix = FileMatrix(3);
+         s.trianglebuffer = 4;
+         m.meshes = {s};
+       }},
+      {"bone",
+       [](SceneModel& m) {
+         SceneBone b;
+         b.name = "Bone01";
+         b.node = 5;
+         b.matrix = {FileMatrix(4)};
+         b.inv0_matrix = FileMatrix(5);
+         b.dimension = {{1, 2, 3}};
+         b.center = {{4, 5, 6}};
+         b.anchor = {{7, 8, 9}};
+         b.rotation = {{1, 0, 0}};
+         b.width = 1.5f;
+         b.height = 2.5f;
+         b.taper = 0.5f;
+         m.bones = {b};
+       }},
+      {"node",
+       [](SceneModel& m) {
+         SceneNode n;
+         n.name = "Box01";
+         n.type = "mesh";
+         n.xref_file_name = "x.max";
+         n.user_text = "shape=box";
+         n.parent = 3;
+         n.subnode = {4, 5};
+         n.layer_number = 7;
+         n.is_xref = 1;
+         n.is_hide = 2;
+         n.is_frozen = 3;
+         n.is_renderable = 4;
+         n.is_group = 5;
+         n.mesh = 6;
+         n.bone = 7;
+         n.camera = 8;
+         n.light = 9;
+         n.helper = 10;
+         n.wire_color = 0xFF00FF;
+         n.image_multiplier = {1, 2};
+         n.matrix = {FileMatrix(6), FileMatrix(7), FileMatrix(8)};
+         n.inv0_matrix = FileMatrix(9);
+         m.nodes = {n};
+       }},
+      {"material",
+       [](SceneModel& m) {
+         SceneMaterial s;
+         s.name = "brick NO_LIGHT";
+         for (int i = 0; i < SceneMaterial::kSlots; ++i) s.texture_map[i] = i % 7;
+         s.shader_file = 2;
+         MaxMat words;
+         for (int i = 0; i < 28; ++i) words[i] = float(i) / 4;
+         s.maxmat = {words, words};
+         m.materials = {s};
+       }},
+      {"texture_map",
+       [](SceneModel& m) {
+         SceneTextureMap t;
+         t.amt = 0.75f;
+         t.uoff = {0.1f};
+         t.voff = {0.2f};
+         t.uscl = {1, 2};
+         t.vscl = {3};
+         t.blur = {0.5f};
+         t.bluroff = {0.25f};
+         t.chanel = 1;
+         t.umirror = 1;
+         t.utille = 1;
+         t.vmirror = 1;
+         t.vtille = 1;
+         t.name = "Map #1";
+         t.file = 2;
+         t.autogencube = 1;
+         m.textureMaps = {t};
+       }},
+      {"file",
+       [](SceneModel& m) {
+         SceneFileEntry f;
+         f.file_name = "Data/textures/brick.png";
+         f.data = {1, 2, 3, 0, 5};
+         for (int i = 0; i < 6; ++i) f.data6[i] = {uint8_t(i), 9};
+         f.only_link = 1;
+         m.files = {f};
+       }},
+      {"camera",
+       [](SceneModel& m) {
+         SceneCamera c;
+         c.node = 4;
+         c.matrix = {FileMatrix(10)};
+         c.fov_deg = {45, 50};
+         c.near_clip = {0.1f};
+         c.far_clip = {1000};
+         m.cameras = {c};
+       }},
+      {"light",
+       [](SceneModel& m) {
+         SceneLight l;
+         l.node = 1;
+         l.is_omni = 1;
+         l.is_direct = 2;
+         l.is_spot = 3;
+         l.type = 4;
+         l.texture = 5;
+         l.shadows = 6;
+         l.on = 7;
+         l.decay_start_stop = 8;
+         l.decay_inv = 9;
+         l.decay_inv_sqrt = 10;
+         l.aspect = 1.25f;
+         l.AtmosColAmt = 11;
+         l.ConeDisplay = 12;
+         l.Overshoot = 13;
+         l.angle_small = {30};
+         l.angle_big = {45};
+         l.near_atten_start = {1};
+         l.near_atten_end = {2};
+         l.far_atten_start = {10};
+         l.far_atten_end = {200};
+         l.decay_start = {3};
+         l.excluded = {2, 3};
+         l.color = {{1, 0.5f, 0.25f}};
+         l.color_shadow = {{0, 0, 0}};
+         l.multiply = {2};
+         l.matrix = {FileMatrix(11)};
+         m.lights = {l};
+       }},
+      {"helper",
+       [](SceneModel& m) {
+         SceneHelper h;
+         h.type = "dummy";
+         h.p_node = {1};
+         h.p_int = {2, 3};
+         h.p_float = {0.5f};
+         h.p_float3 = {{1, 2, 3}};
+         h.p_float4 = {{1, 2, 3, 4}};
+         h.p_float3x3 = {{1, 2, 3, 4, 5, 6, 7, 8, 9}};
+         for (int i = 0; i < 8; ++i) h.textLists[i] = {"a" + std::to_string(i), "", "c"};
+         m.helpers = {h};
+       }},
+      {"root",
+       [](SceneModel& m) {
+         m.comments = "made by hand";
+         m.frames = 100;
+         m.fps = 30;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    SceneModel written;
+    c.fill(written);
+    SceneModel read;
+    ASSERT_TRUE(read.Read(tools::WriteSceneModel(written)));
+    EXPECT_TRUE(read == written);
+  }
+}
+
+// Record fields as the reader takes them from container nodes written by hand.
+SceneModel ReadNodes(std::vector<SceneContainerNode> nodes, bool* ok = nullptr) {
+  SceneModel model;
+  bool read = model.Read(tools::WriteSceneContainer(nodes));
+  if (ok) *ok = read;
+  return model;
+}
+
+TEST(SceneRecords, TriangleListsFollowTheCountOrTheNumberedKeysPresent) {
+  auto buffer = [](std::function<void(SceneContainerNode&)> fill) {
+    std::vector<SceneContainerNode> nodes(2);
+    nodes[0].AddArray("trianglebuffer", std::vector<int32_t>{1});
+    fill(nodes[1]);
+    return nodes;
+  };
+  const std::vector<SceneTriangle> one = {{0, 1, 2}};
+
+  SceneModel zero = ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt("triangle_ile", 0); }));
+  EXPECT_TRUE(zero.triangleBuffers.at(0).parts.empty());
+
+  SceneModel gap = ReadNodes(buffer([&](SceneContainerNode& n) {
+    n.AddInt("triangle_ile", 3);
+    n.AddArray("triangle0", one);
+    n.AddArray("triangle2", one);
+  }));
+  ASSERT_EQ(gap.triangleBuffers.at(0).parts.size(), 3u);
+  EXPECT_TRUE(gap.triangleBuffers[0].parts[1].empty());
+  EXPECT_EQ(gap.triangleBuffers[0].parts[2], one);
+
+  // Without a count the numbered keys are counted from 0 to the first missing one.
+  SceneModel uncounted = ReadNodes(buffer([&](SceneContainerNode& n) {
+    n.AddArray("triangle0", one);
+    n.AddArray("triangle1", one);
+    n.AddArray("triangle3", one);
+  }));
+  EXPECT_EQ(uncounted.triangleBuffers.at(0).parts.size(), 2u);
+
+  bool ok = true;
+  ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt("triangle_ile", -1); }), &ok);
+  EXPECT_FALSE(ok);
+  ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt("triangle_ile", 1232131); }), &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(SceneRecords, ValuesAreBoundedByTheirFieldsAndTextsByTheirBytes) {
+  std::vector<SceneContainerNode> nodes(3);
+  nodes[0].AddArray("node", std::vector<int32_t>{1, 2});
+  nodes[0].AddArray("mesh", std::vector<int32_t>{99});
+  // An over-long matrix and texture block copy only their own size; a text without NUL
+  // ends with its bytes.
+  std::vector<uint8_t> longMatrix(80, 0);
+  for (int i = 0; i < 20; ++i) {
+    float f = float(i);
+    std::memcpy(&longMatrix[4 * i], &f, 4);
+  }
+  nodes[1].Add("inv0_matrix", longMatrix);
+  nodes[1].Add("name", {'B', 'o', 'x'});
+  nodes[1].Add("parent", {5});  // shorter than an int
+  nodes[1].Add("matrix", std::vector<uint8_t>(64 * 2 + 10, 0));  // two matrices and a tail
+  // The second node has no name: it must not inherit the first one's.
+  nodes[2].AddInt("layer_number", 2);
+  SceneModel model = ReadNodes(nodes);
+  ASSERT_EQ(model.nodes.size(), 2u);
+  EXPECT_EQ(model.nodes[0].name, "Box");
+  EXPECT_EQ(model.nodes[0].inv0_matrix.m[15], 15.0f);
+  EXPECT_EQ(model.nodes[0].parent, 5);
+  EXPECT_EQ(model.nodes[0].matrix.size(), 2u);
+  EXPECT_EQ(model.nodes[1].name, "");
+  EXPECT_EQ(model.nodes[1].layer_number, 2);
+  // A record whose container node does not exist keeps every default.
+  ASSERT_EQ(model.meshes.size(), 1u);
+  EXPECT_TRUE(model.meshes[0] == SceneMesh{});
+}
+
+TEST(SceneRecords, AHelperListLongerThanItsNodeFailsTheRead) {
+  std::vector<SceneContainerNode> nodes(2);
+  nodes[0].AddArray("helper", std::vector<int32_t>{1});
+  nodes[1].AddInt("pn_string.size()", 1000000);
+  bool ok = true;
+  ReadNodes(nodes, &ok);
+  EXPECT_FALSE(ok);
+}
+
+// Records of a kind may all name one container node, each copying its arrays: the copies
+// are bounded by a multiple of the file's size, so a small file cannot make the reader
+// allocate without end. Records that share a node within the bound still read.
+TEST(SceneRecords, CopiesOfASharedNodeAreBoundedByTheFileSize) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    int records;
+    std::function<void(SceneContainerNode&)> fill;
+    bool readable;
+  };
+  const std::vector<Float3> block(64 * 1024 / sizeof(Float3), Float3{1, 2, 3});
+  const Case cases[] = {
+      {"2000 vertex buffers on one 64 KiB node", "vertexbuffer", 2000,
+       [&](SceneContainerNode& n) { n.AddArray("xyz", block); }, false},
+      {"200 triangle buffers of 65536 empty parts each", "trianglebuffer", 200,
+       [](SceneContainerNode& n) { n.AddInt("triangle_ile", SceneLimits::kMaxParts); }, false},
+      {"four meshes sharing a node", "mesh", 4,
+       [](SceneContainerNode& n) {
+         n.AddText("name", "shared");
+         n.AddArray("visibility", std::vector<float>(16, 1.0f));
+       },
+       true},
+      {"eight vertex buffers on one 64 KiB node", "vertexbuffer", 8,
+       [&](SceneContainerNode& n) { n.AddArray("xyz", block); }, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<SceneContainerNode> nodes(2);
+    nodes[0].AddArray(c.kind, std::vector<int32_t>(static_cast<size_t>(c.records), 1));
+    c.fill(nodes[1]);
+    bool ok = !c.readable;
+    SceneModel model = ReadNodes(nodes, &ok);
+    EXPECT_EQ(ok, c.readable) << c.what;
+    if (!c.readable) {
+      EXPECT_TRUE(model == SceneModel{}) << c.what;
+    } else if (std::string(c.kind) == "mesh") {
+      ASSERT_EQ(model.meshes.size(), 4u);
+      for (const SceneMesh& mesh : model.meshes) EXPECT_EQ(mesh.name, "shared");
+    } else {
+      ASSERT_EQ(model.vertexBuffers.size(), 8u);
+      EXPECT_EQ(model.vertexBuffers[7].xyz, block);
+    }
+  }
+}
+
+// The mesh matrix clean-up.
+Matrix44 Placement(float sx, float sy, float sz, float angle, float tx, float ty, float tz) {
+  float c = std::cos(angle), s = std::sin(angle);
+  Matrix34 m = {{c * sx, -s * sy, 0, tx, s * sx, c * sy, 0, ty, 0, 0, sz, tz}};
+  return Matrix34ToFile(m);
+}
+
+Matrix34 Product(const Matrix44& x, const Matrix44& y) {
+  return MultiplyMatrix34(FileToMatrix34(x), FileToMatrix34(y));
+}
+
+TEST(CleanMeshMatrices, KeepsEveryFramesProductWithTheInverseBindMatrix) {
+  SceneModel model;
+  SceneMesh mesh;
+  mesh.matrix = {Placement(1, 2, 3, 0.3f, 1, 2, 3), Placement(1, 2, 3, 0.6f, 4, 5, 6), Placement(2, 2, 2, 0, 0, 0, 1)};
+  mesh.inv0_matrix = Placement(0.5f, 1, 1, -0.1f, 0, 0, 0);
+  std::vector<Matrix34> before;
+  for (const Matrix44& x : mesh.matrix) before.push_back(Product(x, mesh.inv0_matrix));
+  model.meshes = {mesh};
+  CleanMeshMatrices(model);
+  const SceneMesh& clean = model.meshes[0];
+  ASSERT_EQ(clean.matrix.size(), 3u);
+  for (size_t f = 0; f < 3; ++f) {
+    Matrix34 after = Product(clean.matrix[f], clean.inv0_matrix);
+    EXPECT_TRUE(oztest::Near(after.m, before[f].m, 12)) << "frame " << f;
+  }
+  // The first frame is now orthogonal with the uniform scale of its first column.
+  Matrix34 first = FileToMatrix34(clean.matrix[0]);
+  for (int a = 0; a < 3; ++a) {
+    float len = std::sqrt(first.at(0, a) * first.at(0, a) + first.at(1, a) * first.at(1, a) + first.at(2, a) * first.at(2, a));
+    EXPECT_NEAR(len, 1.0f, 1e-5f);
+    for (int b = a + 1; b < 3; ++b)
+      EXPECT_NEAR(first.at(0, a) * first.at(0, b) + first.at(1, a) * first.at(1, b) + first.at(2, a) * first.at(2, b), 0, 1e-5f);
+  }
+  EXPECT_NEAR(first.at(0, 3), 1, 1e-6f);
+}
+
+TEST(CleanMeshMatrices, LeavesSkinnedEmptyOrthonormalAndSingularMeshesAlone) {
+  SceneModel model;
+  SceneMesh skinned;
+  skinned.is_skined = 1;
+  skinned.matrix = {Placement(1, 2, 3, 0, 0, 0, 0)};
+  skinned.inv0_matrix = Placement(2, 2, 2, 0, 0, 0, 0);
+  SceneMesh empty;
+  empty.inv0_matrix = Placement(2, 2, 2, 0, 0, 0, 0);
+  SceneMesh orthonormal;
+  orthonormal.matrix = {Placement(2, 2, 2, 0.5f, 1, 2, 3)};
+  orthonormal.inv0_matrix = Placement(0.5f, 0.5f, 0.5f, -0.5f, 0, 0, 0);
+  SceneMesh singular;
+  singular.matrix = {Placement(1, 0, 1, 0, 0, 0, 0)};
+  singular.inv0_matrix = Placement(3, 3, 3, 0, 0, 0, 0);
+  model.meshes = {skinned, empty, orthonormal, singular};
+  SceneModel before = model;
+  CleanMeshMatrices(model);
+  EXPECT_TRUE(model.meshes[0] == before.meshes[0]);
+  EXPECT_TRUE(model.meshes[1] == before.meshes[1]);
+  EXPECT_TRUE(oztest::Near(model.meshes[2].matrix[0].m, before.meshes[2].matrix[0].m, 16));
+  EXPECT_TRUE(oztest::Near(model.meshes[2].inv0_matrix.m, before.meshes[2].inv0_matrix.m, 16));
+  EXPECT_TRUE(model.meshes[3] == before.meshes[3]);
+}
+
+}  // namespace

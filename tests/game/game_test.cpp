@@ -1,0 +1,271 @@
+// The game object: maps, the intro, the frame cap, results, the finish, resets and the
+// level-mode replay, and the headless player's determinism.
+#include <cstring>
+
+#include "tests/game/game_fixture.h"
+
+using namespace game_test;
+
+namespace {
+
+std::wstring testTexts(const char* key) {
+  if (std::strcmp(key, "brx_end_game_over") == 0) return L"Game over";
+  if (std::strcmp(key, "brx_end_completed_map") == 0) return L"Map completed";
+  return L"?";
+}
+
+}  // namespace
+
+TEST(GameObject, SetMapAndNextMapAtTheWorldEdges) {
+  TestGame t;
+  struct SetCase {
+    int world, map, index;
+  } sets[] = {{1, 1, 1}, {1, 250, 250}, {2, 1, 251}, {4, 250, 1000}, {4, 251, 1001}};
+  for (const SetCase& c : sets) EXPECT_EQ(t.game.setMap(c.world, c.map, false), c.index);
+  EXPECT_EQ(t.game.mapIndex, 1001);
+
+  struct NextCase {
+    int world, map;
+    bool ok;
+    int nextWorld, nextMap;
+  } nexts[] = {{1, 1, true, 1, 2},     {1, 249, true, 1, 250}, {1, 250, true, 2, 1},
+               {2, 250, true, 3, 1},   {3, 250, true, 4, 1},   {4, 250, true, 4, 251},
+               {4, 251, false, -1, -1}};
+  for (const NextCase& c : nexts) {
+    int w = -1, m = -1;
+    EXPECT_EQ(game_Brixel_Base::nextMap(c.world, c.map, w, m), c.ok) << c.world << "/" << c.map;
+    EXPECT_EQ(w, c.nextWorld);
+    EXPECT_EQ(m, c.nextMap);
+  }
+}
+
+TEST(GameObject, TheIntroLasts198TicksAndIgnoresInput) {
+  TestGame t;
+  t.start(bricks({square(0, 0)}), false);
+  t.host.buttons = 1;
+  for (int i = 0; i < 198; ++i) {
+    ASSERT_LT(t.game.introProgress, 100.0f) << i;
+    t.host.step();
+    t.host.cursorX = 200 + i;  // the cursor moves; the delta stays 0
+    t.host.buttons = i % 2;
+    t.game.tick();
+    EXPECT_EQ(t.game.pointerDelta[0], 0);
+    t.game.advanceAndDraw();
+  }
+  EXPECT_EQ(t.game.introProgress, 100.0f);
+  EXPECT_EQ(t.game.seconds, 0);
+  EXPECT_TRUE(t.game.ballHeld);
+  EXPECT_EQ(t.game.paddle->shape->center().x, 0);
+  EXPECT_EQ(t.game.pendingTicks, 0);
+  // The first tick after it counts and takes the click.
+  t.host.step();
+  t.host.buttons = 1;
+  t.host.prevButtons = 0;
+  t.host.cursorX += 10;
+  t.game.tick();
+  EXPECT_FALSE(t.game.ballHeld);
+  EXPECT_EQ(t.game.pendingTicks, 1);
+  EXPECT_NE(t.game.pointerDelta[0], 0);
+  for (int i = 0; i < 59; ++i) t.frame();
+  EXPECT_EQ(t.game.seconds, 1);
+}
+
+TEST(GameObject, AFrameAfterAStallAdvancesAtMostOneSecond) {
+  TestGame t;
+  t.start(bricks({square(-6, -6)}));
+  Ball* b = t.shoot(0, 0, 0, -6.0f);
+  t.game.pendingTicks = 600;
+  t.game.advance();
+  EXPECT_EQ(t.game.frameStep, 4096);
+  EXPECT_EQ(t.game.pendingTicks, 0);
+  // One second at 6.0 a second.
+  EXPECT_NEAR(toFloat(b->p.y), -6.0f, 0.01f);
+  t.game.pendingTicks = 1;
+  t.game.advance();
+  EXPECT_EQ(t.game.frameStep, 68);
+}
+
+TEST(GameObject, ResultAfterALostAndACompletedBoard) {
+  setTextLookup(testTexts);
+  struct Case {
+    bool lose;
+    int lost;
+    const wchar_t* text;
+  } cases[] = {{true, 1, L"Game over"}, {false, 0, L"Map completed"}};
+  for (const Case& c : cases) {
+    TestGame t;
+    t.start(bricks({square(0, 0), square(-6, -6)}));
+    GameResult untouched;
+    t.game.getResult(untouched);
+    EXPECT_EQ(untouched.lost, -1);  // not ended: left as built
+    EXPECT_EQ(untouched.seconds, -1.0f);
+    for (int i = 0; i < 150; ++i) t.frame();
+    if (c.lose) {
+      t.game.lives = 1;
+      t.shoot(3, 9.0f, 0, 6.0f);
+    } else {
+      t.game.destroyBrick(t.game.liveBricks[1], false);
+      t.shoot(0, 3.0f, 0, -6.0f);
+    }
+    for (int i = 0; i < 120 && !t.game.ended; ++i) t.frame();
+    ASSERT_TRUE(t.game.ended);
+    GameResult r;
+    t.game.getResult(r);
+    EXPECT_EQ(r.lost, c.lost);
+    EXPECT_EQ(r.seconds, static_cast<float>(t.game.seconds));
+    EXPECT_GE(r.seconds, 2.0f);
+    EXPECT_EQ(r.endText, c.text);
+  }
+  setTextLookup(nullptr);
+}
+
+TEST(GameObject, IsFinishedWaitsForTheLastExplosion) {
+  TestGame t;
+  t.start(bricks({square(0, 0)}));
+  t.shoot(0, 3.0f, 0, -6.0f);
+  int frames = 0;
+  for (; frames < 120 && !t.game.ended; ++frames) t.frame();
+  ASSERT_TRUE(t.game.ended);
+  EXPECT_FALSE(t.game.isFinished());
+  int more = 0;
+  while (!t.game.isFinished() && more < 200) {
+    t.frame();
+    ++more;
+  }
+  // 50 frames of animation at 45 a second: a little over a second.
+  EXPECT_NEAR(more, 67, 3);
+}
+
+TEST(GameObject, ResetClearsTheWallAndKeepsTheWorldsColours) {
+  TestGame t;
+  auto map = std::make_unique<MapInfo>();
+  map->bricks.push_back(std::unique_ptr<Brick>(makeMapBrick(3, 0, 0).release()));
+  map->bricks.push_back(std::unique_ptr<Brick>(makeMapBrick(4, 2, 0).release()));
+  installBoard(t.game, std::move(map));
+  t.game.worldAssets[0].colours[3] = 9;  // element 3 shows no explosion
+  t.game.reset();
+  t.game.wallActive = true;
+  t.game.wallBrick = t.game.liveBricks[0];
+  for (int restart = 0; restart < 2; ++restart) {
+    t.game.reset();
+    EXPECT_FALSE(t.game.wallActive);
+    EXPECT_EQ(t.game.wallBrick, nullptr);
+    EXPECT_EQ(t.game.explosionColours[3], 9) << restart;
+    t.game.destroyBrick(t.game.liveBricks[0], false);
+    for (const auto& e : t.game.explosions) EXPECT_FALSE(e.active);
+    t.game.destroyBrick(t.game.liveBricks[0], false);
+    EXPECT_TRUE(t.game.explosions[0].active);
+  }
+  // destroy frees the sinking bricks too (the leak checker sees the rest).
+  t.game.destroy();
+  EXPECT_TRUE(t.game.sinkingBricks.empty());
+  EXPECT_TRUE(t.game.liveBricks.empty());
+  EXPECT_TRUE(t.game.bodies.empty());
+}
+
+TEST(GameObject, ResetReplaysAPendingSnapshot) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> ids;
+    uint32_t count;
+    std::vector<int> left;  // indices of the map bricks still there, in order
+    std::vector<uint32_t> removed;
+  } cases[] = {
+      {"some bricks", {2, 0}, 2, {1, 3, 4}, {2, 0}},
+      {"outside the table, twice, a wall", {9999, 4, 4, 5, 6}, 5, {0, 1, 2, 3}, {4}},
+      {"nothing but the score", {1}, 0, {0, 1, 2, 3, 4}, {}},
+      {"a count past the table", {3}, 100000, {1, 2, 4}, {3, 0}},  // the rest of ids are 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame t;
+    t.start(bricks({square(-4, 0), square(-2, 0), square(0, 0), square(2, 0), square(4, 0)}));
+    LevelModeSnapshot snap;
+    for (size_t i = 0; i < c.ids.size(); ++i) snap.ids[i] = c.ids[i];
+    snap.count = c.count;
+    snap.score = 40;
+    snap.valid = 1;
+    t.game.score = 999;
+    t.game.pendingSnapshot = &snap;
+    t.game.reset();
+    EXPECT_EQ(t.game.pendingSnapshot, nullptr);
+    EXPECT_EQ(t.game.score, 40);
+    std::vector<int> left;
+    for (const Brick* b : t.game.liveBricks) {
+      ASSERT_NE(b, nullptr);
+      if (b->index >= 0) left.push_back(b->index);
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(t.game.removedBricks, c.removed);
+    EXPECT_NE(t.game.paddle, nullptr);
+    // Capture gives the replay back.
+    LevelModeSnapshot again;
+    LevelModeSnapshot::capture(again, t.game);
+    EXPECT_EQ(again.count, c.removed.size());
+    EXPECT_EQ(again.score, 40u);
+  }
+}
+
+// ---- The headless player ---------------------------------------------------------
+
+TEST(HeadlessPlayer, TheSameSeedGivesTheSameLines) {
+  for (uint32_t seed : {1u, 2u, 77u}) {
+    PlayOptions o;
+    o.seed = o.board.seed = seed;
+    o.ticks = 4000;
+    o.hashEvery = 500;
+    PlayReport a = play(o), b = play(o);
+    EXPECT_EQ(a.lines, b.lines) << seed;
+    EXPECT_EQ(a.lines.size(), 9u);
+  }
+  PlayOptions o1, o2;
+  o1.ticks = o2.ticks = 3000;
+  o2.seed = o2.board.seed = 5;
+  EXPECT_NE(play(o1).lines, play(o2).lines);
+}
+
+// Recorded once; the sanitizer and the optimised builds must both give these lines: a
+// board played to completion and one lost.
+TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
+  struct Case {
+    uint32_t seed;
+    int every;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {2, 4000, {"tick 4000 hash 7e8901fd12a3ec1d", "tick 8000 hash 1bb268ba2e3c0aaf", "tick 12000 hash 41b196d4738d9182",
+                 "end tick 12732 score 300 lives 3 bricks 0"}},
+      {3, 1000, {"tick 1000 hash 4345a663a0d7ac31", "tick 2000 hash c79e91a29e28ccdf",
+                 "end tick 2566 score 60 lives 0 bricks 48"}},
+  };
+  for (const Case& c : cases) {
+    PlayOptions o;
+    o.seed = o.board.seed = c.seed;
+    o.ticks = 20000;
+    o.hashEvery = c.every;
+    EXPECT_EQ(play(o).lines, c.lines) << c.seed;
+  }
+}
+
+TEST(HeadlessPlayer, RulesHoldOverManyBoards) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    PlayOptions o;
+    o.seed = o.board.seed = seed;
+    o.ticks = 8000;
+    o.board.bricks = 40 + static_cast<int>(seed) * 10;
+    o.speed = seed % 3 == 0 ? 14.0f : 0;
+    int initial = -1;
+    PlayReport r = play(o, [&](game_Brixel_PC& g) {
+      if (initial < 0) initial = g.countTargetBricks() + static_cast<int>(g.removedBricks.size());
+      ASSERT_EQ(g.score, 5 * static_cast<int>(g.removedBricks.size())) << seed;
+      ASSERT_EQ(g.countTargetBricks() + static_cast<int>(g.removedBricks.size()), initial) << seed;
+      ASSERT_GE(g.lives, 0);
+      for (const Ball* b : g.bodies) {
+        ASSERT_GE(b->p.x, -30720 + b->radius);
+        ASSERT_LE(b->p.x, 30720 - b->radius);
+        ASSERT_GE(b->p.y, -30720 + b->radius);
+      }
+    });
+    EXPECT_EQ(initial, o.board.bricks) << seed;
+    EXPECT_TRUE(r.ended || r.ticks == o.ticks);
+  }
+}

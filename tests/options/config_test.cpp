@@ -1,0 +1,187 @@
+#include "options/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// The defaults: 0, 0, 1, 1.0, 1.0.
+const Bytes kDefaultFile = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                            0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F};
+
+Bytes Record(uint32_t resolution, uint32_t fullscreen, uint32_t profile, float music,
+             float effects) {
+  BrixelConfig config;
+  config.resolution = resolution;
+  config.fullscreen = fullscreen;
+  config.profileSlot = profile;
+  config.musicVolume = music;
+  config.effectsVolume = effects;
+  Bytes bytes(config.size());
+  config.serialize(bytes.data());
+  return bytes;
+}
+
+class RecordingSink : public StartupSink {
+ public:
+  std::vector<std::string> calls;
+  float music = -1, effects = -1;
+  void SetMusicVolume(float v) override {
+    music = v;
+    calls.push_back("music");
+  }
+  void SetSfxVolume(float v) override {
+    effects = v;
+    calls.push_back("sfx");
+  }
+  void SetVirtualScreenSize(int w, int h) override {
+    calls.push_back("virtual " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  void SetVideoMode(int w, int h, bool fs) override {
+    calls.push_back("video " + std::to_string(w) + "x" + std::to_string(h) + (fs ? " full" : ""));
+  }
+  void SetDisplayMode(int w, int h) override {
+    calls.push_back("display " + std::to_string(w) + "x" + std::to_string(h));
+  }
+};
+
+class ConfigFileTest : public testing::Test {
+ protected:
+  oztest::TempDir dir_;
+  oztest::ScopedWorkingDir cwd_{dir_.path()};
+  ConfigManager manager_;
+};
+
+TEST_F(ConfigFileTest, DefaultsAreWrittenWhenThereIsNoFile) {
+  RecordingSink sink;
+  loadStartupConfig(manager_, sink);
+  EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile);
+  EXPECT_EQ(manager_.config().profileSlot, 1u);
+  EXPECT_FLOAT_EQ(sink.music, 1.0f);
+  EXPECT_FLOAT_EQ(sink.effects, 1.0f);
+}
+
+TEST_F(ConfigFileTest, RecordSurvivesSaveAndLoad) {
+  manager_.config().resolution = 1;
+  manager_.config().fullscreen = 5;
+  manager_.config().profileSlot = 4;
+  manager_.config().musicVolume = 0.25f;
+  manager_.config().effectsVolume = 0.75f;
+  ASSERT_TRUE(manager_.save("config.bin"));
+  EXPECT_EQ(oztest::ReadBytes("config.bin"), Record(1, 5, 4, 0.25f, 0.75f));
+  EXPECT_FALSE(std::filesystem::exists("config.bin.tmp"));
+
+  ConfigManager loaded;
+  ASSERT_TRUE(loaded.load("config.bin"));
+  EXPECT_EQ(loaded.config().resolution, 1u);
+  EXPECT_EQ(loaded.config().fullscreen, 5u);
+  EXPECT_EQ(loaded.config().profileSlot, 4u);
+  EXPECT_FLOAT_EQ(loaded.config().musicVolume, 0.25f);
+  EXPECT_FLOAT_EQ(loaded.config().effectsVolume, 0.75f);
+}
+
+TEST_F(ConfigFileTest, ShortFilesAreUnreadableAndReplacedByTheDefaults) {
+  const Bytes full = Record(1, 1, 3, 0.5f, 0.5f);
+  for (size_t n = 0; n < 20; ++n) {
+    oztest::WriteBytes("config.bin", Bytes(full.begin(), full.begin() + n));
+    ConfigManager manager;
+    EXPECT_FALSE(manager.load("config.bin")) << n << " bytes";
+    EXPECT_EQ(manager.config().resolution, 0u) << n << " bytes";
+    RecordingSink sink;
+    loadStartupConfig(manager, sink);
+    EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile) << n << " bytes";
+  }
+}
+
+TEST_F(ConfigFileTest, OnlyTheFirstTwentyBytesOfALongerFileCount) {
+  Bytes bytes = Record(1, 0, 2, 0.5f, 0.125f);
+  bytes.insert(bytes.end(), {9, 9, 9, 9, 9, 9, 9});
+  oztest::WriteBytes("config.bin", bytes);
+  ASSERT_TRUE(manager_.load("config.bin"));
+  EXPECT_EQ(manager_.config().profileSlot, 2u);
+  EXPECT_FLOAT_EQ(manager_.config().effectsVolume, 0.125f);
+  ASSERT_TRUE(manager_.save("config.bin"));
+  EXPECT_EQ(oztest::ReadBytes("config.bin"), Record(1, 0, 2, 0.5f, 0.125f));
+}
+
+TEST_F(ConfigFileTest, RefusedBufferLeavesTheRecord) {
+  BrixelConfig config;
+  config.profileSlot = 3;
+  const Bytes bytes = Record(1, 1, 5, 0, 0);
+  EXPECT_FALSE(config.deserialize(bytes.data(), 19));
+  EXPECT_EQ(config.profileSlot, 3u);
+  EXPECT_TRUE(config.deserialize(bytes.data(), 20));
+  EXPECT_EQ(config.profileSlot, 5u);
+}
+
+TEST_F(ConfigFileTest, StartupCallsFollowResolutionAndMode) {
+  struct Case {
+    uint32_t resolution, fullscreen;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, 0, {"music", "sfx", "virtual 1024x768", "video 1024x768", "display 1024x-768"}},
+      {0, 1, {"music", "sfx", "virtual 1024x768", "video 1024x768 full"}},
+      {1, 0, {"music", "sfx", "virtual 1280x720", "video 1280x720", "display 1280x-720"}},
+      {1, 1, {"music", "sfx", "virtual 1280x720", "video 1280x720 full"}},
+      {7, 0, {"music", "sfx"}},
+      {7, 1, {"music", "sfx"}},
+  };
+  for (const Case& c : cases) {
+    oztest::WriteBytes("config.bin", Record(c.resolution, c.fullscreen, 1, 0.5f, 0.25f));
+    ConfigManager manager;
+    RecordingSink sink;
+    loadStartupConfig(manager, sink);
+    EXPECT_EQ(sink.calls, c.calls) << c.resolution << " " << c.fullscreen;
+    EXPECT_FLOAT_EQ(sink.music, 0.5f);
+    EXPECT_FLOAT_EQ(sink.effects, 0.25f);
+    // A readable file is not written again.
+    EXPECT_EQ(oztest::ReadBytes("config.bin"), Record(c.resolution, c.fullscreen, 1, 0.5f, 0.25f));
+  }
+}
+
+TEST_F(ConfigFileTest, VolumesAreClampedWhenAppliedAndKeptInTheFile) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float stored, applied;
+  } cases[] = {{-0.5f, 0.0f}, {2.0f, 1.0f}, {inf, 1.0f}, {-inf, 0.0f}, {nan, 1.0f}, {0.3f, 0.3f}};
+  for (const Case& c : cases) {
+    const Bytes file = Record(0, 0, 1, c.stored, c.stored);
+    oztest::WriteBytes("config.bin", file);
+    ConfigManager manager;
+    RecordingSink sink;
+    loadStartupConfig(manager, sink);
+    EXPECT_FLOAT_EQ(sink.music, c.applied) << c.stored;
+    EXPECT_FLOAT_EQ(sink.effects, c.applied) << c.stored;
+    EXPECT_EQ(oztest::ReadBytes("config.bin"), file) << c.stored;
+  }
+}
+
+TEST_F(ConfigFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
+  EXPECT_FALSE(manager_.save("no such folder/config.bin"));
+  oztest::WriteBytes("config.bin", kDefaultFile);
+  // The temporary file cannot be made: the options file stays as it was.
+  std::filesystem::create_directory("config.bin.tmp");
+  manager_.config().resolution = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(manager_.save("config.bin"));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("config.bin"), std::string::npos);
+  EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile);
+}
+
+TEST(ConfigManager, InstanceIsOneRecordWithTheDefaults) {
+  ConfigManager& first = ConfigManager::instance();
+  EXPECT_EQ(&first, &ConfigManager::instance());
+  EXPECT_EQ(first.config().size(), 20u);
+}
+
+}  // namespace
