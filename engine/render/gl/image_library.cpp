@@ -80,6 +80,13 @@ bool LibraryImage::Decode(const void* data, size_t size) {
   }
   if (ok) Refresh();
   ok = ok && width_ > 0 && height_ > 0 && pixels_;
+  // Damaged files can leave the library with a volume or with fewer bytes than its size
+  // says; only a whole flat RGBA picture goes on to be uploaded.
+  if (ok) {
+    const uint64_t need = uint64_t{static_cast<uint32_t>(width_)} * static_cast<uint32_t>(height_) * 4;
+    ok = ilGetInteger(IL_IMAGE_DEPTH) == 1 &&
+         static_cast<uint64_t>(static_cast<uint32_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA))) >= need;
+  }
   ilBindImage(0);
   if (!ok) {
     ilDeleteImages(1, &id_);

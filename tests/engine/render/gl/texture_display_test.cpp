@@ -374,9 +374,10 @@ TEST_F(TextureDisplayTest, DdsFilesOurReaderRefusesGoOnToTheImageLibrary) {
   const std::string log = oztest::CaptureLog([&] { texture = Load(file, 0); });
   EXPECT_NE(log.find("the image library tries it"), std::string::npos) << log;
   ASSERT_NE(texture, nullptr);
+  // Five bits of red or blue widen to 0xF8: the image library shifts, it does not scale.
   tools::Picture expected(4, 4);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) expected.Set(x, y, y < 2 ? oztest::kRed : oztest::kBlue);
+    for (int x = 0; x < 4; ++x) expected.Set(x, y, y < 2 ? 0xF80000FFu : 0x0000F8FFu);
   ExpectPicture(texture, expected);
   device_->DestroyTexture(texture);
 }
