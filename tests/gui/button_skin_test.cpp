@@ -191,3 +191,29 @@ TEST(ButtonSkinTest, NoHitWithoutImages) {
 }
 
 }  // namespace
+
+#include "gui/sub_layer.h"
+
+namespace {
+
+TEST(SubLayerTest, EveryRecordBecomesAnImageInOrder) {
+  std::vector<LayerRecord> records = {Layer("a", "a.png", 1, 2, 1, "BlendMode.MULTIPLY"),
+                                      Layer("b", "b.png", 3, 4, 0, "BlendMode.SCREEN")};
+  records[0].groupPath = records[1].groupPath = "<logo snap=right>";
+  Super_Control control;
+  control.CreateFromLayers(records, Super_Control::Registry());
+  auto* layer = dynamic_cast<Sub_Layer*>(control.implementation);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->images.size(), 2u);
+  const std::pair<const char*, int> want[] = {{"a.png", 3}, {"b.png", 7}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(layer->images[i].imagePath, want[i].first) << i;
+    EXPECT_EQ(layer->images[i].blendMode, want[i].second) << i;
+    EXPECT_EQ(layer->images[i].owner, layer) << i;
+    EXPECT_EQ(layer->images[i].bitmap, nullptr) << i;
+  }
+  layer->Draw();  // nothing loaded: nothing drawn, no crash
+  layer->UnloadResources();
+}
+
+}  // namespace
