@@ -78,7 +78,8 @@ class SaveStatusSink {
   virtual std::string currentScreenPath() = 0;
   // Closes the newest popup of the current screen and brings up the status screen
   // ("Data/data_menu/menu_saveCommunicate") with the text of textKey in its label "text".
-  // Runs update steps and frames until the screen is fully shown, so the message is seen.
+  // Runs update steps (the pointer in pixels, as the main loop passes it) and frames until
+  // the screen is fully shown, so the message is seen.
   virtual void showStatus(SaveStatusKind kind, const std::string& textKey) = 0;
   // For corrupted data, runs update steps and frames until a pointer button is released.
   virtual void hideStatus(SaveStatusKind kind) = 0;
