@@ -205,7 +205,7 @@ TEST(SaveImage, BrokenImagesOfEveryLength) {
 
 // The same through the file: a short image is corrupted data; the message waits for a
 // click, a fresh image replaces the broken one and the defaults are read from it.
-TEST(SaveImage, BrokenFilesOfEveryLength) {
+TEST(SaveImage, BrokenFilesAreReplacedByAFreshImage) {
   const std::vector<uint8_t> full = tools::SaveImageBytes(tools::FullSaveContent());
   std::vector<uint8_t> longer = full;
   longer.push_back(0x5A);
