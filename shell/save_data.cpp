@@ -265,13 +265,13 @@ bool SaveData::endOnStatusScreen(const std::string& before) {
 }
 
 bool SaveData::load() {
-  reset();
   statusShown_ = false;
-  const std::string before = screenPath();
   if (!Oz3::IsBackupSaveAccessible()) {
     showStatus(SaveStatusKind::kNoAccess, true);
     return false;
   }
+  reset();
+  const std::string before = screenPath();
   const bool first = Oz3::IsFirstStart();
   if (first) {
     std::fputs(("\n" + std::string(35, '#') + " FIRST START").c_str(), stdout);

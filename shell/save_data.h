@@ -102,9 +102,11 @@ class SaveData {
   static constexpr size_t kHighScoreSize = 26;
   static constexpr size_t kSnapshotSize = 8204;
   static constexpr size_t kProfilesOffset = 0;
-  static constexpr size_t kHighScoresOffset = kProfileCount * kProfileSize;                 // 5180
-  static constexpr size_t kSnapshotsOffset = kHighScoresOffset + kHighScoreCount * kHighScoreSize;  // 5960
-  static constexpr size_t kImageSize = kSnapshotsOffset + kSnapshotCount * kSnapshotSize;   // 46980
+  static constexpr size_t kHighScoresOffset = kProfileCount * kProfileSize;  // 5180
+  static constexpr size_t kSnapshotsOffset =
+      kHighScoresOffset + kHighScoreCount * kHighScoreSize;  // 5960
+  static constexpr size_t kImageSize =
+      kSnapshotsOffset + kSnapshotCount * kSnapshotSize;  // 46980
   static constexpr uint32_t kCreatingSaveMinMs = 500;
   // Where the flow goes after a status screen took the place of the caller's screen.
   static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_changeProfile";

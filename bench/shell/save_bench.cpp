@@ -19,7 +19,8 @@ namespace {
 class BenchFolder {
  public:
   BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "oz_bench_save-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "oz_bench_save-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir_ = pattern;
     previous_ = std::filesystem::current_path();
@@ -56,7 +57,8 @@ void BM_PlainWrite(benchmark::State& state) {
   const std::vector<uint8_t> image = FullStore().encodeImage();
   for (auto _ : state) {
     std::FILE* f = std::fopen(SaveData::kFileName, "wb");
-    if (!f || std::fwrite(image.data(), image.size(), 1, f) != 1) state.SkipWithError("write failed");
+    if (!f || std::fwrite(image.data(), image.size(), 1, f) != 1)
+      state.SkipWithError("write failed");
     if (f) std::fclose(f);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * SaveData::kImageSize);

@@ -135,7 +135,8 @@ TEST(SaveImage, NamesAreCutToTenUnitsAndReadBackCut) {
       // A character beyond 0xFFFF takes two units and is never cut in half.
       {L"Nine01234\U0001F600", L"Nine01234"},
       {L"Eight012\U0001F600", L"Eight012\U0001F600"},
-      {L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7\u0153\u20ac", L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7\u0153\u20ac"},
+      {L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7\u0153\u20ac",
+       L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7\u0153\u20ac"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
@@ -199,7 +200,8 @@ TEST(SaveImage, BrokenImagesOfEveryLength) {
   }
   SaveData untouched;
   untouched.reset();
-  for (size_t n : {0, 1, 1035, 46979}) untouched.decodeImage(std::span<const uint8_t>(full.data(), n));
+  for (size_t n : {0, 1, 1035, 46979})
+    untouched.decodeImage(std::span<const uint8_t>(full.data(), n));
   EXPECT_EQ(untouched.encodeImage(), before);
 }
 

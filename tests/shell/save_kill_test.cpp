@@ -76,7 +76,9 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewImage) {
     close(ready[1]);
     // Every other kill lands in the first save of a child, the rest in its loop.
     char byte = 0;
-    if (k % 2 == 1) ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    if (k % 2 == 1) {
+      ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    }
     close(ready[0]);
     usleep(std::uniform_int_distribution<useconds_t>(0, window)(random));
     ASSERT_EQ(kill(child, SIGKILL), 0);
