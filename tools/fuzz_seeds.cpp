@@ -13,6 +13,7 @@
 #include "tools/image_writer.h"
 #include "tools/ogg_writer.h"
 #include "tools/sample_scene.h"
+#include "tools/save_image_writer.h"
 #include "tools/scene_author.h"
 #include "tools/scene_writer.h"
 #include "tools/wav_writer.h"
@@ -294,6 +295,7 @@ bool WriteFuzzSeeds(const std::string& dir) {
   WriteFontSeeds(seeds);
   WriteSoundSeeds(seeds);
   WriteXmSeeds(seeds);
+  for (const auto& [name, bytes] : SaveImageFuzzSeeds()) seeds.Put("save_image", name, bytes);
   return WriteGuiFuzzSeeds(dir) && seeds.Ok();
 }
 
