@@ -185,7 +185,16 @@ SceneFiles WorldBackgroundsScene(int world) {
   }
   author.AddCamera("Camera001", 0, intro, introFov);
   author.AddCamera("Camera002", 0, still, stillFov);
-  return author.Finish();
+  SceneFiles files = author.Finish();
+  // The lights hang 30 above the board: a range of 30 to 60 keeps it at full strength
+  // there, where the default fall-off would leave it dim.
+  for (size_t i = 1; i < files.model.lights.size(); ++i) {
+    SceneLight& light = files.model.lights[i];
+    light.decay_inv = 1;
+    light.far_atten_start = {30.0f};
+    light.far_atten_end = {60.0f};
+  }
+  return files;
 }
 
 SceneFiles WorldElementsScene(int world) {
