@@ -237,7 +237,6 @@ TEST_P(GameOnScreen, FiveExplosionsPlayAtOnce) {
 }
 
 TEST_P(GameOnScreen, AMapOfEveryWorldOnScreen) {
-  if (GetParam() == Kind::kArb) GTEST_SKIP() << "one set of pictures is enough";
   for (int world = 1; world <= 4; ++world) {
     SCOPED_TRACE(world);
     Start(250 * (world - 1) + 1);
@@ -251,7 +250,7 @@ TEST_P(GameOnScreen, AMapOfEveryWorldOnScreen) {
     t.game.draw();
     testing::internal::GetCapturedStdout();
     render.FinishFrame(true, true, 1, false);
-    Screenshot(target, "world_" + std::to_string(world) + ".png");
+    Screenshot(target, "world_" + std::to_string(world) + (GetParam() == Kind::kArb ? "_arb" : "_fixed") + ".png");
   }
 }
 
