@@ -133,7 +133,8 @@ void game_Brixel_Base::drawScene(int mode) {
       Oz3::gRender->SetCameraLookAt(c.eye, c.target, c.up, c.fov, 0.15f, 0.1f, 3000.0f);
     }
   }
-  std::printf("anim frame: %f\n", frameOf(animTime));
+  // Only frames that reach a device are drawn; the headless player's output stays clean.
+  if (Oz3::gRender) std::printf("anim frame: %f\n", frameOf(animTime));
   if (worldBackgrounds) {
     worldBackgrounds->DrawAt(0, 0, -0.01f, 0, 0, 0, std::fmod(frameOf(animTime), 100.0f), boardMask.layers(), 1,
                              1, 1, 1, 1);

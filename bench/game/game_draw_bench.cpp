@@ -1,6 +1,7 @@
 // One drawn game frame of a 1 000-brick board of the generated world 1 under Mesa (needs a
 // display), beside drawing the same meshes with one draw each from a plain loop.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,27 @@ using namespace Brixel;
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
+
+// Standard output (the loaders' and every frame's lines) goes nowhere while the object
+// lives; the benchmark's own report comes after.
+class Quiet {
+ public:
+  Quiet() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    int fd = open("/dev/null", O_WRONLY);
+    dup2(fd, 1);
+    close(fd);
+  }
+  ~Quiet() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
 
 // The render facade started as the game starts it, world 1's scenes in a folder of their
 // own, and a game on a 1 000-brick board with that world assigned.
@@ -45,8 +67,7 @@ struct DrawSetup {
     Oz3::SetVideoMode(kWidth, kHeight, false);
     Oz3::SetDisplayMode(kWidth, -kHeight);
     Oz3::GetRender().Init();
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);  // the loaders' and the frame's lines
-    (void)quiet;
+    Quiet quiet;
     backgrounds.Load("Data/data_pc/W1_backgrounds.3DN", 0);
     elements.Load("Data/data_pc/W1_elements.3DN", 0);
     boards.Load("Data/data_pc/W1_boards.3DN", 0);
@@ -80,6 +101,7 @@ DrawSetup& Setup() {
 void BM_GameFrame1000Bricks(benchmark::State& state) {
   DrawSetup& s = Setup();
   Oz3::Render& render = Oz3::GetRender();
+  Quiet quiet;
   for (auto _ : state) {
     render.BeginScreenFrame();
     s.game.draw();
@@ -94,6 +116,7 @@ void BM_PlainLoop1000Bricks(benchmark::State& state) {
   DrawSetup& s = Setup();
   Oz3::Render& render = Oz3::GetRender();
   const CameraView& c = s.game.view.game;
+  Quiet quiet;
   for (auto _ : state) {
     render.BeginScreenFrame();
     render.SetCameraLookAt(c.eye, c.target, c.up, c.fov, 0.15f, 0.1f, 3000.0f);
