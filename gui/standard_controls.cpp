@@ -1,9 +1,14 @@
 #include "gui/standard_controls.h"
 
+#include "gui/sub_button.h"
 #include "gui/sub_label.h"
 
 void RegisterStandardControls(Super_Control::Registry& registry) {
   // Prototypes live for the whole process; instances made from them never replace them.
+  static Sub_Button button;
   static Sub_Label label;
+  RegisterControlPrototype(registry, "button", &button);
+  RegisterControlPrototype(registry, "checkbox", &button);
+  RegisterControlPrototype(registry, "radio", &button);
   RegisterControlPrototype(registry, "label", &label);
 }

@@ -11,8 +11,10 @@
 
 #include "engine/render/bitmap.h"
 #include "engine/render/font.h"
+#include "engine/render/core/image.h"
 #include "engine/render/render.h"
 #include "engine/window/screen.h"
+#include "gui/button_skin.h"
 #include "gui/control.h"
 #include "gui/control_env.h"
 #include "gui/standard_controls.h"
@@ -92,6 +94,19 @@ class ControlTest : public testing::Test {
     const std::string path = dir.file(name);
     tools::WriteTextFile(path, "picture " + name);
     return path;
+  }
+
+  // Every pixel of a loaded bitmap made opaque white (loaded textures start transparent,
+  // and transparent pixels never hit).
+  void Opaque(Oz3::Bitmap* bitmap) {
+    if (!bitmap || !bitmap->IsReady()) return;
+    DeviceTexture* texture = bitmap->GetTextureObject()->texture;
+    std::vector<uint8_t> pixels(static_cast<size_t>(texture->width) * texture->height * 4, 0xFF);
+    device.CreateTexture(kTextureRgba, texture->width, texture->height, pixels.data(),
+                         texture->flags, texture);
+  }
+  void Opaque(ButtonSkin& skin) {
+    for (SpriteRef& image : skin.images) Opaque(image.bitmap);
   }
 
   // The style "normal" (and any other name) in the fixed font.
