@@ -2,6 +2,7 @@
 
 #include "gui/sub_button.h"
 #include "gui/sub_label.h"
+#include "gui/text_box.h"
 
 void RegisterStandardControls(Super_Control::Registry& registry) {
   // Prototypes live for the whole process; instances made from them never replace them.
@@ -10,5 +11,7 @@ void RegisterStandardControls(Super_Control::Registry& registry) {
   RegisterControlPrototype(registry, "button", &button);
   RegisterControlPrototype(registry, "checkbox", &button);
   RegisterControlPrototype(registry, "radio", &button);
+  static Sub_TextBox textBox;
   RegisterControlPrototype(registry, "label", &label);
+  RegisterControlPrototype(registry, "textbox", &textBox);
 }
