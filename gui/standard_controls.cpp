@@ -1,5 +1,7 @@
 #include "gui/standard_controls.h"
 
+#include "gui/progress_bar.h"
+#include "gui/slider.h"
 #include "gui/sub_button.h"
 #include "gui/sub_label.h"
 #include "gui/text_box.h"
@@ -14,4 +16,8 @@ void RegisterStandardControls(Super_Control::Registry& registry) {
   static Sub_TextBox textBox;
   RegisterControlPrototype(registry, "label", &label);
   RegisterControlPrototype(registry, "textbox", &textBox);
+  static Sub_Slider slider;
+  static Sub_ProgressBar progressBar;
+  RegisterControlPrototype(registry, "slider", &slider);
+  RegisterControlPrototype(registry, "progressbar", &progressBar);
 }
