@@ -1,5 +1,8 @@
 #include "gui/standard_controls.h"
 
+#include "gui/background.h"
+#include "gui/canvas.h"
+#include "gui/inventory.h"
 #include "gui/progress_bar.h"
 #include "gui/slider.h"
 #include "gui/sub_button.h"
@@ -20,4 +23,12 @@ void RegisterStandardControls(Super_Control::Registry& registry) {
   static Sub_ProgressBar progressBar;
   RegisterControlPrototype(registry, "slider", &slider);
   RegisterControlPrototype(registry, "progressbar", &progressBar);
+  static Sub_Canvas canvas;
+  static Sub_Background background;
+  static Sub_Cursor cursor;
+  static Sub_Inventory inventory;
+  RegisterControlPrototype(registry, "canvas", &canvas);
+  RegisterControlPrototype(registry, "background", &background);
+  RegisterControlPrototype(registry, "cursor", &cursor);
+  RegisterControlPrototype(registry, "inventory", &inventory);
 }
