@@ -7,6 +7,7 @@
 #include "gui/slider.h"
 #include "gui/sub_button.h"
 #include "gui/sub_label.h"
+#include "gui/sub_list.h"
 #include "gui/text_box.h"
 
 void RegisterStandardControls(Super_Control::Registry& registry) {
@@ -31,4 +32,6 @@ void RegisterStandardControls(Super_Control::Registry& registry) {
   RegisterControlPrototype(registry, "background", &background);
   RegisterControlPrototype(registry, "cursor", &cursor);
   RegisterControlPrototype(registry, "inventory", &inventory);
+  static Sub_List list;
+  RegisterControlPrototype(registry, "list", &list);
 }
