@@ -17,6 +17,7 @@
 #include "gui/button_skin.h"
 #include "gui/control.h"
 #include "gui/control_env.h"
+#include "gui/layers_file.h"
 #include "gui/standard_controls.h"
 #include "gui/text_style.h"
 #include "tests/support/recording_device.h"
@@ -139,6 +140,28 @@ class ControlTest : public testing::Test {
       control->resourcesLoaded = true;
     }
     return dynamic_cast<T*>(control->implementation);
+  }
+
+  // Every top-level group of a layer list becomes a control, in file order, as a screen
+  // makes them; layers outside groups (styles) are left out.
+  std::vector<Super_Control*> MakeScreen(const LayersFile& file, bool load = true) {
+    std::vector<Super_Control*> made;
+    std::vector<LayerRecord> group;
+    std::string current;
+    auto flush = [&] {
+      if (group.empty()) return;
+      Make(group, load);
+      made.push_back(controls.back().get());
+      group.clear();
+    };
+    for (const LayerRecord& record : file.layers) {
+      const std::string top = record.groupPath.substr(0, record.groupPath.find('/'));
+      if (top != current) flush();
+      current = top;
+      if (!top.empty()) group.push_back(record);
+    }
+    flush();
+    return made;
   }
 
   // One GUI step with the pointer at (x, y) and these button bits; updates the controls.
