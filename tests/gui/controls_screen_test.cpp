@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/layers_file.h"
+#include "gui/standard_controls.h"
 #include "gui/sub_list.h"
 #include "tests/gui/control_test_support.h"
 #include "tools/screen_writer_controls.h"
@@ -34,6 +35,30 @@ TEST_F(ControlsScreenTest, EveryGroupBecomesItsControl) {
   EXPECT_EQ(list->collections[0].items[0].name, "one");
   EXPECT_EQ(list->collections[0].items[1].text, L"Level two");
   EXPECT_EQ(list->totalColumns, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StandardControls, RegisterEveryWordOnceAndKeepThePrototypes) {
+  Super_Control::Registry registry;
+  RegisterStandardControls(registry);
+  std::vector<std::string> words;
+  for (const auto& entry : registry) words.push_back(entry.first);
+  EXPECT_EQ(words, (std::vector<std::string>{"background", "button", "canvas", "checkbox",
+                                             "cursor", "inventory", "label", "list",
+                                             "progressbar", "radio", "slider", "textbox"}));
+  EXPECT_EQ(registry.at("button"), registry.at("checkbox"));
+  EXPECT_EQ(registry.at("button"), registry.at("radio"));
+  const Super_Control::Registry first = registry;
+  RegisterStandardControls(registry);
+  EXPECT_EQ(registry, first);
+  // An instance made later never takes a word's place.
+  Super_Control::Sub_Controll* made = registry.at("slider")->Create();
+  RegisterControlPrototype(registry, "slider", made);
+  EXPECT_EQ(registry.at("slider"), first.at("slider"));
+  delete made;
 }
 
 }  // namespace
