@@ -66,6 +66,7 @@ class ProbeButton : public Super_Control::Sub_Controll {
   bool IsPressed() override { return skin.IsPressed(); }
   bool IsClicked() override { return skin.IsClicked(); }
   void CancelPress() override { skin.CancelPress(); }
+  void SetPressed(bool pressed) override { skin.SetPressed(pressed); }
   void SetText(std::wstring value) override { text = value; }
   std::wstring GetText() override { return text; }
   float GetValue() override { return value; }
