@@ -68,12 +68,15 @@ std::vector<std::string> GuiScreen::Load(std::string folder) {
     fadeInColour = manager->fadeInColour;
     fadeOutColour = manager->fadeOutColour;
   }
+  LayersFile file;
+  file.Load(folder);
+  return Build(folder, file);
+}
+
+std::vector<std::string> GuiScreen::Build(const std::string& folder, const LayersFile& file) {
   folderPath = folder;
   const size_t lastSlash = folder.rfind('/');
   shortName = lastSlash != std::string::npos && lastSlash > 0 ? folder.substr(lastSlash + 1) : folder;
-
-  LayersFile file;
-  file.Load(folder);
   designWidth = file.designWidth;
   designHeight = file.designHeight;
   const std::vector<LayerRecord>& records = file.layers;

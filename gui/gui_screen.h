@@ -11,6 +11,7 @@
 #include "gui/sprite_ref.h"
 
 class GuiManager;
+class LayersFile;
 class TextStyle;
 
 namespace Oz3 {
@@ -46,6 +47,8 @@ class GuiScreen {
 
   // Builds the screen; returns the link values, sorted and without duplicates.
   std::vector<std::string> Load(std::string folder);
+  // What Load does once the layer list is read (the settings already copied).
+  std::vector<std::string> Build(const std::string& folder, const LayersFile& file);
   void Update(float dt);
   void Draw();
   void StartFadeIn();
