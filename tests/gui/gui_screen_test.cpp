@@ -188,6 +188,10 @@ TEST_F(GuiScreenTest, FadeStateMachine) {
        0.0f},
       {"fade-in of time 0 is complete", true, 0.0f, 1, true, 1, GuiScreen::kShown, 0.0f},
       {"fade-in of a negative time is complete", true, -3.0f, 1, true, 1, GuiScreen::kShown, 0.0f},
+      // Times read from a file through atof: "nan" and "1e99" must not stall the screen.
+      {"fade-in of no number is complete", true, NAN, 1, true, 1, GuiScreen::kShown, 0.0f},
+      {"fade-in of an endless time is complete", true, INFINITY, 1, true, 1, GuiScreen::kShown,
+       0.0f},
       {"fade-out halfway", false, 0.4f, 1, true, 2, GuiScreen::kFadingOut, 0.5f},
       {"fade-out done keeps its colour", false, 0.4f, 1, true, 6, GuiScreen::kFadedOut, 1.0f},
       {"fade-out of time 0 is complete", false, 0.0f, -1, true, 2, GuiScreen::kFadedOut, -1.0f},
