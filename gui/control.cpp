@@ -1,5 +1,6 @@
 #include "gui/control.h"
 
+#include "gui/gui_manager.h"
 #include "gui/sub_layer.h"
 
 void Super_Control::Sub_Controll::Init(const std::vector<LayerRecord>&, const MarkupTag&) {}
@@ -81,4 +82,22 @@ void Super_Control::CreateFromLayers(const std::vector<LayerRecord>& records,
   implementation->screen = screen;
   implementation->manager = manager;
   implementation->Init(records, tag);
+}
+
+void Super_Control::Update() {
+  if (!implementation) return;
+  implementation->Update();
+  enum { kOnPressed, kOnClicked, kAlways, kOnPointerOver };
+  int entries[2] = {-1, -1};
+  if (scriptEntries[kOnPointerOver] > 0 && implementation->IsMouseOver())
+    entries[0] = scriptEntries[kOnPointerOver];
+  else if (scriptEntries[kAlways] > 0)
+    entries[0] = scriptEntries[kAlways];
+  if (scriptEntries[kOnPressed] > 0 && implementation->IsPressed()) entries[1] = scriptEntries[kOnPressed];
+  if (manager) {
+    for (int entry : entries)
+      if (entry > 0) manager->RunScript(entry);
+    if (scriptEntries[kOnClicked] > 0 && implementation->IsClicked())
+      manager->RunScript(scriptEntries[kOnClicked]);
+  }
 }

@@ -65,6 +65,9 @@ class Super_Control {
     virtual void SetImage(Oz3::Bitmap* bitmap);
     virtual void SetImageFile(const std::string& file);
     virtual ControlRect GetRect() { return ControlRect(); }
+    // Forgets a press without a click: the release a hidden control or a retiring popup
+    // sees must not count as one.
+    virtual void CancelPress() {}
 
     GuiManager* manager = nullptr;
     GuiScreen* screen = nullptr;
@@ -86,6 +89,8 @@ class Super_Control {
   // last registry key, in key order, that the first record's group tag holds wins.
   void CreateFromLayers(const std::vector<LayerRecord>& records);
   void CreateFromLayers(const std::vector<LayerRecord>& records, const Registry& registry);
+  // One step: the implementation's update, then the script entry points (never set here).
+  void Update();
 
   GuiScreen* screen = nullptr;
   GuiManager* manager = nullptr;

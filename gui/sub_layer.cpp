@@ -1,7 +1,11 @@
 #include "gui/sub_layer.h"
 
+#include "gui/gui_screen.h"
+
 void Sub_Layer::Init(const std::vector<LayerRecord>& groupRecords, const MarkupTag&) {
   records = groupRecords;
+  // A control made by a screen snaps against that screen's frame.
+  if (screen && frame.screenWidth == 0 && frame.screenHeight == 0) frame = screen->Frame();
   images.clear();
   images.reserve(records.size());
   for (const LayerRecord& record : records) images.push_back(SpriteRef::FromLayer(this, record, frame));

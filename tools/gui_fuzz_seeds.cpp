@@ -40,6 +40,7 @@ bool WriteGuiFuzzSeeds(const std::string& root) {
   const ScreenWriter screen = SeedScreen();
   bool ok = WriteTextFile(root + "/layers_file/layers_QV.txt", screen.LayersText());
   ok = WriteTextFile(root + "/layers_file/paths.txt", screen.PathsText()) && ok;
+  ok = WriteTextFile(root + "/gui_screen/layers_QV.txt", FeatureScreenLayers()) && ok;
 
   const char* tags[] = {"<button name=ok>", "<a v=w,x;y|z>", "<label text=\"a b\"\"c\">",
                         "/<list name=maps hide>/<normal>"};

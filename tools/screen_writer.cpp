@@ -218,4 +218,44 @@ bool ScreenWriter::Write(const std::string& folder) const {
   return ok;
 }
 
+std::string FeatureScreenLayers() {
+  ScreenWriter writer(1024, 768);
+  ScreenLayer layer;
+  layer.width = 40;
+  layer.height = 20;
+  layer.image.kind = LayerImage::Kind::kNone;
+  const auto add = [&](const std::string& name) {
+    layer.name = name;
+    writer.Layer(layer);
+  };
+  writer.BeginGroup(
+      "<screen fadein_time=0.5 fadeout_time=0 fadein=black fadeout=white sound_in=in.wav "
+      "loading_screen=static loading_screen_file=menu>");
+  add("<marker>");
+  writer.EndGroup();
+  writer.Style({"title", "fonts/title.png", "fonts/title.data", 0xFF204080, 1, 2, 1, 1});
+  add("<loose link=other>");
+  writer.BeginGroup("<button name=go link=credits>");
+  add("<normal>");
+  add("<clicked>");
+  writer.EndGroup();
+  writer.BeginGroup("<tabs name=opts>");
+  writer.BeginGroup("<button name=t1 tab_link=video>");
+  add("<normal>");
+  writer.EndGroup();
+  writer.BeginGroup("<button name=t2 tab_link=sound>");
+  add("<normal>");
+  writer.EndGroup();
+  for (const char* page : {"video", "sound"}) {
+    writer.BeginGroup(std::string("<page tab=") + page + ">");
+    writer.BeginGroup("<slider name=level>");
+    add("<normal>");
+    writer.EndGroup();
+    add("<loose>");
+    writer.EndGroup();
+  }
+  writer.EndGroup();
+  return writer.LayersText();
+}
+
 }  // namespace tools

@@ -119,4 +119,9 @@ class ScreenWriter {
 // Pictures of the layer kinds, also for tests that check what a layer shows.
 Picture DrawLayerImage(const LayerImage& image, int width, int height);
 
+// The layer list of a menu screen with every screen-level feature: the screen tag with its
+// fades, sounds and a loading screen naming itself, a style, links, a tab group with two
+// buttons and two pages, and a control outside any group.
+std::string FeatureScreenLayers();
+
 }  // namespace tools
