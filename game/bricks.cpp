@@ -187,7 +187,8 @@ void game_Brixel_Base::destroyBrick(Brick* k, bool silent) {
     return;
   }
   // A blast sets the chance to 0: then nothing drops at all.
-  if (capsules.size() < 2 && ticksSinceDrop > 240 && dropChance > 0 && rand() % 100 <= dropChance) {
+  if (capsules.size() < 2 && ticksSinceDrop > 240 && dropChance > 0 &&
+      rand() % 100 <= dropChance) {
     ticksSinceDrop = 0;
     spawnRandomCapsule(k->shape->center());
   }

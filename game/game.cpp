@@ -243,15 +243,29 @@ int game_Brixel_Base::part(const char* name) const {
   return it == partIndex.end() ? -1 : it->second;
 }
 
-// Capsules come with their own issue; until then nothing drops.
-void game_Brixel_Base::buildBonusTable() {
-  bonusWeights.clear();
-  bonusDurations.clear();
-  bonusWeightTotal = 0;
+// The top centre of the board; the falling-capsule rules do not apply here.
+void game_Brixel_Base::dropEndLevelCapsule() {
+  int32_t width = kBoardWidth;
+  getBoardWidth(width);
+  spawnCapsule(19, Vec2fx(0, -width / 2));
 }
-void game_Brixel_Base::spawnRandomCapsule(const Vec2fx&) {}
-void game_Brixel_Base::dropEndLevelCapsule() {}
-void game_Brixel_Base::catchCapsule(Ball*) {}
+
+void game_Brixel_Base::catchCapsule(Ball* capsule) {
+  if (!capsule) return;
+  int type = capsule->type;
+  auto d = bonusDurations.find(type);
+  int duration = d == bonusDurations.end() ? 0 : d->second;
+  if (duration != 0) {
+    auto it = std::find_if(activeEffects.begin(), activeEffects.end(),
+                           [type](const auto& e) { return e.first == type; });
+    if (it != activeEffects.end())
+      it->second = duration;
+    else
+      activeEffects.emplace_back(type, duration);
+  }
+  markHudDirty();
+  showBonusNotice(type);
+}
 void game_Brixel_Base::fireWeapons() {
   if (rocketArmed) {
     if (rockets > 0) --rockets;

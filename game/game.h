@@ -152,7 +152,10 @@ class game_Brixel_Base : public gameTemplate {
   void buildPartTable();
   int part(const char* name) const;
   void buildBonusTable();
-  void spawnRandomCapsule(const Brixel::Vec2fx& at);
+  void spawnRandomCapsule(const Brixel::Vec2fx& at, int tries = 0);
+  Brixel::Ball* spawnCapsule(int type, const Brixel::Vec2fx& at);
+  bool isCapsuleFalling(int type) const;
+  bool acceptsCapsule(int type) const;
   void dropEndLevelCapsule();
   void catchCapsule(Brixel::Ball* capsule);
   void fireWeapons();
@@ -191,7 +194,8 @@ class game_Brixel_Base : public gameTemplate {
   Brixel::Brick* wallBrick = nullptr;
   bool cameraShake = false;
   std::map<std::string, int> partIndex;
-  std::map<int, int> bonusWeights, bonusDurations;
+  std::vector<std::pair<int, int>> bonusWeights;  // (type, weight), heaviest first
+  std::map<int, int> bonusDurations;
   int bonusWeightTotal = 0;
   int dropChance = 70;
   std::vector<Brixel::Ball*> capsules;
