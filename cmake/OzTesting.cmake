@@ -19,10 +19,13 @@ function(oz_add_test name)
     TEST_LIST ${name}_TESTS)
   # The discovery flattens its PROPERTIES into one list, which loses a second label; the
   # properties are set on the discovered tests afterwards instead. Tests that open
-  # windows share one display, its input focus and its pointer: they run one at a time.
+  # windows each take a display of their own from ctest's "displays" resource (its input
+  # focus and pointer with it; see tests/support/ctest_display.cpp), so they run in
+  # parallel when scripts/test hands ctest its spec of displays.
   set(extra_properties "")
   if("display" IN_LIST T_LABELS)
-    set(extra_properties "RESOURCE_LOCK x_display")
+    set(extra_properties "RESOURCE_GROUPS displays:1")
+    target_link_libraries(${name} PRIVATE oz_test_display)
   endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"

@@ -7,6 +7,7 @@
 #include "tools/byte_writer.h"
 #include "tools/font_writer.h"
 #include "tools/language_folder_writer.h"
+#include "tools/map_writer.h"
 #include "tools/ogg_writer.h"
 #include "tools/xm_writer.h"
 
@@ -39,6 +40,8 @@ bool WriteDemoTree(const std::string& root) {
   ok = !click.empty() && WriteFile(base + "Data/sounds/options_click.ogg", click) && ok;
   for (const char* code : kLanguageCodes)
     ok = WriteLanguageFolder(base + "Data/localization/" + code, DemoLanguageTexts(code)) && ok;
+  ok = BrixelData::writeAllMaps(base + "Data/maps_pc") && ok;
+  ok = BrixelData::writeWorldTexts(base + "Data") && ok;
   return ok;
 }
 

@@ -4,7 +4,9 @@
 //   brixel-data image <file> <width> <height> [RRGGBBAA]   a plain picture of one colour
 //   brixel-data scene <file.3dn>  writes the sample scene with its library and side file
 //   brixel-data lint <file.3dn>   lists what in a scene will load but draw wrongly
+//   brixel-data validate-maps <folder>  checks maps 0001-1001.map in a folder
 //   brixel-data xm <file> [0-4]   writes a demo music module (0 the menu's, 1-4 the worlds')
+//   brixel-data fuzz-seeds <dir>  writes small valid inputs for every fuzz target
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,9 @@
 #include "tools/byte_writer.h"
 #include "tools/demo_tree.h"
 #include "tools/font_writer.h"
+#include "tools/fuzz_seeds.h"
 #include "tools/image_writer.h"
+#include "tools/map_writer.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_lint.h"
 #include "tools/xm_writer.h"
@@ -96,13 +100,33 @@ int RunLint(int argc, char** argv) {
   return problems.empty() ? 0 : 1;
 }
 
+int RunFuzzSeeds(int argc, char** argv) {
+  if (argc != 1) return 2;
+  if (!tools::WriteFuzzSeeds(argv[0])) {
+    std::fprintf(stderr, "brixel-data: could not write the fuzz seeds to %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
+int RunValidateMaps(int argc, char** argv) {
+  if (argc != 1) return 2;
+  std::string report;
+  int bad = BrixelData::validateMapDir(argv[0], report);
+  std::fputs(report.c_str(), stdout);
+  std::printf("%d of 1001 maps broken\n", bad);
+  return bad == 0 ? 0 : 1;
+}
+
 const Command kCommands[] = {
     {"demo", "demo <folder>", &RunDemo},
     {"font", "font <image.png> <data> [text|codes] [pixel size]", &RunFont},
     {"image", "image <file.png|.bmp|.tga|.jpg> <width> <height> [RRGGBBAA]", &RunImage},
     {"scene", "scene <file.3dn>", &RunScene},
     {"lint", "lint <file.3dn>", &RunLint},
+    {"validate-maps", "validate-maps <folder>", &RunValidateMaps},
     {"xm", "xm <file> [0-4]", &RunXm},
+    {"fuzz-seeds", "fuzz-seeds <dir>", &RunFuzzSeeds},
 };
 
 int Usage() {

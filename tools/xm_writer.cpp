@@ -152,7 +152,8 @@ std::vector<uint8_t> WriteXm(const XmModuleDef& m) {
   w.U8(0x1A);
   w.FixedText("brixel-data", 20);
   w.U16(kVersion);
-  w.U32(kHeaderSize);
+  const uint32_t headerSize = m.headerSize.value_or(kHeaderSize);
+  w.U32(headerSize);
   w.U16(static_cast<uint16_t>(m.orders.size()));
   w.U16(static_cast<uint16_t>(m.restart));
   w.U16(static_cast<uint16_t>(m.channels));
@@ -161,7 +162,9 @@ std::vector<uint8_t> WriteXm(const XmModuleDef& m) {
   w.U16(m.linear ? 1 : 0);
   w.U16(static_cast<uint16_t>(m.speed));
   w.U16(static_cast<uint16_t>(m.bpm));
-  for (int i = 0; i < 256; ++i) w.U8(i < static_cast<int>(m.orders.size()) ? m.orders[i] : 0);
+  // The header size counts the 20 bytes above and the order table that follows them.
+  const uint32_t tableBytes = headerSize > 20 ? headerSize - 20 : 0;
+  for (uint32_t i = 0; i < tableBytes; ++i) w.U8(i < m.orders.size() && i < 256 ? m.orders[i] : 0);
   for (const XmPatternDef& p : m.patterns) WritePattern(w, p);
   for (const XmInstrumentDef& ins : m.instruments) WriteInstrument(w, ins);
   return w.Take();

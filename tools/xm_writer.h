@@ -96,6 +96,10 @@ struct XmModuleDef {
   int bpm = 125;
   int restart = 0;
   std::vector<uint8_t> orders;
+  // The header size field; the order table written is header size - 20 bytes long (orders,
+  // then zeros). Unset: 276, the full 256-entry table. Trackers that keep only the orders
+  // in use write 20 + the song length.
+  std::optional<uint32_t> headerSize;
   std::vector<XmPatternDef> patterns;
   std::vector<XmInstrumentDef> instruments;
 };

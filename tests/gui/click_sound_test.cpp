@@ -7,7 +7,7 @@
 #include "engine/sound/sound.h"
 #include "gui/gui_resource_cache.h"
 #include "gui/text_table.h"
-#include "tests/sound/sound_test_support.h"
+#include "tests/engine/sound/sound_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/byte_writer.h"
 #include "tools/language_folder_writer.h"

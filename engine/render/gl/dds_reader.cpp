@@ -180,11 +180,6 @@ bool ReadDds(const void* data, size_t size, uint32_t maxDimension, DdsImage& ima
   if (cubeMap && (caps2 & kCaps2AllFaces) != kCaps2AllFaces)
     return Fail(reason, "cube map without all six faces");
   if (cubeMap && width != height) return Fail(reason, "cube map faces are not square");
-  // Block-compressed images are made of whole blocks, except the smallest ones.
-  if (IsCompressed(format) && ((width > 4 && width % 4) || (height > 4 && height % 4)))
-    return Fail(reason, "compressed size " + std::to_string(width) + "x" + std::to_string(height) +
-                            " not in whole blocks");
-
   int levels = 1;
   if (((flags & kFlagMipmapCount) || (caps & kCapsMipmap)) && mipCount > 0) {
     if (mipCount > static_cast<uint32_t>(FullChainLevels(width, height)))
@@ -211,6 +206,16 @@ bool ReadDds(const void* data, size_t size, uint32_t maxDimension, DdsImage& ima
   image.height = height;
   image.cubeMap = cubeMap;
   image.levels = levels;
+  // A compressed level whose height is neither below 4 nor whole blocks cannot be turned
+  // over block by block: its picture would move by the unused rows of its last block row.
+  // Such an image keeps its rows top first. Cube maps are always turned, as their faces
+  // are expected to be.
+  if (IsCompressed(format) && !cubeMap) {
+    for (int level = 0; level < levels; ++level) {
+      const uint32_t h = height >> level ? height >> level : 1;
+      if (h > 4 && h % 4 != 0) image.rowsBottomFirst = false;
+    }
+  }
   image.pixels.resize(static_cast<size_t>(total));
   const uint8_t* source = in.Current();
   size_t offset = 0;
@@ -221,7 +226,10 @@ bool ReadDds(const void* data, size_t size, uint32_t maxDimension, DdsImage& ima
       s.height = height >> level ? height >> level : 1;
       s.offset = offset;
       s.size = static_cast<size_t>(DdsSurfaceBytes(format, s.width, s.height));
-      FlipDdsSurface(format, s.width, s.height, source + offset, image.pixels.data() + offset);
+      if (image.rowsBottomFirst)
+        FlipDdsSurface(format, s.width, s.height, source + offset, image.pixels.data() + offset);
+      else
+        std::memcpy(image.pixels.data() + offset, source + offset, s.size);
       image.surfaces.push_back(s);
       offset += s.size;
     }

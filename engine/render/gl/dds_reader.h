@@ -1,7 +1,9 @@
 // Our reader of DirectDraw Surface files held in memory: uncompressed 8, 24 and 32-bit
-// pixels, DXT1, DXT3 and DXT5, mipmap chains and cube maps. It checks the whole layout
-// before anything is copied, and hands the surfaces over with their rows bottom first,
-// OpenGL's order (DDS stores them top first), so the texture is marked flipped.
+// pixels, DXT1, DXT3 and DXT5 (of any size: a level holds ceil(w/4) x ceil(h/4) blocks),
+// mipmap chains and cube maps. It checks the whole layout before anything is copied, and
+// hands the surfaces over with their rows bottom first, OpenGL's order (DDS stores them
+// top first), so the texture is marked flipped; a compressed image with a level that
+// cannot be turned over exactly keeps its rows top first instead.
 // No graphics API here.
 #pragma once
 
@@ -44,6 +46,8 @@ struct DdsImage {
   uint32_t height = 0;
   bool cubeMap = false;
   int levels = 1;
+  // The surfaces' rows are bottom first (turned over); false: top first as stored.
+  bool rowsBottomFirst = true;
   // Faces (six for a cube map: +X, -X, +Y, -Y, +Z, -Z) of levels each, largest level first.
   std::vector<DdsSurface> surfaces;
   std::vector<uint8_t> pixels;  // every surface, rows bottom first

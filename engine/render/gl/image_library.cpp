@@ -1,5 +1,8 @@
 #include "engine/render/gl/image_library.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <IL/il.h>
 #include <IL/ilu.h>
 
@@ -22,6 +25,22 @@ bool FormatHasAlpha(ILint format) {
     return palette == IL_PAL_RGBA32 || palette == IL_PAL_BGRA32;
   }
   return false;
+}
+
+// The image library's PNG reader spins for ever on a chunk that claims more bytes than the
+// file holds, so a PNG goes to it only when every chunk length fits the bytes left.
+bool PngChunksFit(const uint8_t* bytes, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return true;  // not a PNG
+  size_t at = 8;
+  while (at < size) {
+    if (size - at < 12) return false;
+    const uint64_t length = (uint64_t{bytes[at]} << 24) | (uint64_t{bytes[at + 1]} << 16) |
+                            (uint64_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length > size - at - 12) return false;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return true;
 }
 }  // namespace
 
@@ -48,6 +67,7 @@ void LibraryImage::Refresh() {
 bool LibraryImage::Decode(const void* data, size_t size) {
   Release();
   if (!data || size == 0 || size > 0xFFFFFFFFu) return false;
+  if (!PngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
   MutexLock lock(GetImageLibraryMutex());
   ilGenImages(1, &id_);
   Bind();
@@ -60,6 +80,13 @@ bool LibraryImage::Decode(const void* data, size_t size) {
   }
   if (ok) Refresh();
   ok = ok && width_ > 0 && height_ > 0 && pixels_;
+  // Damaged files can leave the library with a volume or with fewer bytes than its size
+  // says; only a whole flat RGBA picture goes on to be uploaded.
+  if (ok) {
+    const uint64_t need = uint64_t{static_cast<uint32_t>(width_)} * static_cast<uint32_t>(height_) * 4;
+    ok = ilGetInteger(IL_IMAGE_DEPTH) == 1 &&
+         static_cast<uint64_t>(static_cast<uint32_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA))) >= need;
+  }
   ilBindImage(0);
   if (!ok) {
     ilDeleteImages(1, &id_);

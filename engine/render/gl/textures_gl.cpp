@@ -300,19 +300,18 @@ DeviceTexture* Device_GL::LoadTexture(void* data, uint32_t size, uint32_t flags,
       reason = "size above " + std::to_string(maxTextureSize_);
       ok = false;
     }
-    // A broken DDS goes nowhere else: the image library's reader is not to see it.
+    // A DDS file our reader refuses may still be one the image library reads (other pixel
+    // formats, volumes): it goes there like a file without compression.
     if (!ok) {
-      Oz3::Log(kLogLevel, "OpenGL device: %s is not a DDS file this device reads: %s", name,
-               reason.c_str());
-      return nullptr;
-    }
-    if (features_.textureCompression) {
+      Oz3::Log(kLogLevel, "OpenGL device: %s is not a DDS file this device reads: %s; the image library tries it",
+               name, reason.c_str());
+    } else if (features_.textureCompression) {
       auto record = std::make_unique<DeviceTexture>();
       record->flags = flags;
       DDS_uploader upload(*this, dds, *record, anisotropy_);
       RunTask(&upload);
       Oz3::Log(kLogLevel, "DDS %d %s", MillisecondsSince(start), name);
-      record->flipped = 1;
+      record->flipped = dds.rowsBottomFirst ? 1 : 0;
       if (width) *width = static_cast<int>(dds.width);
       if (height) *height = static_cast<int>(dds.height);
       return record.release();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "engine/core/byte_reader.h"
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
@@ -16,16 +18,27 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     std::fprintf(stderr, "Warning: can't open %s\n", path.c_str());
     return false;
   }
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(file) : -1;
-  ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(static_cast<size_t>(size));
-    ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+  // A folder opens too, and its "size" from the end position is 2^63 - 1: only a regular
+  // file's size from the file system is believed.
+  struct stat st;
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(file);
+    out.clear();
+    std::fprintf(stderr, "Warning: %s is not a file\n", path.c_str());
+    return false;
   }
+  if (static_cast<uint64_t>(st.st_size) > kMaxWholeFileBytes) {
+    std::fclose(file);
+    out.clear();
+    std::fprintf(stderr, "Warning: %s is too large (%lld bytes)\n", path.c_str(),
+                 static_cast<long long>(st.st_size));
+    return false;
+  }
+  out.resize(static_cast<size_t>(st.st_size));
+  const bool ok = std::fread(out.data(), 1, out.size(), file) == out.size();
   std::fclose(file);
   if (!ok) {
-    // A short read (a file that changed under us, a folder) is a file that cannot be read.
+    // A short read (a file that changed under us) is a file that cannot be read.
     out.clear();
     std::fprintf(stderr, "Warning: can't open %s\n", path.c_str());
   }

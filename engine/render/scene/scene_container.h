@@ -13,8 +13,12 @@
 #include <string_view>
 #include <vector>
 
-// Reads the whole file through the C library's buffered stream. An empty path or a file
-// that does not open prints a warning to standard error and gives false.
+// Larger scene files are refused before anything is allocated for them.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(512) << 20;
+
+// Reads the whole file through the C library's buffered stream. An empty path, a file that
+// does not open, anything but a regular file (a folder) and a file above
+// kMaxWholeFileBytes print a warning to standard error and give false.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 // Unsigned byte order of NUL-terminated keys: the order of the standard string comparison.
@@ -37,6 +41,8 @@ class SceneFile {
   bool LoadFromMemory(std::span<const uint8_t> bytes);
 
   int NodeCount() const { return static_cast<int>(nodes_.size()); }
+  // The size of the bytes parsed.
+  size_t ByteCount() const { return bytes_.size(); }
   int FieldCount(int node) const;
   // Fields of a node in file order.
   std::span<const Field> Fields(int node) const;

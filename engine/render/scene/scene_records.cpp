@@ -10,11 +10,20 @@
 
 namespace {
 
+// What the records of one file may copy in all: records of a kind may name the same
+// container node, each taking a copy of its arrays, so without a bound a small file could
+// make the reader allocate gigabytes. A file whose records each have a node of their own
+// copies at most its own size.
+uint64_t CopyBudget(size_t fileBytes) {
+  return uint64_t(SceneLimits::kCopyFactor) * fileBytes + SceneLimits::kCopySlack;
+}
+
 // Reads the keys of one container node into a record. A missing key leaves the field at
-// its default; a count that cannot be right fails the whole read.
+// its default; a count that cannot be right, or copies beyond the file's budget, fail the
+// whole read.
 class Reader {
  public:
-  Reader(const SceneFile& file, int node) : file_(file), node_(node) {}
+  Reader(const SceneFile& file, int node, uint64_t& budget) : file_(file), node_(node), budget_(budget) {}
 
   bool Ok() const { return ok_; }
 
@@ -23,14 +32,14 @@ class Reader {
   void Array(const std::string& key, std::vector<T>& out) {
     static_assert(std::is_trivially_copyable_v<T>);
     const SceneFile::Field* field = file_.FindField(node_, key);
-    if (!field) return;
+    if (!field || !Spend(field->data.size())) return;
     out.resize(field->data.size() / sizeof(T));
     if (!out.empty()) std::memcpy(out.data(), field->data.data(), out.size() * sizeof(T));
   }
   // Up to the first NUL, never past the value's bytes.
   void Text(const std::string& key, std::string& out) {
     const SceneFile::Field* field = file_.FindField(node_, key);
-    if (!field) return;
+    if (!field || !Spend(field->data.size())) return;
     auto* text = reinterpret_cast<const char*>(field->data.data());
     out.assign(text, std::find(text, text + field->data.size(), '\0') - text);
   }
@@ -50,7 +59,7 @@ class Reader {
       // Without a count, the parts are the numbered keys present from 0 on.
       while (count < SceneLimits::kMaxParts && Has(prefix + std::to_string(count))) ++count;
     }
-    if (!ok_) return;
+    if (!ok_ || !Spend(uint64_t(count) * sizeof(parts[0]))) return;
     parts.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) Array(prefix + std::to_string(i), parts[i]);
   }
@@ -62,15 +71,27 @@ class Reader {
       ok_ = false;
       return;
     }
+    if (!Spend(uint64_t(count) * sizeof(items[0]))) return;
     items.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) Text(name + " " + std::to_string(i), items[i]);
   }
 
  private:
   bool Has(const std::string& key) const { return file_.FindField(node_, key) != nullptr; }
+  // Takes bytes from the budget; false, failing the read, when they are not there.
+  bool Spend(uint64_t bytes) {
+    if (!ok_) return false;
+    if (bytes > budget_) {
+      ok_ = false;
+      return false;
+    }
+    budget_ -= bytes;
+    return true;
+  }
 
   const SceneFile& file_;
   int node_;
+  uint64_t& budget_;
   bool ok_ = true;
 };
 
@@ -89,7 +110,8 @@ bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
 
 bool SceneModel::Read(const SceneFile& file) {
   *this = SceneModel{};
-  Reader root(file, 0);
+  uint64_t budget = CopyBudget(file.ByteCount());
+  Reader root(file, 0, budget);
   std::string fileName;  // read and not used
   root.Text("file_name", fileName);
   root.Raw("Frames", frames);
@@ -99,14 +121,15 @@ bool SceneModel::Read(const SceneFile& file) {
   VisitRecordKinds(
       [&](const char* kind, auto& records) {
         std::vector<int32_t> positions;
-        Reader(file, 0).Array(kind, positions);
-        if (!ok || positions.size() > SceneLimits::kMaxRecords) {
+        Reader index(file, 0, budget);
+        index.Array(kind, positions);
+        if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords) {
           ok = false;
           return;
         }
         records.resize(positions.size());
         for (size_t i = 0; i < positions.size() && ok; ++i) {
-          Reader reader(file, positions[i]);
+          Reader reader(file, positions[i], budget);
           VisitRecord(reader, records[i]);
           ok = reader.Ok();
         }

@@ -24,6 +24,11 @@ struct SceneLimits {
   // kept in 16 bits by the model.
   static constexpr int32_t kMaxParts = 65536;
   static constexpr size_t kMaxRecords = 32767;
+  // The records of a file copy at most kCopyFactor x its size + kCopySlack bytes of arrays,
+  // texts and part lists; beyond that the file is refused. Records may share a container
+  // node, but a file that repeats one node thousands of times is no scene.
+  static constexpr uint32_t kCopyFactor = 16;
+  static constexpr uint64_t kCopySlack = uint64_t(1) << 20;
 };
 
 struct SceneVertexBuffer {
@@ -172,8 +177,9 @@ struct SceneModel {
   std::vector<SceneLight> lights;
   std::vector<SceneHelper> helpers;
 
-  // Parses the container and reads every record. False when the container is damaged or a
-  // count is out of bounds; the model is then empty.
+  // Parses the container and reads every record. False when the container is damaged, a
+  // count is out of bounds or the records would copy more than SceneLimits allows; the
+  // model is then empty.
   bool Read(const std::vector<uint8_t>& fileBytes);
   bool Read(const SceneFile& container);
   bool operator==(const SceneModel&) const = default;

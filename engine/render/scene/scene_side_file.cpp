@@ -1,5 +1,6 @@
 #include "engine/render/scene/scene_side_file.h"
 
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <cctype>
@@ -82,9 +83,18 @@ SceneSideFile::SceneSideFile() = default;
 SceneSideFile::~SceneSideFile() = default;
 
 bool SceneSideFile::Load(const std::string& path) {
-  auto document = std::make_unique<TiXmlDocument>();
   document_.reset();
-  if (!document->LoadFile(path.c_str(), TIXML_ENCODING_UNKNOWN)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  // The XML library sizes its buffer from the end position, which a folder gives as
+  // 2^63 - 1: only a regular file of a bounded size goes to it.
+  struct stat st;
+  auto document = std::make_unique<TiXmlDocument>(path.c_str());
+  const bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+                  static_cast<uint64_t>(st.st_size) <= kMaxSideFileBytes &&
+                  document->LoadFile(file, TIXML_ENCODING_UNKNOWN);
+  std::fclose(file);
+  if (!ok) return false;
   document_ = std::move(document);
   return true;
 }

@@ -9,6 +9,7 @@
 // pattern matches only the identical name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,12 @@ int ApplySideFile(const TiXmlElement* root, SceneModel& scene);
 // A side file read ahead of the records it changes.
 class SceneSideFile {
  public:
+  // Larger side files are refused unread.
+  static constexpr uint64_t kMaxSideFileBytes = uint64_t(16) << 20;
   SceneSideFile();
   ~SceneSideFile();
-  // False when the file is missing or is not an XML document; Apply then changes nothing.
+  // False when the file is missing, is not a regular file, is larger than
+  // kMaxSideFileBytes or is not an XML document; Apply then changes nothing.
   bool Load(const std::string& path);
   int Apply(SceneModel& scene) const;
 

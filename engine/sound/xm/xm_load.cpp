@@ -20,6 +20,7 @@ constexpr int kIdLength = 17;
 constexpr int kNameLength = 20;
 constexpr int kTrackerNameLength = 20;
 constexpr uint64_t kHeaderBase = 60;  // the header size counts from here
+constexpr uint32_t kHeaderFields = 20;  // header size to song flags and BPM, before the orders
 constexpr int kInstrumentNameLength = 22;
 constexpr int kSampleNameLength = 22;
 constexpr int kMaxInstruments = 255;
@@ -118,8 +119,15 @@ void ReadHeader(XmFileHooks& f, XmModule& m, Header& h) {
   // take the format's defaults.
   m.defaultSpeed = static_cast<uint8_t>(h.speed == 0 ? 6 : std::min<int>(h.speed, 255));
   m.defaultBpm = static_cast<uint8_t>(h.bpm == 0 ? 125 : std::min<int>(h.bpm, 255));
-  f.Read(m.orderTable, kXmOrderTableSize);
-  ForwardTo(f, kHeaderBase + headerSize);
+  // The header size counts the 20 bytes of fields above and the orders: trackers that
+  // keep only the orders in use write 20 + song length, so the table holds header size - 20
+  // entries (the rest stay 0) and the first pattern header starts at 60 + header size,
+  // which may lie before the end of a full 256-entry table.
+  const uint64_t orders = std::min<uint64_t>(headerSize > kHeaderFields ? headerSize - kHeaderFields : 0,
+                                             kXmOrderTableSize);
+  std::memset(m.orderTable, 0, sizeof m.orderTable);
+  f.Read(m.orderTable, static_cast<uint32_t>(orders));
+  f.Seek(kHeaderBase + headerSize);
 }
 
 void LoadPatterns(XmFileHooks& f, XmModule& m, const Header& h, bool keep) {

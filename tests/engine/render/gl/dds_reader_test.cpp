@@ -165,8 +165,8 @@ TEST(DdsReader, BrokenFilesAreRejected) {
          h = oztest::DdsHeader::Compressed("ATI2", 4, 4); }, 64},
       {"16-bit pixels", [](oztest::DdsHeader& h) { h.bits = 16; }, 64},
       {"odd masks", [](oztest::DdsHeader& h) { h.masks[1] = 0xFF; }, 64},
-      {"compressed size not in blocks", [](oztest::DdsHeader& h) {
-         h = oztest::DdsHeader::Compressed("DXT1", 6, 6); }, 64},
+      {"compressed size one block short", [](oztest::DdsHeader& h) {
+         h = oztest::DdsHeader::Compressed("DXT1", 6, 6); }, 3 * 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +185,61 @@ TEST(DdsReader, BrokenFilesAreRejected) {
   std::string reason;
   EXPECT_FALSE(Read(wrongMagic, image, reason));
   EXPECT_FALSE(Oz3::LooksLikeDds(wrongMagic.data(), wrongMagic.size()));
+}
+
+// A compressed level holds ceil(w/4) x ceil(h/4) blocks whatever its size. A level whose
+// height is above 4 and not whole blocks cannot be turned over block by block, so such an
+// image keeps the file's rows (top first) and says so; the others are turned as before.
+TEST(DdsReader, CompressedSizesOutsideWholeBlocksRead) {
+  struct Case {
+    const char* name;
+    char code[5];
+    uint32_t width, height, mips;
+    bool bottomFirst;
+  };
+  const Case cases[] = {
+      {"DXT1 50x30", "DXT1", 50, 30, 0, false},
+      {"DXT5 50x30 with its chain", "DXT5", 50, 30, 6, false},
+      {"DXT3 6x6", "DXT3", 6, 6, 0, false},
+      {"DXT1 30x8 (width only)", "DXT1", 30, 8, 0, true},
+      {"DXT1 12x12, a 6-row level", "DXT1", 12, 12, 2, false},
+      {"DXT1 12x12 without mipmaps", "DXT1", 12, 12, 0, true},
+      {"DXT5 8x8 chain", "DXT5", 8, 8, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oztest::DdsHeader header = oztest::DdsHeader::Compressed(c.code, c.width, c.height);
+    if (c.mips) header.Mipmaps(c.mips);
+    const DdsFormat format = c.code[3] == '1' ? DdsFormat::kDxt1 : c.code[3] == '3' ? DdsFormat::kDxt3 : DdsFormat::kDxt5;
+    const int unit = Oz3::DdsUnitBytes(format);
+    std::vector<uint8_t> bytes = header.Bytes();
+    const size_t headerBytes = bytes.size();
+    size_t expected = 0;
+    for (uint32_t level = 0; level < std::max(c.mips, 1u); ++level) {
+      const uint32_t w = std::max(c.width >> level, 1u), h = std::max(c.height >> level, 1u);
+      expected += size_t((w + 3) / 4) * ((h + 3) / 4) * unit;
+    }
+    for (size_t i = 0; i < expected; ++i) bytes.push_back(static_cast<uint8_t>(i * 7 + 1));
+    DdsImage image;
+    std::string reason;
+    ASSERT_TRUE(Read(bytes, image, reason)) << reason;
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.levels, static_cast<int>(std::max(c.mips, 1u)));
+    EXPECT_EQ(image.pixels.size(), expected);
+    EXPECT_EQ(image.rowsBottomFirst, c.bottomFirst);
+    const Oz3::DdsSurface& first = image.Surface(0, 0);
+    EXPECT_EQ(first.size, size_t((c.width + 3) / 4) * ((c.height + 3) / 4) * unit);
+    const std::vector<uint8_t> stored(bytes.begin() + static_cast<std::ptrdiff_t>(headerBytes), bytes.end());
+    if (!c.bottomFirst) {
+      EXPECT_EQ(image.pixels, stored);
+    } else {
+      EXPECT_NE(image.pixels, stored);
+    }
+    // One block short of the chain is refused.
+    bytes.resize(bytes.size() - 1);
+    EXPECT_FALSE(Read(bytes, image, reason));
+  }
 }
 
 // A DXT1 surface of two block rows: the rows of blocks and the rows inside each block turn

@@ -334,7 +334,9 @@ TEST_F(TextureDisplayTest, DdsWithoutCompressionGoesThroughTheImageLibrary) {
   device_->DestroyTexture(texture);
 }
 
-TEST_F(TextureDisplayTest, BrokenDdsFilesAreRefusedAndGoNowhereElse) {
+// A DDS file our reader refuses goes on to the image library, which reads some that ours
+// does not (16-bit pixels) and refuses the rest.
+TEST_F(TextureDisplayTest, DdsFilesOurReaderRefusesGoOnToTheImageLibrary) {
   ASSERT_NO_FATAL_FAILURE(Open());
   oztest::DdsHeader huge;
   huge.width = huge.height = 1 << 20;
@@ -350,6 +352,63 @@ TEST_F(TextureDisplayTest, BrokenDdsFilesAreRefusedAndGoNowhereElse) {
     const std::string log = oztest::CaptureLog([&] { texture = Load(file, 0); });
     EXPECT_EQ(texture, nullptr);
     EXPECT_NE(log.find("is not a DDS file this device reads"), std::string::npos) << log;
+    EXPECT_NE(log.find("the image library tries it"), std::string::npos) << log;
+    EXPECT_NE(log.find("the image cannot be decoded"), std::string::npos) << log;
+  }
+
+  // 4x4 pixels of 5:6:5, top half red, bottom half blue.
+  oztest::DdsHeader rgb565;
+  rgb565.pfFlags = 0x40;
+  rgb565.bits = 16;
+  rgb565.masks[0] = 0xF800;
+  rgb565.masks[1] = 0x07E0;
+  rgb565.masks[2] = 0x001F;
+  rgb565.masks[3] = 0;
+  std::vector<uint8_t> file = rgb565.Bytes();
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t v = i < 8 ? 0xF800 : 0x001F;
+    file.push_back(static_cast<uint8_t>(v));
+    file.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  DeviceTexture* texture = nullptr;
+  const std::string log = oztest::CaptureLog([&] { texture = Load(file, 0); });
+  EXPECT_NE(log.find("the image library tries it"), std::string::npos) << log;
+  ASSERT_NE(texture, nullptr);
+  // Five bits of red or blue widen to 0xF8: the image library shifts, it does not scale.
+  tools::Picture expected(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) expected.Set(x, y, y < 2 ? 0xF80000FFu : 0x0000F8FFu);
+  ExpectPicture(texture, expected);
+  device_->DestroyTexture(texture);
+}
+
+// Compressed DDS files of sizes that are not whole blocks (ImageMagick writes them): the
+// picture comes out where it was, not moved by the unused rows of the last block row.
+TEST_F(TextureDisplayTest, CompressedDdsOfAnySizeShowsItsPicture) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  // Colour edges at x = 24 (a block edge) and y = 15 (inside a block): each block holds
+  // at most two exact 5:6:5 colours, which compress without loss.
+  tools::Picture picture(50, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 50; ++x)
+      picture.Set(x, y, y < 15 ? (x < 24 ? oztest::kRed : oztest::kGreen) : (x < 24 ? oztest::kBlue : oztest::kWhite));
+  struct Case {
+    const char* compression;
+    int mipmaps;
+  } cases[] = {{"dxt1", 0}, {"dxt5", 0}, {"dxt1", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.compression << " mipmaps " << c.mipmaps);
+    const std::vector<uint8_t> file = oztest::ImageMagickDds(dir_, picture, c.compression, c.mipmaps);
+    ASSERT_FALSE(file.empty()) << "ImageMagick's convert is needed for the fixtures";
+    int w = 0, h = 0;
+    DeviceTexture* texture = nullptr;
+    const std::string log = oztest::CaptureLog([&] { texture = Load(file, c.mipmaps ? 1 : 0, &w, &h); });
+    EXPECT_NE(log.find("DDS "), std::string::npos) << log;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, 30);
+    ExpectPicture(texture, picture);
+    device_->DestroyTexture(texture);
   }
 }
 

@@ -172,6 +172,20 @@ TEST(LibraryImage, GarbageAndEmptyBlocksDoNotDecode) {
   EXPECT_FALSE(image.Decode(nullptr, 10));
 }
 
+// The image library never returned from a PNG whose chunk claims more bytes than the file
+// holds; such a file is refused before it gets there, and a cut PNG likewise.
+TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
+  oztest::TempDir dir;
+  std::vector<uint8_t> file = oztest::PictureFile(dir, "a.png", oztest::GradientPicture(4, 4));
+  ASSERT_GT(file.size(), 40u);
+  Oz3::LibraryImage image;
+  ASSERT_TRUE(image.Decode(file.data(), file.size()));
+  std::vector<uint8_t> cut(file.begin(), file.end() - 5);
+  EXPECT_FALSE(image.Decode(cut.data(), cut.size()));
+  file[33 + 0] = 0x00, file[33 + 1] = 0x4A, file[33 + 2] = 0x0C, file[33 + 3] = 0x74;  // 2nd chunk
+  EXPECT_FALSE(image.Decode(file.data(), file.size()));
+}
+
 TEST(LibraryImage, PaddingKeepsThePictureAtTheUpperLeftOnTransparentBlack) {
   oztest::TempDir dir;
   const tools::Picture picture = oztest::GradientPicture(300, 200);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "tests/support/temp_dir.h"
 #include "tools/byte_writer.h"
@@ -168,6 +169,37 @@ TEST(ReadWholeFile, ReadsAFileAndWarnsForAnEmptyOrMissingPath) {
   EXPECT_FALSE(ReadWholeFile(dir.file("missing.3dn"), bytes));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "Warning: opening null filename\nWarning: can't open " + dir.file("missing.3dn") + "\n");
+}
+
+// A folder opens with fopen and reports an end position of 2^63 - 1; reading it as a
+// file used to throw std::bad_alloc out of the resize.
+TEST(ReadWholeFile, RefusesFoldersAndOtherNonFilesWithAWarning) {
+  oztest::TempDir dir;
+  std::filesystem::create_directory(dir.file("d.3dn"));
+  struct Case {
+    std::string path;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {dir.file("d.3dn"), "Warning: " + dir.file("d.3dn") + " is not a file\n"},
+      {dir.path().string(), "Warning: " + dir.path().string() + " is not a file\n"},
+      {"/dev/null", "Warning: /dev/null is not a file\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadWholeFile(c.path, bytes)) << c.path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    EXPECT_TRUE(bytes.empty()) << c.path;
+  }
+}
+
+TEST(ReadWholeFile, ReadsAnEmptyFileAsNoBytes) {
+  oztest::TempDir dir;
+  oztest::WriteBytes(dir.file("empty.3dn"), {});
+  std::vector<uint8_t> bytes = {1};
+  EXPECT_TRUE(ReadWholeFile(dir.file("empty.3dn"), bytes));
+  EXPECT_TRUE(bytes.empty());
 }
 
 }  // namespace

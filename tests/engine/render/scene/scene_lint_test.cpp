@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "tests/engine/render/scene/scene_support.h"
@@ -24,6 +25,11 @@ TEST(SceneLint, TheSampleSceneIsCleanAndLoadsFromDisk) {
   EXPECT_EQ(Joined(tools::LintSceneFile(dir.file("s.3dn"))), "");
   oztest::WriteBytes(dir.file("bad.3dn"), oztest::PatternBytes(40));
   EXPECT_EQ(Joined(tools::LintSceneFile(dir.file("bad.3dn"))), dir.file("bad.3dn") + ": not a scene file that loads\n");
+  // A folder named like a scene is reported, not thrown on.
+  std::filesystem::create_directory(dir.file("d.3dn"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Joined(tools::LintSceneFile(dir.file("d.3dn"))), dir.file("d.3dn") + ": not a scene file that loads\n");
+  testing::internal::GetCapturedStderr();
 }
 
 // Each trap, set in the sample scene, is named by the lint.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -72,16 +73,18 @@ TEST(SceneLoad, TakesOnlyDot3dnPathsThatExistAndHoldAScene) {
   }
   oztest::WriteBytes(dir.file("empty.3dn"), {});
   oztest::WriteBytes(dir.file("junk.3dn"), oztest::PatternBytes(100));
+  std::filesystem::create_directory(dir.file("folder.3dn"));
   CRender::Object model;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(model.Load(dir.file("missing.3dn"), nullptr));
   EXPECT_FALSE(model.Load(dir.file("empty.3dn"), nullptr));
   EXPECT_FALSE(model.Load(dir.file("junk.3dn"), nullptr));
+  EXPECT_FALSE(model.Load(dir.file("folder.3dn"), nullptr));
   std::string out = testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "Load(" + dir.file("missing.3dn") + "): D\nLoad(" + dir.file("empty.3dn") + "): DX\nLoad(" +
-                     dir.file("junk.3dn") + "): DX\n");
+                     dir.file("junk.3dn") + "): DX\nLoad(" + dir.file("folder.3dn") + "): D\n");
   EXPECT_FALSE(model.IsLoaded());
   EXPECT_EQ(model.FindNode(nullptr), -1);
 }

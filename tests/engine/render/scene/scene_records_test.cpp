@@ -301,6 +301,51 @@ TEST(SceneRecords, AHelperListLongerThanItsNodeFailsTheRead) {
   EXPECT_FALSE(ok);
 }
 
+// Records of a kind may all name one container node, each copying its arrays: the copies
+// are bounded by a multiple of the file's size, so a small file cannot make the reader
+// allocate without end. Records that share a node within the bound still read.
+TEST(SceneRecords, CopiesOfASharedNodeAreBoundedByTheFileSize) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    int records;
+    std::function<void(SceneContainerNode&)> fill;
+    bool readable;
+  };
+  const std::vector<Float3> block(64 * 1024 / sizeof(Float3), Float3{1, 2, 3});
+  const Case cases[] = {
+      {"2000 vertex buffers on one 64 KiB node", "vertexbuffer", 2000,
+       [&](SceneContainerNode& n) { n.AddArray("xyz", block); }, false},
+      {"200 triangle buffers of 65536 empty parts each", "trianglebuffer", 200,
+       [](SceneContainerNode& n) { n.AddInt("triangle_ile", SceneLimits::kMaxParts); }, false},
+      {"four meshes sharing a node", "mesh", 4,
+       [](SceneContainerNode& n) {
+         n.AddText("name", "shared");
+         n.AddArray("visibility", std::vector<float>(16, 1.0f));
+       },
+       true},
+      {"eight vertex buffers on one 64 KiB node", "vertexbuffer", 8,
+       [&](SceneContainerNode& n) { n.AddArray("xyz", block); }, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<SceneContainerNode> nodes(2);
+    nodes[0].AddArray(c.kind, std::vector<int32_t>(static_cast<size_t>(c.records), 1));
+    c.fill(nodes[1]);
+    bool ok = !c.readable;
+    SceneModel model = ReadNodes(nodes, &ok);
+    EXPECT_EQ(ok, c.readable) << c.what;
+    if (!c.readable) {
+      EXPECT_TRUE(model == SceneModel{}) << c.what;
+    } else if (std::string(c.kind) == "mesh") {
+      ASSERT_EQ(model.meshes.size(), 4u);
+      for (const SceneMesh& mesh : model.meshes) EXPECT_EQ(mesh.name, "shared");
+    } else {
+      ASSERT_EQ(model.vertexBuffers.size(), 8u);
+      EXPECT_EQ(model.vertexBuffers[7].xyz, block);
+    }
+  }
+}
+
 // The mesh matrix clean-up.
 Matrix44 Placement(float sx, float sy, float sz, float angle, float tx, float ty, float tz) {
   float c = std::cos(angle), s = std::sin(angle);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/byte_writer.h"
 #include "tools/scene_writer.h"
@@ -85,6 +87,23 @@ TEST(SideFile, AttributesThatAreMissingAndFilesThatAreNotXmlChangeNothing) {
   EXPECT_FALSE(missing.Load("/nonexistent/scene.3dn.xml"));
   EXPECT_EQ(missing.Apply(scene), 0);
   EXPECT_TRUE(scene == Scene());
+}
+
+// The XML library sizes its buffer from the end position, 2^63 - 1 for a folder: loading
+// "d.3dn.xml" as a folder used to throw out of the allocation.
+TEST(SideFile, AFolderOrADeviceInPlaceOfTheFileIsNoSideFile) {
+  oztest::TempDir dir;
+  std::filesystem::create_directory(dir.file("d.3dn.xml"));
+  for (const std::string& path : {dir.file("d.3dn.xml"), std::string("/dev/null")}) {
+    SceneSideFile side;
+    EXPECT_FALSE(side.Load(path)) << path;
+    SceneModel scene = Scene();
+    EXPECT_EQ(side.Apply(scene), 0);
+    EXPECT_TRUE(scene == Scene());
+  }
+  oztest::WriteBytes(dir.file("s.3dn.xml"), {'<', 's', '/', '>'});
+  SceneSideFile side;
+  EXPECT_TRUE(side.Load(dir.file("s.3dn.xml")));
 }
 
 }  // namespace

@@ -190,4 +190,40 @@ TEST(XmLibxmp, AgreesTickByTickInTheLinearTable) { Compare(AgreeingModule(true),
 
 TEST(XmLibxmp, AgreesTickByTickInTheAmigaTable) { Compare(AgreeingModule(false), 1200); }
 
+// Trackers that keep only the orders in use write a header size of 20 + the song length;
+// libxmp and ours read such a module alike, its patterns and orders as written.
+TEST(XmLibxmp, AgreesOnModulesWhoseHeaderHoldsOnlyTheOrdersInUse) {
+  for (uint32_t extra : {0u, 3u}) {
+    tools::XmModuleDef def = AgreeingModule(true);
+    def.headerSize = 20 + static_cast<uint32_t>(def.orders.size()) + extra;
+    SCOPED_TRACE("header size " + std::to_string(*def.headerSize));
+    {
+      // libxmp reads it as it reads the module with the full table (it adds a blank
+      // pattern of its own to both).
+      Libxmp x(tools::WriteXm(def));
+      tools::XmModuleDef full = def;
+      full.headerSize.reset();
+      Libxmp reference(tools::WriteXm(full));
+      ASSERT_TRUE(x.loaded());
+      ASSERT_TRUE(reference.loaded());
+      const xmp_module_info info = x.Info(), want = reference.Info();
+      ASSERT_EQ(info.mod->len, static_cast<int>(def.orders.size()));
+      for (size_t i = 0; i < def.orders.size(); ++i) EXPECT_EQ(info.mod->xxo[i], def.orders[i]);
+      ASSERT_EQ(info.mod->pat, want.mod->pat);
+      for (size_t i = 0; i < def.patterns.size(); ++i) EXPECT_EQ(info.mod->xxp[i]->rows, def.patterns[i].rows);
+      ASSERT_EQ(info.mod->trk, want.mod->trk);
+      for (int t = 0; t < info.mod->trk; ++t) {
+        ASSERT_EQ(info.mod->xxt[t]->rows, want.mod->xxt[t]->rows) << "track " << t;
+        for (int r = 0; r < info.mod->xxt[t]->rows; ++r) {
+          const xmp_event& a = info.mod->xxt[t]->event[r];
+          const xmp_event& b = want.mod->xxt[t]->event[r];
+          EXPECT_TRUE(a.note == b.note && a.ins == b.ins && a.vol == b.vol && a.fxt == b.fxt && a.fxp == b.fxp)
+              << "track " << t << " row " << r;
+        }
+      }
+    }
+    Compare(def, 1200);
+  }
+}
+
 }  // namespace

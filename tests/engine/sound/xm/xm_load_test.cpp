@@ -2,6 +2,9 @@
 // leaves the file closed, and no count or length read from a file goes unbounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/sound/xm/xm_pattern.h"
 #include "tests/engine/sound/xm/xm_test_support.h"
 
 namespace {
@@ -58,6 +61,65 @@ TEST(XmLoad, ReadsWhatTheWriterWrote) {
   EXPECT_TRUE(pad.Has(XmEnvelope::kLoop));
   EXPECT_EQ(XmEnvelope::X(pad.points[1]), 32);
   EXPECT_EQ(XmEnvelope::Y(pad.points[1]), 48);
+}
+
+// The header size counts 20 bytes of fields and the order table: trackers that keep only
+// the orders in use write 20 + song length, and the first pattern header follows at
+// 60 + header size. Each module must load as the one with the full 256-entry table.
+TEST(XmLoad, TheHeaderSizeTellsTheOrdersAndWhereThePatternsBegin) {
+  tools::XmModuleDef def = xmtest::SimpleModule(2);
+  def.patterns.clear();
+  for (int p = 0; p < 3; ++p) {
+    tools::XmPatternDef pattern(8 + 4 * p, 2);
+    for (int row = 0; row < pattern.rows; row += 3)
+      pattern.At(row, row % 2) = xmtest::Cell(static_cast<uint8_t>(30 + 10 * p + row), 1, 0xC, 0x20);
+    def.patterns.push_back(pattern);
+  }
+  def.orders = {2, 0, 1, 2};
+  struct Case {
+    uint32_t headerSize;
+    std::vector<uint8_t> orders;  // the order table as loaded, the rest zeros
+  };
+  const Case cases[] = {
+      {20 + 4, {2, 0, 1, 2}},    // exactly the orders in use
+      {20 + 2, {2, 0}},          // fewer entries than the song length: the rest are 0
+      {20 + 9, {2, 0, 1, 2}},    // a few zeros more
+      {276, {2, 0, 1, 2}},       // the full table
+      {300, {2, 0, 1, 2}},       // bytes after the table before the first pattern
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("header size " + std::to_string(c.headerSize));
+    tools::XmModuleDef shortHeader = def;
+    shortHeader.headerSize = c.headerSize;
+    Player p;
+    ASSERT_EQ(p.Load(shortHeader), kXmLoaded);
+    const XmModule& m = *p.module;
+    EXPECT_EQ(m.songLength, 4);
+    std::vector<uint8_t> table(kXmOrderTableSize, 0);
+    std::copy(c.orders.begin(), c.orders.end(), table.begin());
+    EXPECT_EQ(std::vector<uint8_t>(m.orderTable, m.orderTable + kXmOrderTableSize), table);
+    ASSERT_EQ(m.patternCount, 3);
+    for (int i = 0; i < 3; ++i) {
+      const tools::XmPatternDef& want = def.patterns[i];
+      ASSERT_NE(m.patterns[i], nullptr) << "pattern " << i;
+      EXPECT_EQ(xm_pattern_rows(m.patterns[i]), want.rows) << "pattern " << i;
+      XmReadCursor cursor;
+      xm_reset_cursor(cursor);
+      for (int row = 0; row < want.rows; ++row) {
+        for (int ch = 0; ch < 2; ++ch) {
+          const XmCell got = xm_read_cell(cursor, m.patterns[i], row, ch);
+          const tools::XmCellDef& w = want.At(row, ch);
+          EXPECT_EQ(got.note, w.note ? w.note : XmCell::kNone) << i << "/" << row << "/" << ch;
+          EXPECT_EQ(got.instrument, w.instrument ? w.instrument - 1 : XmCell::kNone);
+          EXPECT_EQ(got.effect, w.note ? w.effect : XmCell::kNone);
+        }
+      }
+    }
+    // The instrument after the patterns is where it belongs too.
+    ASSERT_EQ(m.instrumentCount, 1);
+    ASSERT_NE(m.instruments[0], nullptr);
+    EXPECT_EQ(Driver().uploads.size(), 1u);
+  }
 }
 
 TEST(XmLoad, PartsNotAskedForAreLeftAlone) {

@@ -1,0 +1,138 @@
+#include "game/map_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "game/fx_vector.h"
+
+namespace Brixel {
+
+namespace {
+
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Records sit at 6 + 28 i: floats are unaligned, so copy them out byte by byte.
+float readF32(const uint8_t* p) {
+  uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                  uint32_t(p[3]) << 24;
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+bool sane(float v) { return std::isfinite(v) && std::fabs(v) <= kMapCoordinateLimit; }
+
+}  // namespace
+
+std::string mapFilePath(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d", n);
+  return std::string("Data/maps_pc/") + name + ".map";
+}
+
+std::unique_ptr<Shape> createElementShape(int id, float x, float y, float angle) {
+  if (id < 0 || id >= kElementCount) return nullptr;
+  std::unique_ptr<Shape> s;
+  float w = 1.0f, h = 1.0f;
+  if (id < 15) {
+    s = std::make_unique<SegmentShape>(BoxF{0, 0, 1.0f, 1.0f});
+  } else if (id < 60) {
+    float r = id < 30 ? 0.1f : id < 45 ? 0.5f : 0.25f;
+    w = h = 2 * r;
+    s = std::make_unique<CircleShape>(r, r, r);
+  } else {
+    bool across = angle == 0.0f || nearlyEqual(std::fabs(angle), 180.0f);
+    w = across ? 1.0f : 0.2f;
+    h = across ? 0.2f : 1.0f;
+    s = std::make_unique<SegmentShape>(BoxF{0, 0, w, h});
+  }
+  s->translate(x - w / 2, y - h / 2);
+  return s;
+}
+
+bool parseMapBytes(const uint8_t* data, size_t size, MapInfo& out, int* skipped) {
+  out.bricks.clear();
+  if (skipped) *skipped = 0;
+  if (data == nullptr || size < kMapHeaderSize) return false;
+  int world = data[1];
+  if (world > 3) return false;
+  out.world = world;
+  out.variant = data[2];
+  size_t count = readU16(data + 4);
+  size_t room = (size - kMapHeaderSize) / kMapRecordSize;
+  int bad = 0;
+  if (count > room) {
+    bad += int(count - room);
+    count = room;
+  }
+  out.bricks.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* r = data + kMapHeaderSize + i * kMapRecordSize;
+    int id = r[0];
+    float x = readF32(r + 4), y = readF32(r + 8), z = readF32(r + 12);
+    float angle = readF32(r + 16), sink = readF32(r + 20);
+    if (id >= kElementCount || !sane(x) || !sane(y) || !sane(z) || !sane(angle) || !sane(sink) ||
+        sink < 0) {
+      ++bad;
+      continue;
+    }
+    auto b = std::make_unique<Brick>();
+    b->shape = createElementShape(id, x, y, angle);
+    b->hits = 1;
+    b->sinkDepth = sink;
+    b->z = z;
+    b->mask = PartMask(id);
+    b->angle = angle;
+    b->bridging = r[24] == 1;
+    out.bricks.push_back(std::move(b));
+  }
+  if (skipped) *skipped = bad;
+  return true;
+}
+
+bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Brick>>& bricks) {
+  std::string path = mapFilePath(n);
+  std::printf("map %d: %s\n", n, path.c_str());
+  bricks.clear();
+  if (n < 1 || n > kMapCount) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  // One staging buffer serves every map.
+  static thread_local std::vector<uint8_t> staging;
+  staging.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (staging.empty()) return false;
+  MapInfo info;
+  int skipped = 0;
+  if (!parseMapBytes(staging.data(), staging.size(), info, &skipped)) {
+    std::printf("map %d: broken header, ignored\n", n);
+    return false;
+  }
+  if (skipped > 0) std::printf("map %d: %d bad records skipped\n", n, skipped);
+  world = info.world;
+  variant = info.variant;
+  bricks = std::move(info.bricks);
+  return true;
+}
+
+void preloadMaps(MapTable& table, MapLoadProgress* progress) {
+  std::printf("Preloading all maps... ");
+  table.clear();
+  table.resize(kMapCount);
+  for (int n = 1; n <= kMapCount; ++n) {
+    auto e = std::make_unique<MapInfo>();
+    if (!loadMapFile(n, e->world, e->variant, e->bricks)) *e = MapInfo{};
+    table[size_t(n) - 1] = std::move(e);
+    if (n % 250 == 0 && progress) progress->advance(15);
+  }
+  std::printf("DONE\n");
+}
+
+const MapInfo* mapAt(const MapTable& table, int index) {
+  if (index < 1 || size_t(index) > table.size()) return nullptr;
+  return table[size_t(index) - 1].get();
+}
+
+}  // namespace Brixel

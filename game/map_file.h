@@ -1,0 +1,50 @@
+// The packed map files: a 6-byte header and 28-byte records, little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+
+namespace Brixel {
+
+constexpr int kMapCount = 1001;
+constexpr int kElementCount = 75;
+constexpr size_t kMapHeaderSize = 6;
+constexpr size_t kMapRecordSize = 28;
+// Anything farther out than this is a broken record, not a board.
+constexpr float kMapCoordinateLimit = 1000.0f;
+
+// "Data/maps_pc/0007.map" for map 7.
+std::string mapFilePath(int n);
+
+// The shape of an element centred on (x, y); null for ids outside 0-74.
+std::unique_ptr<Shape> createElementShape(int id, float x, float y, float angle);
+
+// Builds a map from its bytes. The count is clamped to what the bytes hold, records with a
+// bad id or an absurd number are skipped (counted in `skipped`); false when the header is
+// short or the world byte is outside 0-3.
+bool parseMapBytes(const uint8_t* data, size_t size, MapInfo& out, int* skipped = nullptr);
+
+// Reads map n (1-1001) from its file; false when n is out of range, the file is missing,
+// empty or broken. Logs "map %d: %s" and one line when records were skipped.
+bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Brick>>& bricks);
+
+// Reads every map into a table of 1001 entries (a map that fails stays empty); `step` is
+// called after maps 250, 500, 750 and 1000 (the loading bar moves by 15 each time).
+class MapLoadProgress {
+ public:
+  virtual ~MapLoadProgress() = default;
+  virtual void advance(int amount) = 0;
+};
+using MapTable = std::vector<std::unique_ptr<MapInfo>>;
+void preloadMaps(MapTable& table, MapLoadProgress* progress);
+
+// The map of a 1-based index, or null when the index is outside the table (also before
+// the preload, when the table is empty).
+const MapInfo* mapAt(const MapTable& table, int index);
+
+}  // namespace Brixel

@@ -1,0 +1,158 @@
+#include "gui/sprite_ref.h"
+
+#include <utility>
+
+#include "engine/render/bitmap.h"
+#include "engine/sound/sound.h"
+#include "gui/gui_resource_cache.h"
+#include "gui/markup_tag.h"
+
+SpriteRef::~SpriteRef() { Unload(); }
+
+SpriteRef::SpriteRef(SpriteRef&& other) noexcept
+    : owner(other.owner),
+      bitmap(std::exchange(other.bitmap, nullptr)),
+      imagePath(std::move(other.imagePath)),
+      blendMode(other.blendMode),
+      x(other.x),
+      y(other.y),
+      width(other.width),
+      height(other.height) {}
+
+SpriteRef& SpriteRef::operator=(SpriteRef&& other) noexcept {
+  if (this != &other) {
+    Unload();
+    owner = other.owner;
+    bitmap = std::exchange(other.bitmap, nullptr);
+    imagePath = std::move(other.imagePath);
+    blendMode = other.blendMode;
+    x = other.x;
+    y = other.y;
+    width = other.width;
+    height = other.height;
+  }
+  return *this;
+}
+
+SpriteRef SpriteRef::Describe() const {
+  SpriteRef copy(owner);
+  copy.imagePath = imagePath;
+  copy.blendMode = blendMode;
+  copy.x = x;
+  copy.y = y;
+  copy.width = width;
+  copy.height = height;
+  return copy;
+}
+
+int SpriteRef::BlendFromText(const std::string& text) {
+  if (text == "BlendMode.SCREEN") return 7;
+  if (text == "BlendMode.MULTIPLY") return 3;
+  return 1;
+}
+
+SpriteRef SpriteRef::FromLayer(Super_Control::Sub_Controll* owner, const LayerRecord& record,
+                               const SnapFrame& frame) {
+  SpriteRef ref(owner);
+  ref.imagePath = record.imageFile;
+  ref.x = record.x;
+  ref.y = record.y;
+  ref.width = record.width;
+  ref.height = record.height;
+  ref.blendMode = BlendFromText(record.blendMode);
+  const Super_Control* control = owner ? owner->control : nullptr;
+  if (control) {
+    if (control->snapX == 1)
+      ref.x += frame.screenWidth - frame.designWidth;
+    else if (control->snapX == 2)
+      ref.x += frame.screenWidth / 2 - frame.designWidth / 2;
+    if (control->snapY == 5)
+      ref.y += frame.screenHeight - frame.designHeight;
+    else if (control->snapY == 4)
+      ref.y += frame.screenHeight / 2 - frame.designHeight / 2;
+  }
+  return ref;
+}
+
+SpriteRef SpriteRef::FindInLayers(Super_Control::Sub_Controll* owner,
+                                  const std::vector<LayerRecord>& records, const char* attribute,
+                                  const char* value, const SnapFrame& frame) {
+  for (const LayerRecord& record : records) {
+    MarkupTag tag;
+    tag.Parse(record.name.c_str());
+    if (tag.Has(attribute, value) && record.visible != 0) return FromLayer(owner, record, frame);
+  }
+  return SpriteRef();
+}
+
+bool SpriteRef::Load() {
+  if (imagePath.empty() || bitmap) return false;
+  bitmap = new Oz3::Bitmap;
+  return bitmap->Load(imagePath);
+}
+
+void SpriteRef::Unload() {
+  if (!bitmap) return;
+  bitmap->Unload();
+  delete bitmap;
+  bitmap = nullptr;
+}
+
+void SpriteRef::Draw(int atX, int atY, int sourceX, int sourceY, int drawWidth, int drawHeight) {
+  if (!bitmap) return;
+  int alpha = 255, rotation = 0, scaleX = 4096, scaleY = 4096;
+  if (owner && owner->control) {
+    alpha = owner->control->alpha;
+    rotation = owner->control->rotation;
+    scaleX = static_cast<int>(owner->control->scaleX);
+    scaleY = static_cast<int>(owner->control->scaleY);
+  }
+  bitmap->Draw(atX, atY, sourceX, sourceY, drawWidth, drawHeight, alpha, rotation, 0xFFFFFFFFu,
+               blendMode, 2048, 2048, scaleX, scaleY);
+}
+
+SoundRef::~SoundRef() { Release(); }
+
+SoundRef::SoundRef(SoundRef&& other) noexcept
+    : cache(other.cache),
+      sound(std::exchange(other.sound, nullptr)),
+      fileName(std::move(other.fileName)) {}
+
+SoundRef& SoundRef::operator=(SoundRef&& other) noexcept {
+  if (this != &other) {
+    Release();
+    cache = other.cache;
+    sound = std::exchange(other.sound, nullptr);
+    fileName = std::move(other.fileName);
+  }
+  return *this;
+}
+
+SoundRef SoundRef::FindInLayers(GuiResourceCache* cache, const std::vector<LayerRecord>& records,
+                                const char* attribute, const char* value) {
+  for (const LayerRecord& record : records) {
+    MarkupTag tag;
+    tag.Parse(record.name.c_str());
+    if (tag.Has(attribute, value)) {
+      SoundRef ref(cache);
+      ref.fileName = tag.Get(attribute, 0);
+      return ref;
+    }
+  }
+  return SoundRef();
+}
+
+void SoundRef::Acquire() {
+  if (sound || fileName.empty() || !cache) return;
+  sound = cache->AcquireSound(fileName);
+}
+
+void SoundRef::Release() {
+  if (!sound) return;
+  if (cache) cache->ReleaseSound(fileName);
+  sound = nullptr;
+}
+
+void SoundRef::Play() {
+  if (sound) sound->PlaySfx(1.0f, false, 1.0f, 100);
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/render/bitmap.h"
+#include "gui/button_skin.h"
+#include "gui/sprite_ref.h"
+
+namespace {
+
+LayerRecord Layer(const std::string& name, const std::string& image, int x, int y, int visible,
+                  const std::string& blend = "BlendMode.NORMAL") {
+  LayerRecord r;
+  r.name = name;
+  r.imageFile = image;
+  r.x = x;
+  r.y = y;
+  r.width = 50;
+  r.height = 20;
+  r.blendMode = blend;
+  r.visible = visible;
+  return r;
+}
+
+struct Owner : Super_Control::Sub_Controll {};
+
+TEST(SpriteRefTest, BlendTexts) {
+  const std::pair<const char*, int> cases[] = {{"BlendMode.NORMAL", 1},
+                                               {"BlendMode.SCREEN", 7},
+                                               {"BlendMode.MULTIPLY", 3},
+                                               {"BlendMode.OVERLAY", 1},
+                                               {"", 1}};
+  for (const auto& [text, mode] : cases)
+    EXPECT_EQ(SpriteRef::FromLayer(nullptr, Layer("a", "a.png", 0, 0, 1, text)).blendMode, mode)
+        << text;
+}
+
+TEST(SpriteRefTest, SnapMovesTheRectangle) {
+  struct Case {
+    int snapX, snapY, x, y, wantX, wantY;
+  } cases[] = {{1, 3, 900, 10, 1156, 10},
+               {2, 3, 400, 10, 528, 10},
+               {0, 5, 10, 700, 10, 652},
+               {0, 4, 10, 100, 10, 76},
+               {0, 3, 10, 100, 10, 100}};
+  const SnapFrame frame{1280, 720, 1024, 768};
+  for (const Case& c : cases) {
+    Super_Control control;
+    Owner owner;
+    owner.control = &control;
+    control.snapX = c.snapX;
+    control.snapY = c.snapY;
+    SpriteRef ref = SpriteRef::FromLayer(&owner, Layer("a", "a.png", c.x, c.y, 1), frame);
+    EXPECT_EQ(ref.x, c.wantX) << c.snapX;
+    EXPECT_EQ(ref.y, c.wantY) << c.snapY;
+  }
+}
+
+TEST(SpriteRefTest, FindSkipsHiddenImagesButSoundsDoNot) {
+  const std::vector<LayerRecord> records = {Layer("<img state=normal sound=hid.wav>", "h.png", 0, 0, 0),
+                                            Layer("<img state=normal>", "n.png", 0, 0, 1)};
+  EXPECT_EQ(SpriteRef::FindInLayers(nullptr, records, "state", "normal").imagePath, "n.png");
+  EXPECT_TRUE(SpriteRef::FindInLayers(nullptr, records, "state", "over").imagePath.empty());
+  EXPECT_EQ(SoundRef::FindInLayers(nullptr, records, "sound", "").fileName, "hid.wav");
+  EXPECT_TRUE(SoundRef::FindInLayers(nullptr, records, "missing", "").fileName.empty());
+}
+
+TEST(SpriteRefTest, MovingHandsTheBitmapOver) {
+  SpriteRef a;
+  a.imagePath = "a.png";
+  a.bitmap = new Oz3::Bitmap;
+  Oz3::Bitmap* held = a.bitmap;
+  std::vector<SpriteRef> list;
+  list.push_back(std::move(a));
+  for (int i = 0; i < 20; ++i) list.emplace_back();  // growth moves, never shares
+  EXPECT_EQ(a.bitmap, nullptr);
+  EXPECT_EQ(list[0].bitmap, held);
+  SpriteRef described = list[0].Describe();
+  EXPECT_EQ(described.bitmap, nullptr);
+  EXPECT_EQ(described.imagePath, "a.png");
+}
+
+PointerState At(bool overNowDown, bool downBefore) {
+  PointerState p;
+  p.down = overNowDown;
+  p.downBefore = downBefore;
+  return p;
+}
+
+// One step: pointer over now, over before, down now, down before.
+struct Move {
+  bool over, overBefore, down, downBefore;
+};
+
+int Clicks(ButtonSkin& skin, const std::vector<Move>& moves, std::vector<int>* sounds = nullptr) {
+  int clicks = 0;
+  for (const Move& m : moves) {
+    int s = skin.Step(At(m.down, m.downBefore), m.over, m.overBefore);
+    if (sounds) sounds->push_back(s);
+    clicks += skin.IsClicked();
+  }
+  return clicks;
+}
+
+TEST(ButtonSkinTest, PushButtonClicks) {
+  struct Case {
+    const char* label;
+    std::vector<Move> moves;
+    int clicks;
+  } cases[] = {
+      {"press and release on", {{1, 0, 1, 0}, {1, 1, 0, 1}}, 1},
+      {"drag off and back on", {{1, 0, 1, 0}, {0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 0, 1}}, 1},
+      {"drag off and release", {{1, 0, 1, 0}, {0, 1, 1, 1}, {0, 0, 0, 1}}, 0},
+      {"pressed off, released on", {{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 1}}, 0},
+      {"released off after press on", {{1, 0, 1, 0}, {0, 1, 0, 1}}, 1},
+  };
+  for (const Case& c : cases) {
+    ButtonSkin skin;
+    EXPECT_EQ(Clicks(skin, c.moves), c.clicks) << c.label;
+    EXPECT_FALSE(skin.armed) << c.label;
+  }
+}
+
+TEST(ButtonSkinTest, SoundsFollowEdgesNotArming) {
+  ButtonSkin skin;
+  std::vector<int> sounds;
+  Clicks(skin, {{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 1}}, &sounds);
+  EXPECT_EQ(sounds, (std::vector<int>{0, 0, 2}));
+  sounds.clear();
+  Clicks(skin, {{1, 0, 1, 0}}, &sounds);
+  EXPECT_EQ(sounds, (std::vector<int>{1}));
+}
+
+TEST(ButtonSkinTest, ToggleChecks) {
+  struct Case {
+    const char* label;
+    std::vector<Move> moves;
+    bool checked;
+  } cases[] = {
+      {"press and release on", {{1, 0, 1, 0}, {1, 1, 0, 1}}, true},
+      {"drag off and release", {{1, 0, 1, 0}, {0, 1, 1, 1}, {0, 0, 0, 1}}, false},
+      {"twice", {{1, 0, 1, 0}, {1, 1, 0, 1}, {1, 1, 1, 0}, {1, 1, 0, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    ButtonSkin skin;
+    skin.toggle = 1;
+    Clicks(skin, c.moves);
+    EXPECT_EQ(skin.IsPressed(), c.checked) << c.label;
+  }
+}
+
+TEST(ButtonSkinTest, CancelledReleaseIsNoClick) {
+  for (int toggle : {0, 1}) {
+    ButtonSkin skin;
+    skin.toggle = toggle;
+    Clicks(skin, {{1, 0, 1, 0}});
+    skin.CancelPress();
+    // A cleared update: no pointer, buttons up.
+    EXPECT_EQ(Clicks(skin, {{0, 0, 0, 0}, {0, 0, 0, 0}}), 0) << toggle;
+    EXPECT_FALSE(skin.IsPressed()) << toggle;
+  }
+}
+
+TEST(ButtonSkinTest, SetEnabledAndDrawChoice) {
+  ButtonSkin skin;
+  for (int i = 0; i < 7; ++i) skin.hasImage[i] = true;
+  skin.SetEnabled(false);
+  skin.pressed = skin.pressedBefore = true;
+  EXPECT_EQ(skin.ChosenImage(), ButtonSkin::kDisabled);
+  skin.over = true;
+  EXPECT_EQ(skin.ChosenImage(), ButtonSkin::kDisabledOver);
+  EXPECT_FALSE(skin.SetEnabled(true));
+  EXPECT_FALSE(skin.pressed);
+  skin.pressed = true;
+  skin.SetEnabled(true);  // no change of state: pressed stays
+  EXPECT_TRUE(skin.pressed);
+  EXPECT_EQ(skin.ChosenImage(), ButtonSkin::kClickedOver);
+  skin.hasImage[ButtonSkin::kClickedOver] = skin.hasImage[ButtonSkin::kClicked] = false;
+  EXPECT_EQ(skin.ChosenImage(), ButtonSkin::kNormal);
+  skin.hasImage[ButtonSkin::kNormal] = false;
+  EXPECT_EQ(skin.ChosenImage(), -1);
+}
+
+TEST(ButtonSkinTest, NoHitWithoutImages) {
+  ButtonSkin skin;
+  EXPECT_FALSE(skin.Hit(10, 10));
+  skin.Update(PointerState{});
+  EXPECT_FALSE(skin.IsPressed());
+}
+
+}  // namespace
+
+#include "gui/sub_layer.h"
+
+namespace {
+
+TEST(SubLayerTest, EveryRecordBecomesAnImageInOrder) {
+  std::vector<LayerRecord> records = {Layer("a", "a.png", 1, 2, 1, "BlendMode.MULTIPLY"),
+                                      Layer("b", "b.png", 3, 4, 0, "BlendMode.SCREEN")};
+  records[0].groupPath = records[1].groupPath = "<logo snap=right>";
+  Super_Control control;
+  control.CreateFromLayers(records, Super_Control::Registry());
+  auto* layer = dynamic_cast<Sub_Layer*>(control.implementation);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->images.size(), 2u);
+  const std::pair<const char*, int> want[] = {{"a.png", 3}, {"b.png", 7}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(layer->images[i].imagePath, want[i].first) << i;
+    EXPECT_EQ(layer->images[i].blendMode, want[i].second) << i;
+    EXPECT_EQ(layer->images[i].owner, layer) << i;
+    EXPECT_EQ(layer->images[i].bitmap, nullptr) << i;
+  }
+  layer->Draw();  // nothing loaded: nothing drawn, no crash
+  layer->UnloadResources();
+}
+
+}  // namespace
