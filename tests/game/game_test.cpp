@@ -224,18 +224,20 @@ TEST(HeadlessPlayer, TheSameSeedGivesTheSameLines) {
   EXPECT_NE(play(o1).lines, play(o2).lines);
 }
 
-// Recorded once; the sanitizer and the optimised builds must both give these lines: a
-// board played to completion and one lost.
+// Recorded with brixel-play (seed, 20000 ticks, hash every N); the sanitizer and the
+// optimised builds must both give these lines: a board played to completion and one lost.
+// Capsules draw from the game's random source and fall as bodies, so any change to the
+// drops, the catch or an effect changes these lines: re-record them with the tool.
 TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
   struct Case {
     uint32_t seed;
     int every;
     std::vector<std::string> lines;
   } cases[] = {
-      {2, 4000, {"tick 4000 hash 7e8901fd12a3ec1d", "tick 8000 hash 1bb268ba2e3c0aaf", "tick 12000 hash 41b196d4738d9182",
+      {2, 4000, {"tick 4000 hash 873176a5d6d81f12", "tick 8000 hash ad66c39ee620cfea", "tick 12000 hash 4a7c335086318a6e",
                  "end tick 12732 score 300 lives 3 bricks 0"}},
-      {3, 1000, {"tick 1000 hash 4345a663a0d7ac31", "tick 2000 hash c79e91a29e28ccdf",
-                 "end tick 2566 score 60 lives 0 bricks 48"}},
+      {3, 1000, {"tick 1000 hash 896589f86010b787", "tick 2000 hash 73e159f9fbea6c69", "tick 3000 hash 62e83528f4e34a79",
+                 "end tick 3595 score 80 lives 0 bricks 44"}},
   };
   for (const Case& c : cases) {
     PlayOptions o;
