@@ -122,11 +122,15 @@ void game_Brixel_Base::reset() {
   rocketArmed = laserArmed = machineGunArmed = false;
   rockets = laserShots = bullets = 0;
   cameraShake = false;
+  shakeStopRequested = false;
+  shakeTime = 0;
   dropChance = 70;
   capsuleVelocity = {0, 12288};
   activeEffects.clear();
+  caughtCapsules.clear();
   capsules.clear();
   sinkingAnims.clear();
+  laserBeams.clear();
   ballRadius = 1433;
   ballSpeed = 24576;
   paddleWidth = 8192;
@@ -263,19 +267,11 @@ void game_Brixel_Base::catchCapsule(Ball* capsule) {
     else
       activeEffects.emplace_back(type, duration);
   }
+  caughtCapsules.push_back(type);
+  applyEffect(type);
   markHudDirty();
   showBonusNotice(type);
 }
-void game_Brixel_Base::fireWeapons() {
-  if (rocketArmed) {
-    if (rockets > 0) --rockets;
-    if (rockets <= 0) rocketArmed = false;
-  } else if (laserArmed) {
-    if (laserShots > 0) --laserShots;
-    if (laserShots <= 0) laserArmed = false;
-  }
-}
-
 // ---- The frame ---------------------------------------------------------------------
 
 void game_Brixel_Base::tick() {
@@ -301,8 +297,8 @@ void game_Brixel_Base::tick() {
     } else if (firePressed()) {
       if (magneticPaddle) releaseBalls();
       fireWeapons();
-    } else if (fireHeld() && machineGunArmed && host.milliseconds() - lastBulletTime > 150) {
-      lastBulletTime = host.milliseconds();
+    } else if (fireHeld()) {
+      fireMachineGun();
     }
     steerPaddle();
   }
@@ -336,6 +332,7 @@ void game_Brixel_Base::advance() {
     removeLostBodies();
     keepBodiesInBoard();
     if (!ended) spinBalls(frameStep);
+    updateLaserBeams(frameStep);
   }
 }
 

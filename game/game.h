@@ -106,7 +106,7 @@ class game_Brixel_Base : public gameTemplate {
   virtual bool getBoardWidth(int32_t& width) { width = kBoardWidth; return true; }
   virtual bool useDsData() { return false; }
   virtual int wallPartIndex() { return 38; }
-  virtual void tickEffectTimers() {}
+  virtual void tickEffectTimers();
   virtual void markHudDirty() {}
   virtual void showBonusNotice(int type) { (void)type; }
   virtual void onStatsChanged() = 0;
@@ -158,7 +158,25 @@ class game_Brixel_Base : public gameTemplate {
   bool acceptsCapsule(int type) const;
   void dropEndLevelCapsule();
   void catchCapsule(Brixel::Ball* capsule);
+
+  // Capsule effects.
+  void applyEffect(int type);
+  void undoEffect(int type);
+  void endEffect(int type);
+  void addThreeBalls();
+  void addProtectiveWall();
+  void removeProtectiveWall();
+
+  // Weapons.
+  Brixel::Vec2fx weaponPosition() const;
+  Brixel::Ball* fireRocket(const Brixel::Vec2fx& p);
+  Brixel::Ball* fireBullet(const Brixel::Vec2fx& p, bool sound);
+  void fireLaser(const Brixel::Vec2fx& p);
+  void useAmmo(int type);
   void fireWeapons();
+  void fireMachineGun();
+  void updateLaserBeams(int32_t dt);
+
   void spawnExplosion(int32_t x, int32_t y, int32_t z, int part);
   void updateExplosions(int32_t dt);
   void updateAnimations(int32_t dt);
@@ -193,6 +211,8 @@ class game_Brixel_Base : public gameTemplate {
   bool wallActive = false;
   Brixel::Brick* wallBrick = nullptr;
   bool cameraShake = false;
+  int32_t shakeTime = 0;            // seconds the camera has been shaking
+  bool shakeStopRequested = false;  // stop at the next near-zero swing
   std::map<std::string, int> partIndex;
   std::vector<std::pair<int, int>> bonusWeights;  // (type, weight), heaviest first
   std::map<int, int> bonusDurations;
@@ -201,7 +221,9 @@ class game_Brixel_Base : public gameTemplate {
   std::vector<Brixel::Ball*> capsules;
   Brixel::Vec2fx capsuleVelocity;
   std::vector<std::pair<int, int>> activeEffects;
+  std::vector<int> caughtCapsules;  // the types caught since reset, in order
   std::vector<Brixel::SinkingBrick> sinkingAnims;
+  std::vector<Brixel::LaserBeam> laserBeams;
   int64_t lastBulletTime = 0;
   int loadedWorld = -1;
   int32_t animTime = 0;

@@ -68,7 +68,10 @@ void game_Brixel_Base::simulate(int32_t dt, int depth) {
     }
   }
 
-  // Capsules caught on the paddle; by index, as catching may add bodies.
+  // Capsules caught on the paddle; by index, as catching may add bodies. A paddle
+  // capsule rebuilds the paddle, so a contact chosen with the old one is taken over by
+  // the new one (the old brick is freed by then).
+  const bool hitPaddle = hitBrick && hitBrick == paddle;
   if (paddle) {
     Brixel::BoxFx pbox = paddle->shape->box();
     for (size_t i = 0; i < bodies.size();) {
@@ -96,7 +99,8 @@ void game_Brixel_Base::simulate(int32_t dt, int depth) {
     }
   }
 
-  if (hitBody) {
+  if (hitPaddle) hitBrick = paddle;
+  if (hitBody && hitBrick) {
     int32_t s = static_cast<int32_t>((static_cast<int64_t>(best) * dt) >> 12);
     moveBodies(s, hitBody, 3891);
     ++contactsThisFrame;
@@ -153,7 +157,9 @@ void game_Brixel_Base::resolveHit(Ball* b, Brick* k, const Vec2fx& n) {
 
   if (target) {
     bool big = ballRadius == kBig;
-    bool plain = !superBall && !spikeBall && !b->bomb && !b->projectile && !big;
+    // A bullet takes one hit whatever the balls do; a rocket destroys through its bomb flag.
+    bool bullet = b->projectile && !b->bomb;
+    bool plain = bullet || (!superBall && !spikeBall && !b->bomb && !b->projectile && !big);
     bool gone = false;
     if (plain) {
       k->hits -= 1;
