@@ -32,18 +32,20 @@ class ScriptedHost : public GameHost {
   bool wasKeyDown(uint32_t code) override { return code < 256 && prevKeys[code]; }
   void playSound(int index) override { sounds.push_back(index); }
 
-  // The current state becomes the previous one and the clock moves by one tick.
+  // The current state becomes the previous one and the clock moves by one tick: 1/60 s,
+  // exact over every three ticks (16667, 16667, 16666 microseconds).
   void step() {
     prevX = cursorX;
     prevY = cursorY;
     prevButtons = buttons;
     for (int i = 0; i < 256; ++i) prevKeys[i] = keys[i];
-    now += 16667;
+    now += ++steps % 3 == 0 ? 16666 : 16667;
   }
   // Puts the cursor where the paddle's centre lands on x (board units) at 1280x720.
   void pointAt(float x);
 
   uint64_t now = 0;
+  uint64_t steps = 0;
   bool hasCursor = true;
   int cursorX = 640, cursorY = 360, prevX = 640, prevY = 360;
   int window = 1280;
