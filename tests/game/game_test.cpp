@@ -266,6 +266,41 @@ TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
   }
 }
 
+// The script drops a weapon capsule on the board; the player catches it and fires it.
+TEST(HeadlessPlayer, CatchesScriptedCapsulesAndFiresTheirWeapons) {
+  const struct {
+    const char* what;
+    int type;
+    bool fire;
+    int rockets, laser, pairs;
+  } rows[] = {
+      {"rockets", 11, true, 10, 0, 0},
+      {"laser", 12, true, 0, 10, 0},
+      {"machine gun", 13, true, 0, 0, 15},
+      {"caught, not fired", 11, false, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    PlayOptions o;
+    o.seed = o.board.seed = 9;
+    o.board.bricks = 120;
+    o.ticks = 1500;
+    o.hashEvery = 0;
+    o.catchCapsules = true;
+    o.fireWeapons = r.fire;
+    o.drops = {{300, r.type, 4.0f, -2.0f}};
+    // No random drop gets in the way.
+    PlayReport rep = play(o, [](game_Brixel_PC& g) { g.dropChance = 0; });
+    ASSERT_FALSE(rep.caught.empty());
+    EXPECT_EQ(rep.caught[0], r.type);
+    EXPECT_EQ(rep.rockets, r.rockets);
+    EXPECT_EQ(rep.laserShots, r.laser);
+    EXPECT_EQ(rep.bulletPairs, r.pairs);
+    ASSERT_GE(rep.lines.size(), 2u);
+    EXPECT_EQ(rep.lines[rep.lines.size() - 2].rfind("caught " + std::to_string(r.type), 0), 0u);
+  }
+}
+
 TEST(HeadlessPlayer, RulesHoldOverManyBoards) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     PlayOptions o;
