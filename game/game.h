@@ -247,6 +247,7 @@ class game_Brixel_Base : public gameTemplate {
   std::vector<uint32_t> removedBricks;
   const LevelModeSnapshot* pendingSnapshot = nullptr;
   int contactsThisFrame = 0;  // resolved contacts of the last frame, for the tests
+  std::vector<Brixel::BoxFx> brickBoxes;  // the simulation's scratch: one box per live brick
 };
 
 // The PC game: mouse and keyboard.
