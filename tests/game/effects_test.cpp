@@ -248,6 +248,23 @@ TEST(Effects, EveryTypeCaughtAppliedRefreshedAndUndone) {
   }
 }
 
+// Through the game's own ticks: one timer step every 61 ticks, so ten seconds last 610.
+TEST(Effects, TimersStepEvery61Ticks) {
+  TestGame t;
+  std::vector<std::unique_ptr<Brick>> list;  // 40 targets: no next-map capsule
+  for (int i = 0; i < 40; ++i) list.push_back(makeMapBrick(0, -6.0f + 0.3f * (i % 40), -6.0f));
+  t.start(std::move(list));
+  catchOnPaddle(t, 4);
+  int undoneAt = 0;
+  for (int tick = 1; tick <= 700 && !undoneAt; ++tick) {
+    t.host.step();
+    t.game.tick();
+    if (t.game.paddleWidth == 8192) undoneAt = tick;
+  }
+  EXPECT_EQ(undoneAt, 610);
+  EXPECT_TRUE(t.game.activeEffects.empty());
+}
+
 TEST(Effects, ExclusiveEffectsEndTheOthersFirst) {
   const struct {
     const char* what;
