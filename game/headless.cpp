@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "options/config.h"
 
@@ -201,7 +202,10 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   report.caught = game.caughtCapsules;
   if (scripted) {
     std::string caught = "caught";
-    for (int t : report.caught) caught += " " + std::to_string(t);
+    for (int t : report.caught) {
+      caught += ' ';
+      caught += std::to_string(t);
+    }
     char tail[96];
     std::snprintf(tail, sizeof tail, " rockets %d laser %d pairs %d", report.rockets, report.laserShots,
                   report.bulletPairs);

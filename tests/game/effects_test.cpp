@@ -228,10 +228,14 @@ TEST(Effects, EveryTypeCaughtAppliedRefreshedAndUndone) {
     row.applied(t);
     const int d = bonusInfo(row.type).duration;
     if (d <= 0) {
-      if (d == 0) EXPECT_EQ(entryOf(t.game, row.type), 0);
+      if (d == 0) {
+        EXPECT_EQ(entryOf(t.game, row.type), 0);
+      }
       // Weapons never run out by time.
       for (int i = 0; i < 100; ++i) t.game.tickEffectTimers();
-      if (d < 0) EXPECT_EQ(entryOf(t.game, row.type), d);
+      if (d < 0) {
+        EXPECT_EQ(entryOf(t.game, row.type), d);
+      }
       continue;
     }
     EXPECT_EQ(entryOf(t.game, row.type), d);
