@@ -66,13 +66,6 @@ struct SinkingBrick {
   Brick* brick = nullptr;
 };
 
-// A laser shot: a column at the paddle's x that burns through the board after a delay.
-struct LaserBeam {
-  int32_t x = 0;
-  int32_t time = 0;    // seconds since the shot
-  bool fired = false;  // the column has done its damage
-};
-
 // One board as loaded: its template bricks, world (0-3) and board variant.
 struct MapInfo {
   std::vector<std::unique_ptr<Brick>> bricks;

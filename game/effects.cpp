@@ -169,12 +169,12 @@ void game_Brixel_Base::applyEffect(int type) {
       addProtectiveWall();
       break;
     case 17:
-      // The drawing takes the shaken camera from the game camera from time 0 on.
       if (!cameraShake) {
         cameraShake = true;
-        shakeTime = 0;
+        view.shakeTime = 0;
+        view.shaken = view.game;
       }
-      shakeStopRequested = false;
+      view.shakeStopRequested = false;
       break;
     case 18:
       score += 100;
@@ -245,7 +245,7 @@ void game_Brixel_Base::undoEffect(int type) {
       break;
     case 17:
       // The swing stops at its next near-zero point.
-      shakeStopRequested = true;
+      view.shakeStopRequested = true;
       break;
     default:
       break;

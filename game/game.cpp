@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/irender.h"
+#include "game/trigger_anims.h"
 #include "options/config.h"
 
 using Brixel::Ball;
@@ -72,6 +73,7 @@ void game_Brixel_Base::destroy() {
   host.unloadModel(fxModel);
   sunModel = fxModel = nullptr;
   host.unloadSounds();
+  releaseWorldAssets();
   loadedWorld = -1;
   host.stopMusic();
 }
@@ -122,8 +124,6 @@ void game_Brixel_Base::reset() {
   rocketArmed = laserArmed = machineGunArmed = false;
   rockets = laserShots = bullets = 0;
   cameraShake = false;
-  shakeStopRequested = false;
-  shakeTime = 0;
   dropChance = 70;
   capsuleVelocity = {0, 12288};
   activeEffects.clear();
@@ -149,6 +149,9 @@ void game_Brixel_Base::reset() {
                                      : nullptr;
   if (!entry || entry->world != loadedWorld) explosionColours.assign(kColourCount, 0);
   startMap(mapIndex, useDsData(), previewMode);
+  takeGameCamera();
+  view.shakeTime = 0;
+  view.shakeStopRequested = false;
   createWalls();
   createPaddle(0);
   ballPart = part("ball_normal_normal");
@@ -191,7 +194,9 @@ bool game_Brixel_Base::startMap(int index, bool, bool preview) {
     worldElements = w.elements;
     worldBoards = w.boards;
     loadedWorld = world;
+    Oz3::gDebug << "Loading trigger anims... " << (w.hasAnims ? "OK!\n" : "FAILED!\n");
     if (w.hasAnims) triggerAnims = w.anims;
+    Oz3::gDebug << "Loading explosion colors... " << (w.hasColours ? "OK!\n" : "FAILED!\n");
     if (w.hasColours) {
       explosionColours.assign(kColourCount, 0);
       for (size_t i = 0; i < w.colours.size() && i < kColourCount; ++i) explosionColours[i] = w.colours[i];
@@ -201,11 +206,7 @@ bool game_Brixel_Base::startMap(int index, bool, bool preview) {
   boardMask = Brixel::PartMask(v);
   boardMask.set(v + 4);
   boardMask.set(v + 8);
-  if (!preview) {
-    for (auto& a : triggerAnims)
-      for (Brick* b : liveBricks)
-        if (b->mask.firstPart() == a.elementId) b->triggerAnim = &a;
-  }
+  if (!preview) Brixel::linkTriggerAnims(triggerAnims, liveBricks);
   for (size_t i = 0; i < liveBricks.size(); ++i) liveBricks[i]->index = static_cast<int>(i);
   return true;
 }
@@ -326,6 +327,7 @@ void game_Brixel_Base::advance() {
   pendingTicks = 0;
   frameStep = Brixel::toFixed(static_cast<float>(ticks) / 60.0f);
   updateAnimations(frameStep);
+  updateCameraShake(frameStep);
   if (!ended) {
     contactsThisFrame = 0;
     simulate(frameStep, 0);
@@ -337,6 +339,11 @@ void game_Brixel_Base::advance() {
 }
 
 void game_Brixel_Base::draw() {
+  if (previewMode) {
+    int32_t width = kBoardWidth;
+    getBoardWidth(width);
+    setOrbitCamera(0, Brixel::toFloat(width) * 0.75f, -55.0f);
+  }
   drawScene(previewMode ? 1 : 2);
   if (!previewMode) afterFrame();
 }
@@ -357,6 +364,7 @@ void game_Brixel_Base::updateAnimations(int32_t dt) {
   updateSinking(dt);
   animTime += Brixel::mulFx(dt, 30 * 4096);
   updateExplosions(dt);
+  Brixel::updateTriggerAnims(dt, triggerAnims, liveBricks, *random);
 }
 
 void game_Brixel_Base::spawnExplosion(int32_t x, int32_t y, int32_t z, int p) {

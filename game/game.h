@@ -10,7 +10,9 @@
 
 #include "game/board.h"
 #include "game/game_host.h"
+#include "game/game_draw.h"
 #include "game/game_records.h"
+#include "game/load_progress.h"
 #include "game/random.h"
 
 class GuiManager;
@@ -47,6 +49,7 @@ struct WorldAssets {
   Oz3::Model* backgrounds = nullptr;
   Oz3::Model* elements = nullptr;
   Oz3::Model* boards = nullptr;
+  bool ownsModels = false;  // made by the preload, deleted by the release
   bool hasAnims = false;
   std::vector<TriggerAnim> anims;
   bool hasColours = false;
@@ -97,7 +100,7 @@ class game_Brixel_Base : public gameTemplate {
   virtual void unloadHudIcons() = 0;
   virtual void resetHud() {}
   virtual void expireNotice() {}
-  virtual void drawScene(int mode) { (void)mode; }
+  virtual void drawScene(int mode);
   virtual void afterFrame() = 0;
   virtual void pollPointer() {}
   virtual bool firePressed() { return false; }
@@ -148,6 +151,9 @@ class game_Brixel_Base : public gameTemplate {
 
   // Maps, parts, capsules, explosions (the parts the board needs so far).
   bool startMap(int index, bool handheld, bool preview);
+  void preloadAllMaps(Brixel::LoadProgress* progress);
+  void preloadWorldAssets(Brixel::LoadProgress* progress);
+  void releaseWorldAssets();
   void applyPendingSnapshot();
   void buildPartTable();
   int part(const char* name) const;
@@ -181,6 +187,15 @@ class game_Brixel_Base : public gameTemplate {
   void updateExplosions(int32_t dt);
   void updateAnimations(int32_t dt);
   void spinBalls(int32_t dt);
+  // Drawing (game_draw.cpp).
+  void takeGameCamera();
+  void updateCameraShake(int32_t dt);
+  void setOrbitCamera(float yawDegrees, float distance, float pitchDegrees);
+  void drawBricks();
+  void drawBalls();
+  void drawCapsules();
+  void drawLaserBeams();
+  void drawExplosions();
   int rand() { return random->next(); }
 
   // State, read by the shell's level mode and by the tests.
@@ -211,8 +226,6 @@ class game_Brixel_Base : public gameTemplate {
   bool wallActive = false;
   Brixel::Brick* wallBrick = nullptr;
   bool cameraShake = false;
-  int32_t shakeTime = 0;            // seconds the camera has been shaking
-  bool shakeStopRequested = false;  // stop at the next near-zero swing
   std::map<std::string, int> partIndex;
   std::vector<std::pair<int, int>> bonusWeights;  // (type, weight), heaviest first
   std::map<int, int> bonusDurations;
@@ -226,7 +239,8 @@ class game_Brixel_Base : public gameTemplate {
   std::vector<Brixel::LaserBeam> laserBeams;
   int64_t lastBulletTime = 0;
   int loadedWorld = -1;
-  int32_t animTime = 0;
+  int64_t animTime = 0;  // 20.12 frames; 64 bits, so that hours of play never wrap it
+  Brixel::DrawState view;
   Brixel::Explosion explosions[kExplosionCount];
   int nextExplosion = 0;
   std::vector<Brixel::TriggerAnim> triggerAnims;

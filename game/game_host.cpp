@@ -1,6 +1,8 @@
 #include "game/game_host.h"
 
 #include "engine/core/clock.h"
+#include "engine/render/irender.h"
+#include "engine/render/model_handle.h"
 #include "engine/window/input.h"
 #include "engine/window/screen.h"
 #include "engine/sound/sound.h"
@@ -40,6 +42,14 @@ class EngineHost final : public GameHost {
     if (index >= 0 && index < kSoundCount) sounds_[index].PlaySfx(1.0f, false, 1.0f, 100);
   }
   void stopMusic() override { Oz3::StopMusic(); }
+  // Models need the render facade's device; without it there are none.
+  Oz3::Model* loadModel(const std::string& path) override {
+    if (!Oz3::gRender) return nullptr;
+    auto* model = new Oz3::Model;
+    model->Load(path.c_str(), 0);
+    return model;
+  }
+  void unloadModel(Oz3::Model* model) override { delete model; }
 
  private:
   static constexpr int kSoundCount = 13;

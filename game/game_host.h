@@ -38,7 +38,7 @@ class GameHost {
   virtual void unloadModel(Oz3::Model* model) { (void)model; }
 };
 
-// The engine's clock, input state and sounds; no models yet (they need the device).
+// The engine's clock, input state, sounds and models (only with the render facade up).
 GameHost& engineHost();
 
 // Text lookup for the end-of-game texts; the GUI's text table is wired in here.

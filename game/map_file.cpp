@@ -1,5 +1,6 @@
 #include "game/map_file.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -98,15 +99,28 @@ bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Br
   std::printf("map %d: %s\n", n, path.c_str());
   bricks.clear();
   if (n < 1 || n > kMapCount) return false;
-  std::ifstream in(path, std::ios::binary);
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count());
+  };
+  const Clock::time_point t0 = Clock::now();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  in.seekg(0);
+  const Clock::time_point t1 = Clock::now();
   // One staging buffer serves every map.
   static thread_local std::vector<uint8_t> staging;
-  staging.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (staging.empty()) return false;
+  staging.resize(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(staging.data()), size)) return false;
+  const Clock::time_point t2 = Clock::now();
   MapInfo info;
   int skipped = 0;
-  if (!parseMapBytes(staging.data(), staging.size(), info, &skipped)) {
+  bool parsed = parseMapBytes(staging.data(), staging.size(), info, &skipped);
+  const Clock::time_point t3 = Clock::now();
+  std::printf("1:%d, 2:%d, 3:%d, 4:%d\n", ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t3, Clock::now()));
+  if (!parsed) {
     std::printf("map %d: broken header, ignored\n", n);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/load_progress.h"
 
 namespace Brixel {
 
@@ -35,11 +36,7 @@ bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Br
 
 // Reads every map into a table of 1001 entries (a map that fails stays empty); `step` is
 // called after maps 250, 500, 750 and 1000 (the loading bar moves by 15 each time).
-class MapLoadProgress {
- public:
-  virtual ~MapLoadProgress() = default;
-  virtual void advance(int amount) = 0;
-};
+using MapLoadProgress = LoadProgress;
 using MapTable = std::vector<std::unique_ptr<MapInfo>>;
 void preloadMaps(MapTable& table, MapLoadProgress* progress);
 

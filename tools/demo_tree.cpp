@@ -9,6 +9,7 @@
 #include "tools/language_folder_writer.h"
 #include "tools/map_writer.h"
 #include "tools/ogg_writer.h"
+#include "tools/world_scene_writer.h"
 #include "tools/xm_writer.h"
 
 namespace tools {
@@ -42,6 +43,7 @@ bool WriteDemoTree(const std::string& root) {
     ok = WriteLanguageFolder(base + "Data/localization/" + code, DemoLanguageTexts(code)) && ok;
   ok = BrixelData::writeAllMaps(base + "Data/maps_pc") && ok;
   ok = BrixelData::writeWorldTexts(base + "Data") && ok;
+  ok = WriteWorldScenes(base + "Data") && ok;
   return ok;
 }
 

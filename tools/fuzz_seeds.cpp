@@ -11,8 +11,10 @@
 #include "tools/byte_writer.h"
 #include "tools/font_writer.h"
 #include "tools/image_writer.h"
+#include "tools/map_writer.h"
 #include "tools/ogg_writer.h"
 #include "tools/sample_scene.h"
+#include "tools/save_image_writer.h"
 #include "tools/scene_author.h"
 #include "tools/scene_writer.h"
 #include "tools/wav_writer.h"
@@ -283,6 +285,19 @@ void WriteTextSeeds(Seeds& s) {
   s.PutText("arb_shader", "descriptor.mat", "1 770 771\n");
 }
 
+void WriteGameSeeds(Seeds& s) {
+  // Maps: an early and a late generated one, and a short one whose count claims more
+  // records than it holds.
+  s.Put("map_file", "0001.map", BrixelData::mapBytes(BrixelData::generateMap(1)));
+  s.Put("map_file", "1001.map", BrixelData::mapBytes(BrixelData::generateMap(1001)));
+  std::vector<uint8_t> cut = BrixelData::mapBytes(BrixelData::generateMap(7));
+  cut.resize(6 + 28 * 3 + 11);
+  s.Put("map_file", "cut.map", cut);
+  s.PutText("world_text", "world_1.txt", BrixelData::worldAnimText(1));
+  s.PutText("world_text", "world_4_colors.txt", BrixelData::worldColourText(4));
+  s.PutText("world_text", "mixed.txt", "// both kinds\r\nanim 3 0.5 2.0\n\n3 12\nanim 61 1.5 1 20\n-1 4\n");
+}
+
 }  // namespace
 
 bool WriteFuzzSeeds(const std::string& dir) {
@@ -294,6 +309,8 @@ bool WriteFuzzSeeds(const std::string& dir) {
   WriteFontSeeds(seeds);
   WriteSoundSeeds(seeds);
   WriteXmSeeds(seeds);
+  for (const auto& [name, bytes] : SaveImageFuzzSeeds()) seeds.Put("save_image", name, bytes);
+  WriteGameSeeds(seeds);
   return WriteGuiFuzzSeeds(dir) && seeds.Ok();
 }
 

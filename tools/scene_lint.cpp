@@ -9,6 +9,7 @@
 #include "engine/core/file.h"
 #include "engine/render/scene/material_library.h"
 #include "engine/render/scene/scene_container.h"
+#include "engine/render/scene/scene_side_file.h"
 
 namespace tools {
 
@@ -17,9 +18,27 @@ namespace {
 constexpr int kMaxNodes = 4096;
 constexpr size_t kMaxFrames = 65535;
 
+// What the lint judges: the scene as the engine uses it, with its side file and material
+// library applied, and what the library holds.
+struct AppliedScene {
+  SceneModel model;
+  bool hasLibrary = false;
+  std::set<std::string> libraryNames;
+  std::set<std::string> libraryColours;  // materials whose colour and opacity it sets
+};
+
+void ApplyLibrary(const MaterialLibrary& library, AppliedScene& scene) {
+  library.Apply(scene.model);
+  scene.hasLibrary = !library.materials.empty();
+  for (const auto& [name, def] : library.materials) {
+    scene.libraryNames.insert(name);
+    if (def.vectors.count("MatColor")) scene.libraryColours.insert(name);
+  }
+}
+
 class Lint {
  public:
-  explicit Lint(const SceneFiles& files) : files_(files), m_(files.model) {}
+  explicit Lint(const AppliedScene& scene) : scene_(scene), m_(scene.model) {}
 
   std::vector<std::string> Run() {
     Limits();
@@ -145,15 +164,14 @@ class Lint {
   }
 
   void Materials() {
-    std::set<std::string> library;
-    for (const LibraryMaterial& l : files_.library) library.insert(l.name);
     for (size_t i = 1; i < m_.materials.size(); ++i) {
       const SceneMaterial& mat = m_.materials[i];
+      // An opacity the library sets is the material's translucency, meant as it is.
       if (mat.maxmat.empty())
         Problem("material %zu \"%s\" has no maxmat: it draws black and translucent", i, mat.name.c_str());
-      else if (mat.maxmat[0][26] != 1.0f)
+      else if (mat.maxmat[0][26] != 1.0f && !scene_.libraryColours.count(mat.name))
         Problem("material %zu \"%s\": maxmat opacity %g, not 1.0", i, mat.name.c_str(), mat.maxmat[0][26]);
-      if (!files_.library.empty() && !library.count(mat.name))
+      if (scene_.hasLibrary && !scene_.libraryNames.count(mat.name))
         Problem("material %zu \"%s\" is not in the material library: it loses its textures", i, mat.name.c_str());
       for (int slot = 0; slot < SceneMaterial::kSlots; ++slot)
         OptionalRef("material", i, "texture slot", mat.texture_map[slot], m_.textureMaps.size());
@@ -229,29 +247,43 @@ class Lint {
     }
   }
 
-  const SceneFiles& files_;
+  const AppliedScene& scene_;
   const SceneModel& m_;
   std::vector<std::string> problems_;
 };
 
 }  // namespace
 
-std::vector<std::string> LintScene(const SceneFiles& scene) { return Lint(scene).Run(); }
+std::vector<std::string> LintScene(const SceneFiles& scene) {
+  // Through the same bytes the writers would put on disk, applied in the engine's order.
+  AppliedScene applied;
+  applied.model = scene.model;
+  if (!scene.sideFile.empty()) {
+    SceneSideFile side;
+    if (!side.LoadText(WriteSideFile(scene.sideFile))) return {"the side file does not load"};
+    side.Apply(applied.model);
+  }
+  if (!scene.library.empty()) {
+    MaterialLibrary library;
+    if (!library.ReadBytes(WriteMaterialLibrary(scene.library))) return {"a damaged material library"};
+    ApplyLibrary(library, applied);
+  }
+  return Lint(applied).Run();
+}
 
 std::vector<std::string> LintSceneFile(const std::string& path) {
-  SceneFiles files;
+  AppliedScene applied;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes) || !files.model.Read(bytes)) return {path + ": not a scene file that loads"};
+  if (!ReadWholeFile(path, bytes) || !applied.model.Read(bytes)) return {path + ": not a scene file that loads"};
+  // A side file that does not load changes nothing, as in the engine.
+  SceneSideFile side;
+  if (side.Load(path + ".xml")) side.Apply(applied.model);
   if (auto file = Oz3::GetFileSystem().Open(path + "mat", "r")) {
     MaterialLibrary library;
     if (!library.Read(*file)) return {path + "mat: a damaged material library"};
-    // The lint only asks which names the library holds.
-    for (const auto& entry : library.materials) {
-      files.library.emplace_back();
-      files.library.back().name = entry.first;
-    }
+    ApplyLibrary(library, applied);
   }
-  return LintScene(files);
+  return Lint(applied).Run();
 }
 
 }  // namespace tools

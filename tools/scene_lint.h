@@ -9,9 +9,11 @@
 
 namespace tools {
 
+// The scene is judged as the engine draws it: with its side file, then its material
+// library, applied.
 std::vector<std::string> LintScene(const SceneFiles& scene);
-// Reads a scene file and its material library from disk, as the engine reads them, and
-// lints them. A file that does not load gives the one problem saying so.
+// Reads a scene file, its side file and its material library from disk, as the engine
+// reads them, and lints them. A file that does not load gives the one problem saying so.
 std::vector<std::string> LintSceneFile(const std::string& path);
 
 }  // namespace tools

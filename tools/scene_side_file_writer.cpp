@@ -1,4 +1,7 @@
 // The XML side file beside a scene, and the three files of a scene written together.
+#include <filesystem>
+#include <system_error>
+
 #include "tools/byte_writer.h"
 #include "tools/scene_writer.h"
 
@@ -18,6 +21,14 @@ std::string Escaped(const std::string& text) {
     }
   }
   return out;
+}
+
+// A scene written without one of its companion files must not pick up the one an earlier
+// scene of the same name left: the engine would apply it.
+bool RemoveStale(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  return !error;
 }
 
 }  // namespace
@@ -46,8 +57,12 @@ std::string WriteSideFile(const std::vector<SideFileEntry>& entries) {
 
 bool WriteScene(const std::string& path, const SceneFiles& scene) {
   if (!WriteFile(path, WriteSceneModel(scene.model))) return false;
-  if (!scene.library.empty() && !WriteFile(path + "mat", WriteMaterialLibrary(scene.library))) return false;
-  if (!scene.sideFile.empty() && !WriteTextFile(path + ".xml", WriteSideFile(scene.sideFile))) return false;
+  if (scene.library.empty() ? !RemoveStale(path + "mat")
+                            : !WriteFile(path + "mat", WriteMaterialLibrary(scene.library)))
+    return false;
+  if (scene.sideFile.empty() ? !RemoveStale(path + ".xml")
+                             : !WriteTextFile(path + ".xml", WriteSideFile(scene.sideFile)))
+    return false;
   return true;
 }
 

@@ -89,7 +89,8 @@ struct SceneFiles {
   std::vector<SideFileEntry> sideFile;   // none written when empty
 };
 
-// Writes path, path + "mat" and path + ".xml"; false on any failure.
+// Writes path, path + "mat" and path + ".xml"; a companion file the scene has none of is
+// removed, so that no earlier one is left beside it. False on any failure.
 bool WriteScene(const std::string& path, const SceneFiles& scene);
 
 }  // namespace tools

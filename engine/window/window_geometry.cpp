@@ -115,9 +115,14 @@ float PixelDXToUnit(float dx) {
 }
 
 void ReadMouseMotion(float* dx, float* dy) {
-  auto& s = State();
+  const auto& s = State();
   int x = s.lastCursorX, y = s.lastCursorY;
   if (s.platform) s.platform->GetCursorPosition(x, y);
+  window_detail::ReadMouseMotionAt(x, y, dx, dy);
+}
+
+void window_detail::ReadMouseMotionAt(int x, int y, float* dx, float* dy) {
+  auto& s = State();
   const float motionX = PixelDXToUnit(static_cast<float>(x - s.lastCursorX));
   const float motionY = PixelYToUnit(static_cast<float>(y - s.lastCursorY));
   if (dx) *dx = motionX;

@@ -41,7 +41,11 @@ bool HandleWindowMessage(WindowHandle window, const WindowMessage& message) {
   switch (message.kind) {
     case WindowMessageKind::kMouseMove: {
       const int lastX = s.lastCursorX, lastY = s.lastCursorY;
-      ReadMouseMotion(nullptr, nullptr);
+      // The message's own position saves asking the system for it on every move.
+      if (message.hasPointer)
+        window_detail::ReadMouseMotionAt(message.pointerX, message.pointerY, nullptr, nullptr);
+      else
+        ReadMouseMotion(nullptr, nullptr);
       PushWindowEvent(WindowEvent::Move(time, UnitXToPixel(s.unitX), UnitYToPixel(s.unitY),
                                         s.lastCursorX - lastX, s.lastCursorY - lastY,
                                         message.buttons, s.unitX, s.unitY));

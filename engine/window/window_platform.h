@@ -50,6 +50,10 @@ struct WindowMessage {
   bool active = false;
   bool leftShift = false;
   void* creationParam = nullptr;
+  // kMouseMove: the pointer in screen coordinates, when the system's message carries it
+  // (without it the layer asks the platform where the pointer is).
+  bool hasPointer = false;
+  int32_t pointerX = 0, pointerY = 0;
 };
 
 // A window procedure: what a window class does with its windows' messages. The result

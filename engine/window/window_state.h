@@ -29,4 +29,7 @@ struct WindowLayerState {
 
 WindowLayerState& State();
 
+// ReadMouseMotion with the pointer at (x, y) in screen coordinates.
+void ReadMouseMotionAt(int x, int y, float* dx, float* dy);
+
 }  // namespace Oz3::window_detail

@@ -199,15 +199,14 @@ const EffectRow kEffects[] = {
        EXPECT_EQ(t.game.wallBrick, nullptr);
        for (const Brick* b : t.game.liveBricks) EXPECT_NE(b->mask.firstPart(), 38);
      }},
-    {17, 2, [](TestGame& t) { t.game.shakeStopRequested = true; },
+    {17, 2, [](TestGame& t) { t.game.view.shakeStopRequested = true; },
      [](TestGame& t) {
        EXPECT_TRUE(t.game.cameraShake);
-       EXPECT_EQ(t.game.shakeTime, 0);
-       EXPECT_FALSE(t.game.shakeStopRequested);
+       EXPECT_FALSE(t.game.view.shakeStopRequested);
      },
      [](TestGame& t) {
        EXPECT_TRUE(t.game.cameraShake);  // until the swing is near zero
-       EXPECT_TRUE(t.game.shakeStopRequested);
+       EXPECT_TRUE(t.game.view.shakeStopRequested);
      }},
     {18, 8, nullptr, [](TestGame& t) { EXPECT_EQ(t.game.score, 100); }, nullptr},
     {19, 8, nullptr, [](TestGame& t) { EXPECT_TRUE(t.game.ended); }, nullptr},

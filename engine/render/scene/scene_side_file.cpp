@@ -99,6 +99,16 @@ bool SceneSideFile::Load(const std::string& path) {
   return true;
 }
 
+bool SceneSideFile::LoadText(const std::string& xml) {
+  document_.reset();
+  if (xml.size() > kMaxSideFileBytes) return false;
+  auto document = std::make_unique<TiXmlDocument>();
+  document->Parse(xml.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  if (document->Error()) return false;
+  document_ = std::move(document);
+  return true;
+}
+
 int SceneSideFile::Apply(SceneModel& scene) const {
   return document_ ? ApplySideFile(document_->RootElement(), scene) : 0;
 }

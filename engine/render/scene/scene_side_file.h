@@ -32,6 +32,8 @@ class SceneSideFile {
   // False when the file is missing, is not a regular file, is larger than
   // kMaxSideFileBytes or is not an XML document; Apply then changes nothing.
   bool Load(const std::string& path);
+  // The same from a side file's text (at most kMaxSideFileBytes).
+  bool LoadText(const std::string& xml);
   int Apply(SceneModel& scene) const;
 
  private:

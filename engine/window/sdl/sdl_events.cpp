@@ -107,9 +107,18 @@ void DispatchSdlEvent(const SDL_Event& event) {
       DispatchWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION: {
+      WindowHandle window = WindowFromSdlId(event.motion.windowID);
+      if (!window) break;
       WindowMessage message = Message(WindowMessageKind::kMouseMove);
       message.buttons = ButtonBits(event.motion.state);
-      SendMessage(WindowFromSdlId(event.motion.windowID), message);
+      // The event's client position over the window's origin as SDL keeps it: no round
+      // trip to the X server per move.
+      int originX = 0, originY = 0;
+      SDL_GetWindowPosition(window->window, &originX, &originY);
+      message.hasPointer = true;
+      message.pointerX = originX + event.motion.x;
+      message.pointerY = originY + event.motion.y;
+      SendMessage(window, message);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:

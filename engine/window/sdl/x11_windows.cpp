@@ -117,16 +117,18 @@ std::string GetSystemWindowClass(uint64_t window) {
   return name;
 }
 
-// Asked of the server each time: SDL's own answer may be one it kept from earlier.
+// Asked of the server each time: SDL's own answer may be one it kept from earlier. The
+// root window cannot vanish, so the query needs no error handler: swapping the process's
+// handler would also hide the errors of threads drawing meanwhile.
 bool GetCursorScreenPosition(int& x, int& y) {
   x = y = 0;
-  return WithErrorsIgnored([&](Display* display) {
-    Window root = 0, child = 0;
-    int windowX = 0, windowY = 0;
-    unsigned int mask = 0;
-    return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX,
-                         &windowY, &mask) != 0;
-  });
+  Display* display = QueryDisplay();
+  if (!display) return false;
+  Window root = 0, child = 0;
+  int windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX,
+                       &windowY, &mask) != 0;
 }
 
 bool SendCloseRequest(uint64_t window) {

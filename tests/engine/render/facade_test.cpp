@@ -10,6 +10,7 @@
 #include "engine/render/bitmap.h"
 #include "engine/render/core/effects.h"
 #include "engine/render/core/image.h"
+#include "engine/render/core/render_records.h"
 #include "engine/render/image_low.h"
 #include "engine/window/screen.h"
 #include "tests/support/recording_device.h"
@@ -254,6 +255,37 @@ TEST_F(FacadeTest, ImagesReadTheirPixelsAsArgbFromTheTopRow) {
   bitmap.GetActiveImage()->GetPixelRGBA(channels, 1, 1);
   EXPECT_FLOAT_EQ(channels[0], 1.0f);
   EXPECT_FLOAT_EQ(channels[3], 128.0f / 255.0f);
+}
+
+TEST_F(FacadeTest, QuadsDrawInModes0To5And7Only) {
+  class WhiteImage : public Oz3::Image_low {
+   public:
+    WhiteImage() {
+      const uint8_t rgba[4] = {255, 255, 255, 255};
+      GetTextureObject()->CreateTexture(kTextureRgba, 1, 1, rgba);
+      SetSizes(1, 1, 1, 1);
+    }
+  };
+  Oz3::Bitmap bitmap;
+  bitmap.Publish(new WhiteImage);
+  ASSERT_TRUE(bitmap.IsReady());
+  const float corners[16] = {-1, -1, 0, 0, -1, 1, 0, 1, 1, 1, 1, 1, 1, -1, 1, 0};
+  const float colours[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const struct {
+    int mode;
+    bool drawn;
+  } cases[] = {{-1, false}, {0, true},  {1, true},  {2, true},  {3, true}, {4, true},
+               {5, true},   {6, false}, {7, true},  {8, false}, {9, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    device.ClearLog();
+    render.BeginScreenFrame();
+    bitmap.GetActiveImage()->DrawQuad(corners, colours, c.mode);
+    // Refused modes are not even queued, so that they hold no image.
+    EXPECT_EQ(core.Quads2D().size(), c.drawn ? 1u : 0u);
+    render.FinishFrame(true, true, 1, false);
+    EXPECT_EQ(device.draws.size(), c.drawn ? 1u : 0u);
+  }
 }
 
 TEST_F(FacadeTest, ABitmapUnloadedWhileItsDrawIsQueuedIsDrawnThenFreed) {

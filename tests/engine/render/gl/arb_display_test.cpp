@@ -292,6 +292,68 @@ TEST(ArbDisplay, ARefusedOverrideIsLoggedAndTheBuiltInProgramDraws) {
   EXPECT_TRUE(Near(oztest::ReadBackPixel(32, 32), {255, 0, 0}, 2, "the textured quad"));
 }
 
+TEST(ArbDisplay, FolderEffectsLoadOnceAndDrawWithTheirProgramsAndBlend) {
+  oztest::TempDir folder;
+  const char* vertex = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
+  auto fragment = [](const char* colour) {
+    return std::string("!!ARBfp1.0\nMOV result.color, ") + colour + ";\nEND\n";
+  };
+  // Green without blending; blue added to what is there (GL_ONE, GL_ONE).
+  std::ofstream(folder.file("green.mat")) << "0 1 0\n";
+  std::ofstream(folder.file("green.vs")) << vertex;
+  std::ofstream(folder.file("green.ps")) << fragment("{0, 1, 0, 1}");
+  std::ofstream(folder.file("addblue.mat")) << "1 1 1\n";
+  std::ofstream(folder.file("addblue.vs")) << vertex;
+  std::ofstream(folder.file("addblue.ps")) << fragment("{0, 0, 1, 1}");
+  DeviceScene scene(Kind::kArb, folder.path().string());
+  ASSERT_TRUE(scene.Open(64, 64));
+  scene.Prepare();
+  Device& device = scene.device();
+
+  const struct {
+    const char* name;
+    Device::Handle handle;
+    oztest::Quad quad;
+  } effects[] = {{"green", 3, {-1, -1, 1, 1, 0.5f}}, {"addblue", 7, {0, -1, 1, 1, -0.5f}}};
+  int32_t flags[Effects::kDefineCount] = {};
+  for (const auto& e : effects) {
+    SCOPED_TRACE(e.name);
+    testing::internal::CaptureStdout();
+    const Device::Handle effect = device.GetEffect(Effects::kDefines3D, flags, e.name);
+    EXPECT_EQ(device.GetEffect(Effects::kDefines3D, flags, e.name), effect);  // kept
+    const std::string n = e.name;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Trying to load " + n + "\n" + n +
+                                                          ": descriptor ok\n" + n + ": VS ok\n" +
+                                                          n + ": PS ok\n");
+    ASSERT_EQ(effect, e.handle);
+    // Its own technique and its one pass.
+    const Device::Handle technique = device.GetTechnique(effect, "any");
+    ASSERT_EQ(technique, effect);
+    const Device::Handle pass = device.GetPass(technique);
+    ASSERT_EQ(pass, effect);
+    EXPECT_EQ(device.NextPass(pass), 0u);
+    const Quad& q = e.quad;
+    const float v[4][3] = {{q.x0, q.y0, q.z}, {q.x1, q.y0, q.z}, {q.x1, q.y1, q.z}, {q.x0, q.y1, q.z}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    VertexElement position;
+    position.offset = reinterpret_cast<uintptr_t>(&v[0][0]);
+    position.stride = sizeof v[0];
+    position.count = 3;
+    position.semantic = VertexElement::kPosition;
+    device.BeginPass(pass);
+    device.DrawFromMemory(1, indices, 16, 0, 6, &position, 1, 0, 0);
+    device.EndPass(pass);
+  }
+  EXPECT_TRUE(Near(oztest::ReadBackPixel(16, 32), {0, 255, 0}, 2, "the green effect alone"));
+  EXPECT_TRUE(Near(oztest::ReadBackPixel(48, 32), {0, 255, 255}, 2, "blue added over green"));
+  // The built-in effects still draw after a folder effect's pass.
+  CRender::Image& red = scene.Colour(0xFF0000FF);
+  scene.core().SetTarget(nullptr, 0, 1);
+  red.Draw2D(0, 0, 0.5f, 1, kWhite, 0);
+  scene.EndFrame();
+  EXPECT_TRUE(Near(oztest::ReadBackPixel(16, 32), {255, 0, 0}, 2, "a 2D quad afterwards"));
+}
+
 // Run again in a process of its own, where Mesa sees the setting before any context.
 TEST(ArbDisplay, WithoutFragmentProgramsTheDeviceRefusesAndTheFixedOneStarts) {
   if (!std::getenv("OZ_ARB_HIDDEN_CHILD")) {

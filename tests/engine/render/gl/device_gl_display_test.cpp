@@ -12,6 +12,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/window/sdl/platform.h"
+#include "engine/window/sdl/sdl_platform.h"
 #include "engine/render/gl/device_gl_fixed.h"
 #include "engine/render/gl/display_modes.h"
 #include "engine/render/gl/frame_stats.h"
@@ -92,6 +93,21 @@ TEST_F(DeviceDisplayTest, WindowHasItsClassAndTheRecordedClientSize) {
     }
   }
   EXPECT_EQ(Oz3::GetGameWindow(), nullptr);
+}
+
+TEST_F(DeviceDisplayTest, OnlyTheSizeableWindowCanBeResized) {
+  const struct {
+    int mode;
+    bool resizable, borderless;
+  } cases[] = {{1, false, false}, {2, true, false}, {0, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto device = Open(c.mode, 640, 480);
+    ASSERT_NE(device->GetWindow(), nullptr);
+    const Uint32 flags = SDL_GetWindowFlags(device->GetWindow()->window);
+    EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+    EXPECT_EQ((flags & SDL_WINDOW_BORDERLESS) != 0, c.borderless);
+  }
 }
 
 TEST_F(DeviceDisplayTest, ClearedBackBufferHasTheClearColour) {

@@ -159,6 +159,28 @@ TEST_F(ModelHandle, CamerasReorderTheNodesAxesAndTurnTheFieldOfViewVertical) {
   EXPECT_FALSE(model.GetObject()->GetCameraFov(model.FindNode("board"), 0, &horizontal));
 }
 
+TEST_F(ModelHandle, ACameraAtAspect0TakesTheRenderersAspect) {
+  Oz3::Model& model = LoadHandle(tools::SampleScene());
+  ASSERT_TRUE(model.IsReady());
+  float horizontal = 0;
+  ASSERT_TRUE(model.GetObject()->GetCameraFov(model.FindNode("Camera002"), 0, &horizontal));
+  const auto vertical = [&](double aspect) {
+    return 2 * std::atan(std::tan(horizontal * M_PI / 360) / aspect) * 180 / M_PI;
+  };
+  oztest::ScopedFrameRender frame;
+  const struct {
+    float renderAspect, asked;
+    double used;
+  } cases[] = {{2.5f, 0, 2.5}, {0.5f, 0, 0.5}, {2.5f, 1.25f, 1.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.renderAspect << " " << c.asked);
+    frame.render.aspect = c.renderAspect;
+    float camera[16], fov = 0;
+    model.GetCamera(0, "Camera002", camera, &fov, c.asked);
+    EXPECT_NEAR(fov, vertical(c.used), 1e-4);
+  }
+}
+
 TEST_F(ModelHandle, ObjectQueriesAndTheirFixedPointTwins) {
   Oz3::Model& model = LoadHandle(tools::SampleScene());
   ASSERT_TRUE(model.IsReady());

@@ -49,7 +49,12 @@ TEST(SceneLint, NamesEveryTrapThatLoadsButDrawsWrongly) {
       {"another matrix track than the node",
        [](tools::SceneFiles& f) { f.model.meshes[1].matrix[0].m[12] += 1; }},
       {"has no maxmat", [](tools::SceneFiles& f) { f.model.materials[1].maxmat.clear(); }},
-      {"opacity 0.5, not 1.0", [](tools::SceneFiles& f) { f.model.materials[1].maxmat[0][26] = 0.5f; }},
+      {"opacity 0.5, not 1.0",
+       [](tools::SceneFiles& f) {
+         f.model.materials[1].maxmat[0][26] = 0.5f;
+         // The library's colour would set the opacity again.
+         std::erase_if(f.library[0].params, [](const tools::LibraryParam& p) { return p.key == "MatColor"; });
+       }},
       {"not in the material library", [](tools::SceneFiles& f) { f.library.erase(f.library.begin()); }},
       {"lacks an offset or scale track", [](tools::SceneFiles& f) { f.model.textureMaps[1].vscl.clear(); }},
       {"position 0 of each kind is a dummy", [](tools::SceneFiles& f) { f.model.materials[0].name = "real"; }},
@@ -79,6 +84,92 @@ TEST(SceneLint, NamesEveryTrapThatLoadsButDrawsWrongly) {
     std::string problems = Joined(tools::LintScene(files));
     EXPECT_NE(problems.find(c.expect), std::string::npos) << c.expect << "\n--- got:\n" << problems;
   }
+}
+
+// The engine applies the side file and then the material library before it draws: the
+// lint judges their values, on a scene in memory and on the files on disk.
+TEST(SceneLint, JudgesTheSceneWithItsSideFileAndLibraryApplied) {
+  using Entry = tools::SideFileEntry;
+  auto layer = [](const char* name, int n) {
+    Entry e;
+    e.name = name;
+    e.layer = n;
+    return e;
+  };
+  auto node = [](SceneModel& s, const char* name) -> SceneNode& {
+    for (SceneNode& n : s.nodes)
+      if (n.name == name) return n;
+    throw std::runtime_error(name);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(tools::SceneFiles&)> change;
+    const char* problem;
+    bool reported;
+  };
+  const std::vector<Case> cases = {
+      {"the side file takes the sentinel down to the drawn layers",
+       [&](tools::SceneFiles& f) { f.sideFile = {layer("layer_sentinel", 0)}; }, "gets no visibility set", true},
+      {"the side file puts back the sentinel a scene lost",
+       [&](tools::SceneFiles& f) {
+         node(f.model, "layer_sentinel").layer_number = 0;
+         f.sideFile = {layer("layer_sentinel", 7)};
+       },
+       "gets no visibility set", false},
+      {"the side file hides the board", [&](tools::SceneFiles& f) { f.sideFile = {layer("board", -1)}; },
+       "layer -1 is hidden", true},
+      {"the side file shows a board the scene hid",
+       [&](tools::SceneFiles& f) {
+         node(f.model, "board").layer_number = -1;
+         f.sideFile = {layer("b*", 0)};
+       },
+       "is hidden", false},
+      {"the library's colour makes the scene's opacity its own",
+       [](tools::SceneFiles& f) { f.model.materials[1].maxmat[0][26] = 0.5f; }, "opacity", false},
+  };
+  oztest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools::SceneFiles files = tools::SampleScene();
+    c.change(files);
+    testing::internal::CaptureStdout();
+    const std::string inMemory = Joined(tools::LintScene(files));
+    ASSERT_TRUE(tools::WriteScene(dir.file("s.3dn"), files));
+    const std::string onDisk = Joined(tools::LintSceneFile(dir.file("s.3dn")));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(inMemory.find(c.problem) != std::string::npos, c.reported) << inMemory;
+    EXPECT_EQ(onDisk, inMemory);
+  }
+}
+
+// Rewriting a scene without a side file or library removes the ones an earlier scene of
+// the name left: the engine would apply them to the new scene.
+TEST(SceneLint, ARewrittenSceneLeavesNoStaleCompanionFiles) {
+  oztest::TempDir dir;
+  const std::string path = dir.file("s.3dn");
+  tools::SceneFiles hidden = tools::SampleScene();
+  tools::SideFileEntry entry;
+  entry.name = "board";
+  entry.layer = -1;
+  hidden.sideFile = {entry};
+  ASSERT_TRUE(tools::WriteScene(path, hidden));
+  ASSERT_TRUE(std::filesystem::exists(path + ".xml"));
+  testing::internal::CaptureStdout();
+  EXPECT_NE(Joined(tools::LintSceneFile(path)).find("layer -1 is hidden"), std::string::npos);
+  testing::internal::GetCapturedStdout();
+
+  tools::SceneFiles plain = tools::SampleScene();
+  plain.library.clear();
+  ASSERT_TRUE(tools::WriteScene(path, plain));
+  EXPECT_FALSE(std::filesystem::exists(path + ".xml"));
+  EXPECT_FALSE(std::filesystem::exists(path + "mat"));
+  EXPECT_EQ(Joined(tools::LintSceneFile(path)), Joined(tools::LintScene(plain)));
+  // Writing it again, with nothing to remove, succeeds; a companion that cannot be removed
+  // fails the write.
+  EXPECT_TRUE(tools::WriteScene(path, plain));
+  std::filesystem::create_directory(path + ".xml");
+  std::filesystem::create_directory(path + ".xml/inside");
+  EXPECT_FALSE(tools::WriteScene(path, plain));
 }
 
 }  // namespace

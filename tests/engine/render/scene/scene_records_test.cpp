@@ -6,11 +6,17 @@
 #include <functional>
 
 #include "engine/render/scene/scene_container.h"
+#include "tests/engine/render/scene/scene_keys_support.h"
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/scene_writer.h"
 
 namespace {
 
+using oztest::HelperListKey;
+using oztest::KeyOf;
+using oztest::KindKey;
+using oztest::PartCountKey;
+using oztest::PartKey;
 using tools::SceneContainerNode;
 
 Matrix44 FileMatrix(float seed) {
@@ -218,7 +224,8 @@ TEST(SceneRecords, EveryKindRoundTripsThroughWriterAndReader) {
   }
 }
 
-// Record fields as the reader takes them from container nodes written by hand.
+// Record fields as the reader takes them from container nodes written field by field, with
+// the keys of the shared table (scene_format_test.cpp spells them out).
 SceneModel ReadNodes(std::vector<SceneContainerNode> nodes, bool* ok = nullptr) {
   SceneModel model;
   bool read = model.Read(tools::WriteSceneContainer(nodes));
@@ -229,19 +236,19 @@ SceneModel ReadNodes(std::vector<SceneContainerNode> nodes, bool* ok = nullptr) 
 TEST(SceneRecords, TriangleListsFollowTheCountOrTheNumberedKeysPresent) {
   auto buffer = [](std::function<void(SceneContainerNode&)> fill) {
     std::vector<SceneContainerNode> nodes(2);
-    nodes[0].AddArray("trianglebuffer", std::vector<int32_t>{1});
+    nodes[0].AddArray(KindKey(&SceneModel::triangleBuffers), std::vector<int32_t>{1});
     fill(nodes[1]);
     return nodes;
   };
   const std::vector<SceneTriangle> one = {{0, 1, 2}};
 
-  SceneModel zero = ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt("triangle_ile", 0); }));
+  SceneModel zero = ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt(PartCountKey(), 0); }));
   EXPECT_TRUE(zero.triangleBuffers.at(0).parts.empty());
 
   SceneModel gap = ReadNodes(buffer([&](SceneContainerNode& n) {
-    n.AddInt("triangle_ile", 3);
-    n.AddArray("triangle0", one);
-    n.AddArray("triangle2", one);
+    n.AddInt(PartCountKey(), 3);
+    n.AddArray(PartKey(0), one);
+    n.AddArray(PartKey(2), one);
   }));
   ASSERT_EQ(gap.triangleBuffers.at(0).parts.size(), 3u);
   EXPECT_TRUE(gap.triangleBuffers[0].parts[1].empty());
@@ -249,23 +256,23 @@ TEST(SceneRecords, TriangleListsFollowTheCountOrTheNumberedKeysPresent) {
 
   // Without a count the numbered keys are counted from 0 to the first missing one.
   SceneModel uncounted = ReadNodes(buffer([&](SceneContainerNode& n) {
-    n.AddArray("triangle0", one);
-    n.AddArray("triangle1", one);
-    n.AddArray("triangle3", one);
+    n.AddArray(PartKey(0), one);
+    n.AddArray(PartKey(1), one);
+    n.AddArray(PartKey(3), one);
   }));
   EXPECT_EQ(uncounted.triangleBuffers.at(0).parts.size(), 2u);
 
   bool ok = true;
-  ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt("triangle_ile", -1); }), &ok);
+  ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt(PartCountKey(), -1); }), &ok);
   EXPECT_FALSE(ok);
-  ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt("triangle_ile", 1232131); }), &ok);
+  ReadNodes(buffer([](SceneContainerNode& n) { n.AddInt(PartCountKey(), 1232131); }), &ok);
   EXPECT_FALSE(ok);
 }
 
 TEST(SceneRecords, ValuesAreBoundedByTheirFieldsAndTextsByTheirBytes) {
   std::vector<SceneContainerNode> nodes(3);
-  nodes[0].AddArray("node", std::vector<int32_t>{1, 2});
-  nodes[0].AddArray("mesh", std::vector<int32_t>{99});
+  nodes[0].AddArray(KindKey(&SceneModel::nodes), std::vector<int32_t>{1, 2});
+  nodes[0].AddArray(KindKey(&SceneModel::meshes), std::vector<int32_t>{99});
   // An over-long matrix and texture block copy only their own size; a text without NUL
   // ends with its bytes.
   std::vector<uint8_t> longMatrix(80, 0);
@@ -273,12 +280,13 @@ TEST(SceneRecords, ValuesAreBoundedByTheirFieldsAndTextsByTheirBytes) {
     float f = float(i);
     std::memcpy(&longMatrix[4 * i], &f, 4);
   }
-  nodes[1].Add("inv0_matrix", longMatrix);
-  nodes[1].Add("name", {'B', 'o', 'x'});
-  nodes[1].Add("parent", {5});  // shorter than an int
-  nodes[1].Add("matrix", std::vector<uint8_t>(64 * 2 + 10, 0));  // two matrices and a tail
+  nodes[1].Add(KeyOf(&SceneNode::inv0_matrix), longMatrix);
+  nodes[1].Add(KeyOf(&SceneNode::name), {'B', 'o', 'x'});
+  nodes[1].Add(KeyOf(&SceneNode::parent), {5});  // shorter than an int
+  // Two matrices and a tail.
+  nodes[1].Add(KeyOf(&SceneNode::matrix), std::vector<uint8_t>(64 * 2 + 10, 0));
   // The second node has no name: it must not inherit the first one's.
-  nodes[2].AddInt("layer_number", 2);
+  nodes[2].AddInt(KeyOf(&SceneNode::layer_number), 2);
   SceneModel model = ReadNodes(nodes);
   ASSERT_EQ(model.nodes.size(), 2u);
   EXPECT_EQ(model.nodes[0].name, "Box");
@@ -294,8 +302,8 @@ TEST(SceneRecords, ValuesAreBoundedByTheirFieldsAndTextsByTheirBytes) {
 
 TEST(SceneRecords, AHelperListLongerThanItsNodeFailsTheRead) {
   std::vector<SceneContainerNode> nodes(2);
-  nodes[0].AddArray("helper", std::vector<int32_t>{1});
-  nodes[1].AddInt("pn_string.size()", 1000000);
+  nodes[0].AddArray(KindKey(&SceneModel::helpers), std::vector<int32_t>{1});
+  nodes[1].AddInt(HelperListKey(3) + ".size()", 1000000);
   bool ok = true;
   ReadNodes(nodes, &ok);
   EXPECT_FALSE(ok);
@@ -307,25 +315,25 @@ TEST(SceneRecords, AHelperListLongerThanItsNodeFailsTheRead) {
 TEST(SceneRecords, CopiesOfASharedNodeAreBoundedByTheFileSize) {
   struct Case {
     const char* what;
-    const char* kind;
+    std::string kind;
     int records;
     std::function<void(SceneContainerNode&)> fill;
     bool readable;
   };
   const std::vector<Float3> block(64 * 1024 / sizeof(Float3), Float3{1, 2, 3});
   const Case cases[] = {
-      {"2000 vertex buffers on one 64 KiB node", "vertexbuffer", 2000,
-       [&](SceneContainerNode& n) { n.AddArray("xyz", block); }, false},
-      {"200 triangle buffers of 65536 empty parts each", "trianglebuffer", 200,
-       [](SceneContainerNode& n) { n.AddInt("triangle_ile", SceneLimits::kMaxParts); }, false},
-      {"four meshes sharing a node", "mesh", 4,
+      {"2000 vertex buffers on one 64 KiB node", KindKey(&SceneModel::vertexBuffers), 2000,
+       [&](SceneContainerNode& n) { n.AddArray(KeyOf(&SceneVertexBuffer::xyz), block); }, false},
+      {"200 triangle buffers of 65536 empty parts each", KindKey(&SceneModel::triangleBuffers), 200,
+       [](SceneContainerNode& n) { n.AddInt(PartCountKey(), SceneLimits::kMaxParts); }, false},
+      {"four meshes sharing a node", KindKey(&SceneModel::meshes), 4,
        [](SceneContainerNode& n) {
-         n.AddText("name", "shared");
-         n.AddArray("visibility", std::vector<float>(16, 1.0f));
+         n.AddText(KeyOf(&SceneMesh::name), "shared");
+         n.AddArray(KeyOf(&SceneMesh::visibility), std::vector<float>(16, 1.0f));
        },
        true},
-      {"eight vertex buffers on one 64 KiB node", "vertexbuffer", 8,
-       [&](SceneContainerNode& n) { n.AddArray("xyz", block); }, true},
+      {"eight vertex buffers on one 64 KiB node", KindKey(&SceneModel::vertexBuffers), 8,
+       [&](SceneContainerNode& n) { n.AddArray(KeyOf(&SceneVertexBuffer::xyz), block); }, true},
   };
   for (const Case& c : cases) {
     std::vector<SceneContainerNode> nodes(2);
@@ -336,7 +344,7 @@ TEST(SceneRecords, CopiesOfASharedNodeAreBoundedByTheFileSize) {
     EXPECT_EQ(ok, c.readable) << c.what;
     if (!c.readable) {
       EXPECT_TRUE(model == SceneModel{}) << c.what;
-    } else if (std::string(c.kind) == "mesh") {
+    } else if (c.kind == KindKey(&SceneModel::meshes)) {
       ASSERT_EQ(model.meshes.size(), 4u);
       for (const SceneMesh& mesh : model.meshes) EXPECT_EQ(mesh.name, "shared");
     } else {

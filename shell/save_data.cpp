@@ -1,0 +1,413 @@
+#include "shell/save_data.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/backup_save.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+
+static_assert(sizeof(LevelModeSnapshot) == SaveData::kSnapshotSize);
+static_assert(SaveData::kImageSize == 46980);
+
+namespace {
+
+void putU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void putU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint16_t getU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t getU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+const char* textKey(SaveStatusKind kind) {
+  switch (kind) {
+    case SaveStatusKind::kCorruptedData: return "menu_dataCorrupted";
+    case SaveStatusKind::kCreatingSave: return "menu_creatingSave";
+    case SaveStatusKind::kNoAccess: break;
+  }
+  return "menu_dataNoAcces";
+}
+
+void emptyProfile(ProfileRecord& r) { r = ProfileRecord(); }
+
+bool validSlot(int slot, size_t count) { return slot >= 1 && static_cast<size_t>(slot) <= count; }
+
+}  // namespace
+
+bool isPlayableMap(int world, int map) {
+  if (world < 1 || world > 4 || map < 1) return false;
+  return map <= 250 || (world == 4 && map == 251);
+}
+
+int8_t ProfileRecord::getMapResult(int world, int map) const {
+  if (world < 1 || world > kWorlds || map < 1 || map > kMapsPerWorld) return 0;
+  return mapResults[static_cast<size_t>((world - 1) * kMapsPerWorld + (map - 1))];
+}
+
+void ProfileRecord::setMapResult(int world, int map, int8_t value) {
+  if (world < 1 || world > kWorlds || map < 1 || map > kMapsPerWorld) return;
+  mapResults[static_cast<size_t>((world - 1) * kMapsPerWorld + (map - 1))] = value;
+}
+
+MapPair ProfileRecord::levelPair() const {
+  if (!isPlayableMap(levelWorld, levelMap)) return {};
+  return {levelWorld, levelMap};
+}
+
+MapPair ProfileRecord::previewPair() const {
+  if (!isPlayableMap(previewWorld, previewMap)) return {};
+  return {previewWorld, previewMap};
+}
+
+int64_t SaveStatusSink::milliseconds() { return Oz3::GetMilliseconds(); }
+void SaveStatusSink::sleep(uint32_t milliseconds) { Oz3::Sleep(milliseconds); }
+
+void encodeSaveName(const std::wstring& name, uint8_t* out) {
+  std::memset(out, 0, SaveData::kNameUnits * 2);
+  size_t units = 0;
+  for (wchar_t wc : name) {
+    uint32_t c = static_cast<uint32_t>(wc);
+    if (c > 0xFFFF && c <= 0x10FFFF) {
+      if (units + 2 > SaveData::kNameUnits) break;
+      c -= 0x10000;
+      putU16(out + 2 * units++, static_cast<uint16_t>(0xD800 | (c >> 10)));
+      putU16(out + 2 * units++, static_cast<uint16_t>(0xDC00 | (c & 0x3FF)));
+    } else {
+      if (units == SaveData::kNameUnits) break;
+      // Beyond Unicode nothing fits a unit; a replacement character keeps the place.
+      putU16(out + 2 * units++, static_cast<uint16_t>(c > 0xFFFF ? 0xFFFD : c));
+    }
+  }
+}
+
+std::wstring decodeSaveName(const uint8_t* in) {
+  std::wstring name;
+  for (size_t i = 0; i < SaveData::kNameUnits; ++i) {
+    uint16_t u = getU16(in + 2 * i);
+    if (u == 0) break;
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < SaveData::kNameUnits) {
+      uint16_t low = getU16(in + 2 * (i + 1));
+      if (low >= 0xDC00 && low < 0xE000) {
+        name.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+        ++i;
+        continue;
+      }
+    }
+    // A lone surrogate is kept as its unit, so the name writes back as it was read.
+    name.push_back(static_cast<wchar_t>(u));
+  }
+  return name;
+}
+
+SaveData& SaveData::instance() {
+  static SaveData store;
+  return store;
+}
+
+void SaveData::reset() {
+  profiles_.resize(kProfileCount);
+  for (ProfileSlot& slot : profiles_) {
+    slot.used = false;
+    emptyProfile(slot.record);
+  }
+  highScores_.resize(kHighScoreCount);
+  for (HighScoreSlot& slot : highScores_) slot = HighScoreSlot();
+  snapshots_.resize(kSnapshotCount);
+  for (SnapshotSlot& slot : snapshots_) {
+    slot.used = true;
+    slot.snapshot.valid = 0;
+  }
+}
+
+void SaveData::init() {
+  reset();
+  dirty_ = false;
+  imageSize_ = static_cast<int32_t>(kImageSize);
+  std::printf("SAVE SIZE = %d B\n", imageSize_);
+  std::printf("profile size: %d\n", static_cast<int>(kProfileSize));
+  std::printf("hs size: %d\n", static_cast<int>(kHighScoreSize));
+  std::printf("state snapshot: %d\n", static_cast<int>(kSnapshotCount * kSnapshotSize));
+  std::printf("profiles: %d\n", static_cast<int>(kProfileCount * kProfileSize));
+  std::printf("hs: %d\n", static_cast<int>(kHighScoreCount * kHighScoreSize));
+  std::fflush(stdout);
+  Oz3::SetBackupSaveSize(static_cast<uint32_t>(kImageSize));
+  status_ = nullptr;
+}
+
+void SaveData::encode(std::span<uint8_t, kImageSize> image) const {
+  std::fill(image.begin(), image.end(), uint8_t(0));
+  for (size_t i = 0; i < profiles_.size() && i < kProfileCount; ++i) {
+    const ProfileRecord& r = profiles_[i].record;
+    uint8_t* p = image.data() + kProfilesOffset + i * kProfileSize;
+    encodeSaveName(r.name, p);
+    p[20] = static_cast<uint8_t>(r.previewWorld);
+    p[21] = r.previewMap;
+    p[22] = static_cast<uint8_t>(r.levelWorld);
+    p[23] = r.levelMap;
+    putU32(p + 24, static_cast<uint32_t>(r.levelScore));
+    putU32(p + 28, static_cast<uint32_t>(r.levelLives));
+    std::memcpy(p + 32, r.mapResults.data(), ProfileRecord::kResultCount);
+  }
+  for (size_t i = 0; i < highScores_.size() && i < kHighScoreCount; ++i) {
+    const HighScoreRecord& r = highScores_[i].record;
+    uint8_t* p = image.data() + kHighScoresOffset + i * kHighScoreSize;
+    encodeSaveName(r.name, p);
+    putU32(p + 20, static_cast<uint32_t>(r.score));
+    putU16(p + 24, r.level);
+  }
+  for (size_t i = 0; i < snapshots_.size() && i < kSnapshotCount; ++i) {
+    const LevelModeSnapshot& s = snapshots_[i].snapshot;
+    uint8_t* p = image.data() + kSnapshotsOffset + i * kSnapshotSize;
+    putU32(p, s.count);
+    for (size_t k = 0; k < LevelModeSnapshot::kMaxIds; ++k) putU32(p + 4 + 4 * k, s.ids[k]);
+    putU32(p + 8196, s.score);
+    putU32(p + 8200, s.valid);
+  }
+}
+
+void SaveData::decode(std::span<const uint8_t, kImageSize> image) {
+  profiles_.resize(kProfileCount);
+  for (size_t i = 0; i < kProfileCount; ++i) {
+    ProfileRecord& r = profiles_[i].record;
+    const uint8_t* p = image.data() + kProfilesOffset + i * kProfileSize;
+    r.name = decodeSaveName(p);
+    r.previewWorld = static_cast<int8_t>(p[20]);
+    r.previewMap = p[21];
+    r.levelWorld = static_cast<int8_t>(p[22]);
+    r.levelMap = p[23];
+    r.levelScore = static_cast<int32_t>(getU32(p + 24));
+    r.levelLives = static_cast<int32_t>(getU32(p + 28));
+    std::memcpy(r.mapResults.data(), p + 32, ProfileRecord::kResultCount);
+    profiles_[i].used = !r.name.empty();
+  }
+  highScores_.resize(kHighScoreCount);
+  for (size_t i = 0; i < kHighScoreCount; ++i) {
+    HighScoreRecord& r = highScores_[i].record;
+    const uint8_t* p = image.data() + kHighScoresOffset + i * kHighScoreSize;
+    r.name = decodeSaveName(p);
+    r.score = static_cast<int32_t>(getU32(p + 20));
+    r.level = getU16(p + 24);
+    highScores_[i].used = r.score != -1;
+  }
+  snapshots_.resize(kSnapshotCount);
+  for (size_t i = 0; i < kSnapshotCount; ++i) {
+    LevelModeSnapshot& s = snapshots_[i].snapshot;
+    const uint8_t* p = image.data() + kSnapshotsOffset + i * kSnapshotSize;
+    // The count comes from the file: never more than the table holds.
+    s.count = std::min(getU32(p), LevelModeSnapshot::kMaxIds);
+    for (size_t k = 0; k < LevelModeSnapshot::kMaxIds; ++k) s.ids[k] = getU32(p + 4 + 4 * k);
+    s.score = getU32(p + 8196);
+    s.valid = getU32(p + 8200);
+    snapshots_[i].used = true;
+  }
+}
+
+std::vector<uint8_t> SaveData::encodeImage() const {
+  std::vector<uint8_t> image(kImageSize);
+  encode(std::span<uint8_t, kImageSize>(image.data(), kImageSize));
+  return image;
+}
+
+bool SaveData::decodeImage(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kImageSize) return false;
+  decode(bytes.first<kImageSize>());
+  return true;
+}
+
+std::string SaveData::screenPath() const { return status_ ? status_->currentScreenPath() : ""; }
+
+void SaveData::showStatus(SaveStatusKind kind, bool show) {
+  if (!status_) return;
+  if (show) {
+    statusShown_ = true;
+    status_->showStatus(kind, textKey(kind));
+    if (kind == SaveStatusKind::kCreatingSave) statusShownAt_ = status_->milliseconds();
+    return;
+  }
+  if (kind == SaveStatusKind::kCreatingSave) {
+    const int64_t elapsed = status_->milliseconds() - statusShownAt_;
+    if (elapsed >= 0 && elapsed < kCreatingSaveMinMs)
+      status_->sleep(static_cast<uint32_t>(kCreatingSaveMinMs - elapsed));
+  }
+  status_->hideStatus(kind);
+}
+
+bool SaveData::writeImage(const std::vector<uint8_t>& image) {
+  if (Oz3::WriteBackupSave(image.data())) {
+    Oz3::gDebug << "Udalo sie zapisac" << Oz3::kDebugLineEnd;
+    return true;
+  }
+  Oz3::gDebug << "Nie udalo sie zapisac" << Oz3::kDebugLineEnd;
+  std::fputs(kWriteFailedLine, stdout);
+  std::fflush(stdout);
+  return false;
+}
+
+bool SaveData::writeNewImage(std::vector<uint8_t>& image) {
+  encode(std::span<uint8_t, kImageSize>(image.data(), kImageSize));
+  showStatus(SaveStatusKind::kCreatingSave, true);
+  const bool written = writeImage(image);
+  showStatus(SaveStatusKind::kCreatingSave, false);
+  return written;
+}
+
+bool SaveData::endOnStatusScreen(const std::string& before) {
+  const bool moved = statusShown_ || screenPath() != before;
+  statusShown_ = false;
+  if (moved && status_) status_->leaveStatus(kStatusReturnScreen);
+  return moved;
+}
+
+bool SaveData::load() {
+  statusShown_ = false;
+  if (!Oz3::IsBackupSaveAccessible()) {
+    showStatus(SaveStatusKind::kNoAccess, true);
+    return false;
+  }
+  reset();
+  const std::string before = screenPath();
+  const bool first = Oz3::IsFirstStart();
+  if (first) {
+    std::fputs(("\n" + std::string(35, '#') + " FIRST START").c_str(), stdout);
+    std::fflush(stdout);
+  }
+  std::vector<uint8_t> image(kImageSize);
+  if (first) writeNewImage(image);
+  bool read = Oz3::ReadBackupSave(image.data());
+  if (!read) {
+    showStatus(SaveStatusKind::kCorruptedData, true);
+    showStatus(SaveStatusKind::kCorruptedData, false);
+    writeNewImage(image);
+    read = Oz3::ReadBackupSave(image.data());
+  }
+  if (read) {
+    decode(std::span<const uint8_t, kImageSize>(image.data(), kImageSize));
+    Oz3::gDebug << "Udalo sie odczytac" << Oz3::kDebugLineEnd;
+  } else {
+    // The defaults of reset stay.
+    Oz3::gDebug << "Nie udalo sie odczytac" << Oz3::kDebugLineEnd;
+  }
+  return !endOnStatusScreen(before);
+}
+
+bool SaveData::save() {
+  dirty_ = false;
+  statusShown_ = false;
+  const std::string before = screenPath();
+  if (!Oz3::IsBackupSaveAccessible()) {
+    dirty_ = true;
+    lastSaveWritten_ = false;
+    showStatus(SaveStatusKind::kNoAccess, true);
+    return false;
+  }
+  const std::vector<uint8_t> image = encodeImage();
+  lastSaveWritten_ = writeImage(image);
+  if (endOnStatusScreen(before)) {
+    if (!lastSaveWritten_) dirty_ = true;
+    return false;
+  }
+  if (!lastSaveWritten_) {
+    // Nothing reached the disk: the player's data stay in memory, the old file on disk.
+    dirty_ = true;
+    return true;
+  }
+  // The read-back: memory then holds what the image holds (a name cut to 10 units). Should
+  // the fresh file not read, memory keeps the data just written rather than defaults.
+  std::vector<uint8_t> back(kImageSize);
+  if (Oz3::ReadBackupSave(back.data())) {
+    decode(std::span<const uint8_t, kImageSize>(back.data(), kImageSize));
+    Oz3::gDebug << "Udalo sie odczytac" << Oz3::kDebugLineEnd;
+  } else {
+    Oz3::gDebug << "Nie udalo sie odczytac" << Oz3::kDebugLineEnd;
+  }
+  return true;
+}
+
+bool SaveData::isProfileUsed(int slot) const {
+  return validSlot(slot, profiles_.size()) && profiles_[static_cast<size_t>(slot - 1)].used;
+}
+
+void SaveData::getProfile(int slot, ProfileRecord& out) const {
+  if (!validSlot(slot, profiles_.size())) {
+    emptyProfile(out);
+    return;
+  }
+  out = profiles_[static_cast<size_t>(slot - 1)].record;
+}
+
+void SaveData::setProfile(int slot, const ProfileRecord& record) {
+  if (!validSlot(slot, profiles_.size())) return;
+  ProfileRecord& stored = profiles_[static_cast<size_t>(slot - 1)].record;
+  if (!(stored == record)) dirty_ = true;
+  stored = record;
+}
+
+void SaveData::createProfile(int slot, const std::wstring& name) {
+  if (!validSlot(slot, profiles_.size())) return;
+  ProfileSlot& s = profiles_[static_cast<size_t>(slot - 1)];
+  emptyProfile(s.record);
+  s.used = true;
+  s.record.name = name;
+  s.record.previewWorld = 1;
+  s.record.previewMap = 1;
+  s.record.levelWorld = 1;
+  s.record.levelMap = 1;
+  s.record.levelScore = 0;
+  s.record.levelLives = 3;
+  dirty_ = true;
+}
+
+void SaveData::deleteProfile(int slot) {
+  if (!validSlot(slot, profiles_.size())) return;
+  ProfileSlot& s = profiles_[static_cast<size_t>(slot - 1)];
+  s.used = false;
+  emptyProfile(s.record);
+  if (validSlot(slot, snapshots_.size())) {
+    SnapshotSlot& snap = snapshots_[static_cast<size_t>(slot - 1)];
+    snap.used = true;
+    snap.snapshot.valid = 0;
+  }
+  dirty_ = true;
+}
+
+bool SaveData::isHighScoreUsed(int rank) const {
+  return validSlot(rank, highScores_.size()) && highScores_[static_cast<size_t>(rank - 1)].used;
+}
+
+void SaveData::getHighScore(int rank, HighScoreRecord& out) const {
+  if (!validSlot(rank, highScores_.size())) {
+    out = HighScoreRecord();
+    return;
+  }
+  out = highScores_[static_cast<size_t>(rank - 1)].record;
+}
+
+int SaveData::insertHighScore(const HighScoreRecord& record) {
+  const size_t n = highScores_.size();
+  size_t at = n;
+  for (size_t i = 0; i < n; ++i) {
+    // An equal score goes before the older entry.
+    if (!highScores_[i].used || highScores_[i].record.score <= record.score) {
+      at = i;
+      break;
+    }
+  }
+  if (at == n) return 0;
+  for (size_t i = n - 1; i > at; --i) highScores_[i] = highScores_[i - 1];
+  highScores_[at].used = true;
+  highScores_[at].record = record;
+  dirty_ = true;
+  return static_cast<int>(at + 1);
+}
+
+LevelModeSnapshot* SaveData::getSnapshot(int slot) {
+  if (!validSlot(slot, snapshots_.size())) return nullptr;
+  dirty_ = true;
+  return &snapshots_[static_cast<size_t>(slot - 1)].snapshot;
+}

@@ -1,0 +1,204 @@
+// The save store: five player profiles, thirty high scores and one level-mode snapshot per
+// profile, kept in memory and in the save image "Oz3_Backup_Save.dat" (46 980 bytes,
+// little-endian, no header): 5 profiles of 1036 bytes, 30 high scores of 26 bytes, 5
+// snapshots of 8204 bytes. Names are stored as 10 UTF-16 code units, zero-padded.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/game_records.h"
+
+// A world and a map; the pairs the screens use as table indices.
+struct MapPair {
+  int world = 1;
+  int map = 1;
+  bool operator==(const MapPair&) const = default;
+};
+
+// A map that exists: world 1 to 4, map 1 to 250, or 251 in world 4.
+bool isPlayableMap(int world, int map);
+
+struct ProfileRecord {
+  static constexpr int kWorlds = 4;
+  static constexpr int kMapsPerWorld = 251;
+  static constexpr size_t kResultCount = kWorlds * kMapsPerWorld;
+
+  std::wstring name;
+  int8_t previewWorld = 0;
+  uint8_t previewMap = 0;
+  int8_t levelWorld = 0;
+  uint8_t levelMap = 0;
+  int32_t levelScore = -1;
+  int32_t levelLives = -1;
+  // 0 not completed, 3 completed; entry (world - 1) * 251 + (map - 1).
+  std::array<int8_t, kResultCount> mapResults{};
+
+  bool operator==(const ProfileRecord&) const = default;
+
+  // Outside world 1-4 and map 1-251 a read gives 0 and a write changes nothing. Map 251 of
+  // worlds 1 to 3 has an entry: the map choice asks for it.
+  int8_t getMapResult(int world, int map) const;
+  void setMapResult(int world, int map, int8_t value);
+
+  // The pairs as stored may come from a damaged image: one that names no map gives 1-1,
+  // while the stored bytes stay as they are.
+  MapPair levelPair() const;
+  MapPair previewPair() const;
+};
+
+struct HighScoreRecord {
+  std::wstring name;
+  int32_t score = -1;  // -1 empty
+  uint16_t level = 0;  // world in the low byte, map in the high byte
+
+  bool operator==(const HighScoreRecord&) const = default;
+
+  static uint16_t packLevel(int world, int map) {
+    return static_cast<uint16_t>((world & 0xFF) | (map & 0xFF) << 8);
+  }
+  int8_t world() const { return static_cast<int8_t>(level & 0xFF); }
+  uint8_t map() const { return static_cast<uint8_t>(level >> 8); }
+};
+
+// The store's two messages, and the one shown when the save cannot be reached at all.
+enum class SaveStatusKind { kCorruptedData, kCreatingSave, kNoAccess };
+
+// What the store asks of the screens while it loads and saves. The shell's screens
+// implement it over the GUI manager; tests record the calls.
+class SaveStatusSink {
+ public:
+  virtual ~SaveStatusSink() = default;
+  // Folder path of the current screen. A load or save that ends on another screen than it
+  // began on tells its caller so (false).
+  virtual std::string currentScreenPath() = 0;
+  // Closes the newest popup of the current screen and brings up the status screen
+  // ("Data/data_menu/menu_saveCommunicate") with the text of textKey in its label "text".
+  // Runs update steps (the pointer in pixels, as the main loop passes it) and frames until
+  // the screen is fully shown, so the message is seen.
+  virtual void showStatus(SaveStatusKind kind, const std::string& textKey) = 0;
+  // For corrupted data, runs update steps and frames until a pointer button is released.
+  virtual void hideStatus(SaveStatusKind kind) = 0;
+  // The status screen has no way on of its own: closes the newest popup and goes to
+  // screen (the profile screen, whose target 0 leads back to the main menu).
+  virtual void leaveStatus(const std::string& screen) = 0;
+  // The creating-save message stays at least 500 ms by this clock.
+  virtual int64_t milliseconds();
+  virtual void sleep(uint32_t milliseconds);
+};
+
+class SaveData {
+ public:
+  static constexpr const char* kFileName = "Oz3_Backup_Save.dat";
+  static constexpr size_t kProfileCount = 5;
+  static constexpr size_t kHighScoreCount = 30;
+  static constexpr size_t kSnapshotCount = 5;
+  static constexpr size_t kNameUnits = 10;
+  static constexpr size_t kProfileSize = 1036;
+  static constexpr size_t kHighScoreSize = 26;
+  static constexpr size_t kSnapshotSize = 8204;
+  static constexpr size_t kProfilesOffset = 0;
+  static constexpr size_t kHighScoresOffset = kProfileCount * kProfileSize;  // 5180
+  static constexpr size_t kSnapshotsOffset =
+      kHighScoresOffset + kHighScoreCount * kHighScoreSize;  // 5960
+  static constexpr size_t kImageSize =
+      kSnapshotsOffset + kSnapshotCount * kSnapshotSize;  // 46980
+  static constexpr uint32_t kCreatingSaveMinMs = 500;
+  // Where the flow goes after a status screen took the place of the caller's screen.
+  static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_changeProfile";
+  // The one line on standard output when the image could not be written.
+  static constexpr const char* kWriteFailedLine =
+      "SAVE FAILED: Oz3_Backup_Save.dat could not be written, the old save is kept\n";
+
+  struct ProfileSlot {
+    bool used = false;
+    ProfileRecord record;
+  };
+  struct HighScoreSlot {
+    bool used = false;
+    HighScoreRecord record;
+  };
+  struct SnapshotSlot {
+    bool used = false;
+    LevelModeSnapshot snapshot;
+  };
+
+  // The process's store, built on the first call with empty vectors.
+  static SaveData& instance();
+
+  SaveData() = default;
+  SaveData(const SaveData&) = delete;
+  SaveData& operator=(const SaveData&) = delete;
+
+  void reset();
+  // reset, the size report on standard output, the backup-save size, no status sink.
+  void init();
+
+  // The image is kImageSize bytes; encode zeroes it first.
+  void encode(std::span<uint8_t, kImageSize> image) const;
+  void decode(std::span<const uint8_t, kImageSize> image);
+  std::vector<uint8_t> encodeImage() const;
+  // Decodes an image of any length as a read of the file would take it: fewer than
+  // kImageSize bytes are refused (false, the store unchanged); bytes after them are ignored.
+  bool decodeImage(std::span<const uint8_t> bytes);
+
+  // False when a status screen took the place of the caller's screen; the flow has then
+  // been sent to kStatusReturnScreen.
+  bool load();
+  // Writes the image and reads it back. A failed write keeps the data in memory and the
+  // old file and prints kWriteFailedLine; lastSaveWritten() then answers false. The result
+  // is false only when the flow moved to another screen.
+  bool save();
+  bool lastSaveWritten() const { return lastSaveWritten_; }
+
+  bool isProfileUsed(int slot) const;
+  void getProfile(int slot, ProfileRecord& out) const;
+  void setProfile(int slot, const ProfileRecord& record);
+  void createProfile(int slot, const std::wstring& name);
+  void deleteProfile(int slot);
+
+  bool isHighScoreUsed(int rank) const;
+  void getHighScore(int rank, HighScoreRecord& out) const;
+  // The rank 1 to 30 the record took (before an equal score), 0 when it does not enter.
+  int insertHighScore(const HighScoreRecord& record);
+
+  // The slot's snapshot for reading and writing (marks the store changed); null outside
+  // slots 1 to 5.
+  LevelModeSnapshot* getSnapshot(int slot);
+
+  void setStatusSink(SaveStatusSink* sink) { status_ = sink; }
+  SaveStatusSink* statusSink() const { return status_; }
+
+  bool dirty() const { return dirty_; }
+  int32_t imageSize() const { return imageSize_; }
+  const std::vector<ProfileSlot>& profiles() const { return profiles_; }
+  const std::vector<HighScoreSlot>& highScores() const { return highScores_; }
+  const std::vector<SnapshotSlot>& snapshots() const { return snapshots_; }
+
+ private:
+  void showStatus(SaveStatusKind kind, bool show);
+  std::string screenPath() const;
+  // Encodes the data in memory and writes it, with the creating-save message around.
+  bool writeNewImage(std::vector<uint8_t>& image);
+  bool writeImage(const std::vector<uint8_t>& image);
+  bool endOnStatusScreen(const std::string& before);
+
+  std::vector<ProfileSlot> profiles_;
+  std::vector<HighScoreSlot> highScores_;
+  bool dirty_ = false;
+  int32_t imageSize_ = 0;
+  SaveStatusSink* status_ = nullptr;
+  std::vector<SnapshotSlot> snapshots_;
+  int64_t statusShownAt_ = 0;
+  bool statusShown_ = false;
+  bool lastSaveWritten_ = false;
+};
+
+// Name conversions of the image: one UTF-16 unit per character, characters beyond 0xFFFF
+// as a surrogate pair; at most kNameUnits units, never half a pair.
+void encodeSaveName(const std::wstring& name, uint8_t* out);
+std::wstring decodeSaveName(const uint8_t* in);
