@@ -187,7 +187,8 @@ void game_Brixel_Base::destroyBrick(Brick* k, bool silent) {
     return;
   }
   // A blast sets the chance to 0: then nothing drops at all.
-  if (capsules.size() < 2 && ticksSinceDrop > 240 && dropChance > 0 && rand() % 100 <= dropChance) {
+  if (capsules.size() < 2 && ticksSinceDrop > 240 && dropChance > 0 &&
+      rand() % 100 <= dropChance) {
     ticksSinceDrop = 0;
     spawnRandomCapsule(k->shape->center());
   }
@@ -262,11 +263,13 @@ void game_Brixel_Base::removeLostBodies() {
   }
   respawnCountdown = 60;
   int small = part("ball_normal_small"), big = part("ball_normal_big");
-  if (ballPart != small && ballPart != big) ballPart = part("ball_normal_normal");
-  superBall = spikeBall = false;
-  for (Ball* b : bodies) b->bomb = false;
+  int look = ballPart == small || ballPart == big ? ballPart : part("ball_normal_normal");
+  // Ended, not just switched off: their timers leave the list too.
+  endEffect(6);
+  endEffect(7);
+  endEffect(8);
   setBallRadius(Brixel::toFloat(ballRadius));
-  setBallPart(ballPart);
+  setBallPart(look);
 }
 
 void game_Brixel_Base::clearBricks() {

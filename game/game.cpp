@@ -127,8 +127,10 @@ void game_Brixel_Base::reset() {
   dropChance = 70;
   capsuleVelocity = {0, 12288};
   activeEffects.clear();
+  caughtCapsules.clear();
   capsules.clear();
   sinkingAnims.clear();
+  laserBeams.clear();
   ballRadius = 1433;
   ballSpeed = 24576;
   paddleWidth = 8192;
@@ -148,7 +150,6 @@ void game_Brixel_Base::reset() {
   if (!entry || entry->world != loadedWorld) explosionColours.assign(kColourCount, 0);
   startMap(mapIndex, useDsData(), previewMode);
   takeGameCamera();
-  view.beams.clear();
   view.shakeTime = 0;
   view.shakeStopRequested = false;
   createWalls();
@@ -247,25 +248,31 @@ int game_Brixel_Base::part(const char* name) const {
   return it == partIndex.end() ? -1 : it->second;
 }
 
-// Capsules come with their own issue; until then nothing drops.
-void game_Brixel_Base::buildBonusTable() {
-  bonusWeights.clear();
-  bonusDurations.clear();
-  bonusWeightTotal = 0;
-}
-void game_Brixel_Base::spawnRandomCapsule(const Vec2fx&) {}
-void game_Brixel_Base::dropEndLevelCapsule() {}
-void game_Brixel_Base::catchCapsule(Ball*) {}
-void game_Brixel_Base::fireWeapons() {
-  if (rocketArmed) {
-    if (rockets > 0) --rockets;
-    if (rockets <= 0) rocketArmed = false;
-  } else if (laserArmed) {
-    if (laserShots > 0) --laserShots;
-    if (laserShots <= 0) laserArmed = false;
-  }
+// The top centre of the board; the falling-capsule rules do not apply here.
+void game_Brixel_Base::dropEndLevelCapsule() {
+  int32_t width = kBoardWidth;
+  getBoardWidth(width);
+  spawnCapsule(19, Vec2fx(0, -width / 2));
 }
 
+void game_Brixel_Base::catchCapsule(Ball* capsule) {
+  if (!capsule) return;
+  int type = capsule->type;
+  auto d = bonusDurations.find(type);
+  int duration = d == bonusDurations.end() ? 0 : d->second;
+  if (duration != 0) {
+    auto it = std::find_if(activeEffects.begin(), activeEffects.end(),
+                           [type](const auto& e) { return e.first == type; });
+    if (it != activeEffects.end())
+      it->second = duration;
+    else
+      activeEffects.emplace_back(type, duration);
+  }
+  caughtCapsules.push_back(type);
+  applyEffect(type);
+  markHudDirty();
+  showBonusNotice(type);
+}
 // ---- The frame ---------------------------------------------------------------------
 
 void game_Brixel_Base::tick() {
@@ -291,8 +298,8 @@ void game_Brixel_Base::tick() {
     } else if (firePressed()) {
       if (magneticPaddle) releaseBalls();
       fireWeapons();
-    } else if (fireHeld() && machineGunArmed && host.milliseconds() - lastBulletTime > 150) {
-      lastBulletTime = host.milliseconds();
+    } else if (fireHeld()) {
+      fireMachineGun();
     }
     steerPaddle();
   }
@@ -327,6 +334,7 @@ void game_Brixel_Base::advance() {
     removeLostBodies();
     keepBodiesInBoard();
     if (!ended) spinBalls(frameStep);
+    updateLaserBeams(frameStep);
   }
 }
 

@@ -109,7 +109,7 @@ class game_Brixel_Base : public gameTemplate {
   virtual bool getBoardWidth(int32_t& width) { width = kBoardWidth; return true; }
   virtual bool useDsData() { return false; }
   virtual int wallPartIndex() { return 38; }
-  virtual void tickEffectTimers() {}
+  virtual void tickEffectTimers();
   virtual void markHudDirty() {}
   virtual void showBonusNotice(int type) { (void)type; }
   virtual void onStatsChanged() = 0;
@@ -158,10 +158,31 @@ class game_Brixel_Base : public gameTemplate {
   void buildPartTable();
   int part(const char* name) const;
   void buildBonusTable();
-  void spawnRandomCapsule(const Brixel::Vec2fx& at);
+  void spawnRandomCapsule(const Brixel::Vec2fx& at, int tries = 0);
+  Brixel::Ball* spawnCapsule(int type, const Brixel::Vec2fx& at);
+  bool isCapsuleFalling(int type) const;
+  bool acceptsCapsule(int type) const;
   void dropEndLevelCapsule();
   void catchCapsule(Brixel::Ball* capsule);
+
+  // Capsule effects.
+  void applyEffect(int type);
+  void undoEffect(int type);
+  void endEffect(int type);
+  void addThreeBalls();
+  void addProtectiveWall();
+  void removeProtectiveWall();
+
+  // Weapons.
+  Brixel::Vec2fx weaponPosition() const;
+  Brixel::Ball* fireRocket(const Brixel::Vec2fx& p);
+  Brixel::Ball* fireBullet(const Brixel::Vec2fx& p, bool sound);
+  void fireLaser(const Brixel::Vec2fx& p);
+  void useAmmo(int type);
   void fireWeapons();
+  void fireMachineGun();
+  void updateLaserBeams(int32_t dt);
+
   void spawnExplosion(int32_t x, int32_t y, int32_t z, int part);
   void updateExplosions(int32_t dt);
   void updateAnimations(int32_t dt);
@@ -206,13 +227,16 @@ class game_Brixel_Base : public gameTemplate {
   Brixel::Brick* wallBrick = nullptr;
   bool cameraShake = false;
   std::map<std::string, int> partIndex;
-  std::map<int, int> bonusWeights, bonusDurations;
+  std::vector<std::pair<int, int>> bonusWeights;  // (type, weight), heaviest first
+  std::map<int, int> bonusDurations;
   int bonusWeightTotal = 0;
   int dropChance = 70;
   std::vector<Brixel::Ball*> capsules;
   Brixel::Vec2fx capsuleVelocity;
   std::vector<std::pair<int, int>> activeEffects;
+  std::vector<int> caughtCapsules;  // the types caught since reset, in order
   std::vector<Brixel::SinkingBrick> sinkingAnims;
+  std::vector<Brixel::LaserBeam> laserBeams;
   int64_t lastBulletTime = 0;
   int loadedWorld = -1;
   int64_t animTime = 0;  // 20.12 frames; 64 bits, so that hours of play never wrap it
@@ -237,6 +261,7 @@ class game_Brixel_Base : public gameTemplate {
   std::vector<uint32_t> removedBricks;
   const LevelModeSnapshot* pendingSnapshot = nullptr;
   int contactsThisFrame = 0;  // resolved contacts of the last frame, for the tests
+  std::vector<Brixel::BoxFx> brickBoxes;  // the simulation's scratch: one box per live brick
 };
 
 // The PC game: mouse and keyboard.

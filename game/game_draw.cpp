@@ -217,7 +217,7 @@ void game_Brixel_Base::drawLaserBeams() {
   if (!worldBoards || !paddle) return;
   const Brixel::PartMask beam(part("weapon_laser_ammo"));
   float y = -Brixel::toFloat(paddle->shape->center().y);
-  for (const Brixel::LaserBeam& b : view.beams) {
+  for (const Brixel::LaserBeam& b : laserBeams) {
     worldBoards->DrawAt(Brixel::toFloat(b.x), y, 0, 0, 0, 0, Brixel::laserBeamFrame(b.time), beam.layers(), 1, 1, 1,
                         1, 1);
     ++view.drawCalls;

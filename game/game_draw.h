@@ -1,6 +1,5 @@
 // What the game's drawing keeps between frames: the cameras (the game camera taken from the
-// backgrounds scene, its shaken copy, the thumbnail orbit) and the laser beams on show;
-// and the small computations behind the draws, apart so that they test without a device.
+// backgrounds scene, its shaken copy, the thumbnail orbit); the laser beam record; and the small computations behind the draws, apart so that they test without a device.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +16,12 @@ struct CameraView {
   float fov = 90.0f;  // vertical, degrees
 };
 
-// A laser beam on show: its x on the board and how long it has shone (both 20.12).
+// A laser shot: a column at the paddle's x (20.12) that burns through the board after a
+// delay and shows for a while; time in seconds since the shot (20.12).
 struct LaserBeam {
   int32_t x = 0;
   int32_t time = 0;
+  bool fired = false;  // the column has done its damage
 };
 
 struct DrawState {
@@ -31,7 +32,6 @@ struct DrawState {
   float orbitEye[3] = {0, 0, 1};
   float orbitUp[3] = {0, 1, 0};
   float orbitYaw = 0, orbitPitch = 0, orbitDistance = 0;
-  std::vector<LaserBeam> beams;
   int drawCalls = 0;  // model draws of the last drawn frame
 };
 

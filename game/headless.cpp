@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "options/config.h"
 
@@ -116,6 +117,15 @@ uint64_t stateHash(const game_Brixel_Base& g) {
     h.add(static_cast<uint32_t>(c.y));
   }
   h.add(g.sinkingBricks.size());
+  for (const auto& [type, value] : g.activeEffects) h.add(static_cast<uint32_t>(type) << 16 ^ static_cast<uint32_t>(value));
+  for (int v : {g.paddleWidth, g.rockets, g.laserShots, g.bullets, g.dropChance, g.endLevelCounter}) h.add(static_cast<uint32_t>(v));
+  h.add(g.superBall | g.spikeBall << 1 | g.magneticPaddle << 2 | g.rocketArmed << 3 | g.laserArmed << 4 |
+        g.machineGunArmed << 5 | g.wallActive << 6 | g.cameraShake << 7);
+  for (const LaserBeam& l : g.laserBeams) {
+    h.add(static_cast<uint32_t>(l.x));
+    h.add(static_cast<uint32_t>(l.time));
+    h.add(l.fired);
+  }
   return h.h;
 }
 
@@ -134,20 +144,50 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   script.next();
   float offset = (static_cast<float>(script.next() % 3001) - 1500.0f) / 1000.0f;
   PlayReport report;
+  const bool scripted = o.catchCapsules || o.fireWeapons || !o.drops.empty();
+  const int fireEvery = o.fireEvery > 1 ? o.fireEvery : 2;
+  size_t heard = 0;
   int tick = 0;
   for (; tick < o.ticks && !game.isFinished(); ++tick) {
     host.step();
+    for (const ScriptedDrop& d : o.drops)
+      if (d.tick == tick) game.spawnCapsule(d.type, Vec2fx::fromFloats(d.x, d.y));
     // The lowest ball falling towards the paddle, else the lowest ball.
     const Ball* aim = nullptr;
     for (const Ball* b : game.bodies) {
       if (b->type != 0 || b->projectile) continue;
       if (!aim || (b->v.y > 0 && (aim->v.y <= 0 || b->p.y > aim->p.y))) aim = b;
     }
-    if (aim) host.pointAt(toFloat(aim->p.x) + offset);
+    // A capsule goes first when it reaches the paddle's line before that ball would.
+    const Ball* capsule = nullptr;
+    if (o.catchCapsules) {
+      auto arrival = [](const Ball* b) { return (7.5f - toFloat(b->p.y)) / toFloat(b->v.y); };
+      float ballTime = aim && aim->v.y > 0 ? arrival(aim) : 1e9f;
+      for (const Ball* c : game.capsules)
+        if (c->v.y > 0 && arrival(c) < ballTime && (!capsule || arrival(c) < arrival(capsule))) capsule = c;
+    }
+    if (capsule)
+      host.pointAt(toFloat(capsule->p.x));
+    else if (aim)
+      host.pointAt(toFloat(aim->p.x) + offset);
     host.buttons = game.ballHeld && (tick % 2 == 0) ? 1 : 0;
+    if (o.fireWeapons && !game.ballHeld) {
+      if (game.machineGunArmed)
+        host.buttons = 1;
+      else if (game.rocketArmed || game.laserArmed)
+        host.buttons = tick % fireEvery == 0 ? 1 : 0;
+    }
     game.tick();
     game.advanceAndDraw();
     if (observe) observe(game);
+    for (; heard < host.sounds.size(); ++heard) {
+      switch (host.sounds[heard]) {
+        case 10: ++report.rockets; break;
+        case 7: ++report.laserShots; break;
+        case 12: ++report.bulletPairs; break;
+        default: break;
+      }
+    }
     if (o.hashEvery > 0 && (tick + 1) % o.hashEvery == 0) {
       char line[64];
       std::snprintf(line, sizeof line, "tick %d hash %016" PRIx64, tick + 1, stateHash(game));
@@ -159,6 +199,18 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   report.bricksLeft = game.countTargetBricks();
   report.ticks = tick;
   report.ended = game.ended;
+  report.caught = game.caughtCapsules;
+  if (scripted) {
+    std::string caught = "caught";
+    for (int t : report.caught) {
+      caught += ' ';
+      caught += std::to_string(t);
+    }
+    char tail[96];
+    std::snprintf(tail, sizeof tail, " rockets %d laser %d pairs %d", report.rockets, report.laserShots,
+                  report.bulletPairs);
+    report.lines.push_back(caught + tail);
+  }
   char line[128];
   std::snprintf(line, sizeof line, "end tick %d score %d lives %d bricks %d", tick, report.score, report.lives,
                 report.bricksLeft);

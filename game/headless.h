@@ -32,18 +32,20 @@ class ScriptedHost : public GameHost {
   bool wasKeyDown(uint32_t code) override { return code < 256 && prevKeys[code]; }
   void playSound(int index) override { sounds.push_back(index); }
 
-  // The current state becomes the previous one and the clock moves by one tick.
+  // The current state becomes the previous one and the clock moves by one tick: 1/60 s,
+  // exact over every three ticks (16667, 16667, 16666 microseconds).
   void step() {
     prevX = cursorX;
     prevY = cursorY;
     prevButtons = buttons;
     for (int i = 0; i < 256; ++i) prevKeys[i] = keys[i];
-    now += 16667;
+    now += ++steps % 3 == 0 ? 16666 : 16667;
   }
   // Puts the cursor where the paddle's centre lands on x (board units) at 1280x720.
   void pointAt(float x);
 
   uint64_t now = 0;
+  uint64_t steps = 0;
   bool hasCursor = true;
   int cursorX = 640, cursorY = 360, prevX = 640, prevY = 360;
   int window = 1280;
@@ -69,23 +71,42 @@ void installBoard(game_Brixel_Base& game, std::unique_ptr<MapInfo> board);
 // A hash of everything that moves: bodies, bricks, score, lives, counters, the paddle.
 uint64_t stateHash(const game_Brixel_Base& game);
 
+// A capsule the script drops: at the start of tick (0 the first), of type, from (x, y).
+struct ScriptedDrop {
+  int tick = 0;
+  int type = 0;
+  float x = 0, y = 0;
+};
+
 struct PlayOptions {
   uint32_t seed = 1;
   int ticks = 6000;
   int hashEvery = 600;
   BoardSpec board;
   float speed = 0;  // ball speed override (0 keeps 6.0)
+  // The paddle goes for a falling capsule that reaches it before any falling ball.
+  bool catchCapsules = false;
+  // While a weapon is armed: fire is clicked every fireEvery ticks for rockets and the
+  // laser, and held for the machine gun.
+  bool fireWeapons = false;
+  int fireEvery = 12;
+  std::vector<ScriptedDrop> drops;
 };
 
 struct PlayReport {
-  std::vector<std::string> lines;  // "tick N hash H", then the final line
+  // "tick N hash H", then the final line; with capsules or weapons in the script also a
+  // line "caught T T ... rockets R laser L pairs P" before it.
+  std::vector<std::string> lines;
   int score = 0, lives = 0, bricksLeft = 0, ticks = 0;
   bool ended = false;
+  std::vector<int> caught;  // capsule types, in the order caught
+  int rockets = 0, laserShots = 0, bulletPairs = 0;
 };
 
 // Plays one board from reset to its end or to the tick limit. Each tick the paddle aims
-// at the lowest falling ball plus the offset; fire is clicked while the ball is held.
-// observe (optional) sees the game after every frame.
+// at the lowest falling ball plus the offset (or, when asked, at a capsule that comes
+// first, with no offset); fire is clicked while the ball is held, and for the weapons when
+// asked. observe (optional) sees the game after every frame.
 PlayReport play(const PlayOptions& options, const std::function<void(game_Brixel_PC&)>& observe = {});
 
 }  // namespace Brixel

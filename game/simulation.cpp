@@ -21,14 +21,22 @@ Vec2fx stepOf(const Vec2fx& v, int32_t dt) { return {Brixel::mulFx(v.x, dt), Bri
 void game_Brixel_Base::simulate(int32_t dt, int depth) {
   if (std::fabs(Brixel::toFloat(dt)) <= 0.0001f || depth >= 3) return;
   const int32_t paddleY = paddle ? paddle->shape->center().y : 0;
+  // Each brick's box once for this step; every body's tests below share them. Nothing
+  // moves a brick before the catch pass, which comes after the last use.
+  brickBoxes.resize(liveBricks.size());
+  for (size_t i = 0; i < liveBricks.size(); ++i) brickBoxes[i] = liveBricks[i]->shape->box();
 
   // Push-out: a ball resting inside a brick is moved out along the shallowest normal.
   for (Ball* b : bodies) {
     if (b->type != 0 || b->stuck) continue;
     bool any = false;
-    for (Brick* k : liveBricks) {
+    const Brixel::BoxFx bodyBox = b->box();
+    for (size_t i = 0; i < liveBricks.size(); ++i) {
+      Brick* k = liveBricks[i];
       if (!k->inPlane()) continue;
       if (k == paddle && (b->projectile || b->p.y > paddleY)) continue;
+      // The overlap test starts with the same box test.
+      if (!Brixel::BoxFx::intersects(bodyBox, brickBoxes[i])) continue;
       Brixel::Contact c;
       if (!k->shape->overlap(b->p, b->radius, c)) continue;
       any = true;
@@ -52,12 +60,13 @@ void game_Brixel_Base::simulate(int32_t dt, int depth) {
     Brixel::BoxFx start = b->box();
     Brixel::BoxFx path = Brixel::BoxFx::merged(start, {start.x + d.x, start.y + d.y, start.w, start.h});
     path = {path.x - 1, path.y - 1, path.w + 2, path.h + 2};
-    for (Brick* k : liveBricks) {
+    for (size_t i = 0; i < liveBricks.size(); ++i) {
+      Brick* k = liveBricks[i];
       if (!k->inPlane()) continue;
       if (k == paddle && b->projectile) continue;
       if (b->inside && !superBall && !k->solid && k != paddle) continue;
       if (k == paddle && b->p.y > paddleY) continue;
-      if (!Brixel::BoxFx::intersects(k->shape->box(), path)) continue;
+      if (!Brixel::BoxFx::intersects(brickBoxes[i], path)) continue;
       Brixel::Contact c;
       if (k->shape->sweep(b->p, b->radius, d, c) && c.value > 0 && c.value < best) {
         best = c.value;
@@ -68,7 +77,10 @@ void game_Brixel_Base::simulate(int32_t dt, int depth) {
     }
   }
 
-  // Capsules caught on the paddle; by index, as catching may add bodies.
+  // Capsules caught on the paddle; by index, as catching may add bodies. A paddle
+  // capsule rebuilds the paddle, so a contact chosen with the old one is taken over by
+  // the new one (the old brick is freed by then).
+  const bool hitPaddle = hitBrick && hitBrick == paddle;
   if (paddle) {
     Brixel::BoxFx pbox = paddle->shape->box();
     for (size_t i = 0; i < bodies.size();) {
@@ -96,7 +108,8 @@ void game_Brixel_Base::simulate(int32_t dt, int depth) {
     }
   }
 
-  if (hitBody) {
+  if (hitPaddle) hitBrick = paddle;
+  if (hitBody && hitBrick) {
     int32_t s = static_cast<int32_t>((static_cast<int64_t>(best) * dt) >> 12);
     moveBodies(s, hitBody, 3891);
     ++contactsThisFrame;
@@ -153,7 +166,9 @@ void game_Brixel_Base::resolveHit(Ball* b, Brick* k, const Vec2fx& n) {
 
   if (target) {
     bool big = ballRadius == kBig;
-    bool plain = !superBall && !spikeBall && !b->bomb && !b->projectile && !big;
+    // A bullet takes one hit whatever the balls do; a rocket destroys through its bomb flag.
+    bool bullet = b->projectile && !b->bomb;
+    bool plain = bullet || (!superBall && !spikeBall && !b->bomb && !b->projectile && !big);
     bool gone = false;
     if (plain) {
       k->hits -= 1;

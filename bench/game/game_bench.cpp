@@ -1,4 +1,5 @@
-// The gameplay's physics frame, its shape queries and the headless player.
+// The gameplay's physics frame (also with falling capsules and a machine-gun burst), its
+// shape queries and the headless player.
 // A frame's cost is reported as "pct_frame": the percentage of a 60 Hz frame (16.7 ms) it
 // takes (printed with SI prefixes: "110m" is 0.11 %).
 // Baselines do the same work plainly in the same run: every ball swept against every
@@ -109,6 +110,97 @@ void frameArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PhysicsFrame)->Apply(frameArgs);
 BENCHMARK(BM_PhysicsFrameBaseline)->Apply(frameArgs);
+
+// ---- The same frame with 20 falling capsules and a machine-gun burst in flight ---------
+
+// Capsules fall beside the paddle (never caught, so no effect changes the load) and 15
+// pairs of bullets fly up the board; whatever fell out or hit a brick comes back.
+struct BusyScene : Scene {
+  static constexpr int kCapsules = 20, kPairs = 15;
+  BusyScene(int balls, int bricks) : Scene(balls, bricks) { refill(); }
+  static Vec2fx capsuleStart(int i) {
+    float x = (i % 2 ? 2.0f : -2.0f) + (i % 2 ? 1.0f : -1.0f) * 0.45f * static_cast<float>(i / 2);
+    return Vec2fx::fromFloats(x, -6.0f + 0.6f * static_cast<float>(i % 10));
+  }
+  void refill() {
+    for (Ball* b : game.bodies)
+      if (b->type == 0 && !b->projectile && b->p.y > 20000) {
+        b->p = Vec2fx::fromFloats(0.0f, 5.0f);
+        b->v = Vec2fx::fromFloats(1.0f, -5.9f);
+      }
+    // Capsules go back up before they reach the paddle's line or leave the board.
+    int i = 0;
+    for (Ball* c : game.capsules)
+      if (c->p.y > 28000) c->p = capsuleStart(i++ % kCapsules);
+    for (int k = static_cast<int>(game.capsules.size()); k < kCapsules; ++k)
+      game.spawnCapsule(2 + k % 17, capsuleStart(k));
+    int bullets = 0;
+    for (const Ball* b : game.bodies) bullets += b->projectile;
+    for (int k = bullets / 2; k < kPairs; ++k) {
+      float y = 7.0f - 0.8f * static_cast<float>(k);
+      game.fireBullet(Vec2fx::fromFloats(-0.24f, y), true);
+      game.fireBullet(Vec2fx::fromFloats(0.24f, y), false);
+    }
+    host.sounds.clear();
+    game.lives = 3;
+    game.respawnCountdown = 0;
+  }
+};
+
+void BM_PhysicsFrameCapsulesBurst(benchmark::State& state) {
+  ConfigManager::instance().config().resolution = 1;
+  BusyScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int ticks = static_cast<int>(state.range(2));
+  for (auto _ : state) {
+    s.game.pendingTicks = ticks;
+    s.game.advance();
+    state.PauseTiming();
+    s.refill();
+    state.ResumeTiming();
+  }
+  setFrameCounter(state);
+}
+
+// Brute force over the same bodies: balls and bullets against every brick three times,
+// capsules against the paddle's box and moved.
+void BM_PhysicsFrameCapsulesBurstBaseline(benchmark::State& state) {
+  BusyScene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int32_t dt = state.range(2) == 1 ? 68 : 4096;
+  for (auto _ : state) {
+    int32_t best = 8192;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (const Ball* b : s.game.bodies) {
+        if (b->type != 0) continue;
+        Vec2fx d(mulFx(b->v.x, dt), mulFx(b->v.y, dt));
+        for (const Brick* k : s.game.liveBricks) {
+          Contact c;
+          if (k->shape->sweep(b->p, b->radius, d, c) && c.value > 0 && c.value < best) best = c.value;
+        }
+      }
+    }
+    BoxFx paddle = s.game.paddle->shape->box();
+    int caught = 0;
+    for (Ball* c : s.game.capsules) {
+      caught += BoxFx::intersects(paddle, c->box());
+      c->prev = c->p;
+      c->p.y += mulFx(c->v.y, dt);
+    }
+    for (Ball* c : s.game.capsules) c->p = c->prev;
+    benchmark::DoNotOptimize(best);
+    benchmark::DoNotOptimize(caught);
+  }
+  setFrameCounter(state);
+}
+
+void busyArgs(benchmark::internal::Benchmark* b) {
+  for (int ticks : {1, 60})
+    for (int balls : {1, 10})
+      for (int bricks : {300, 1000}) b->Args({balls, bricks, ticks});
+  b->ArgNames({"balls", "bricks", "ticks"});
+}
+
+BENCHMARK(BM_PhysicsFrameCapsulesBurst)->Apply(busyArgs);
+BENCHMARK(BM_PhysicsFrameCapsulesBurstBaseline)->Apply(busyArgs);
 
 // ---- Shape queries per call --------------------------------------------------------
 

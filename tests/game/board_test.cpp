@@ -132,8 +132,17 @@ TEST(Lives, TheLastBallLostWhileABulletFliesCostsALifeOnlyAfterTheBullet) {
     t.game.tick();
   }
   EXPECT_TRUE(t.game.ballHeld);
-  ASSERT_EQ(t.game.bodies.size(), 1u);
-  EXPECT_TRUE(t.game.bodies[0]->stuck);
+  // With one target left the next-map capsule falls from the first tick on as well.
+  std::vector<const Ball*> balls;
+  for (const Ball* b : t.game.bodies) {
+    if (b->type == 0)
+      balls.push_back(b);
+    else
+      EXPECT_EQ(b->type, 19);
+  }
+  ASSERT_EQ(balls.size(), 1u);
+  EXPECT_TRUE(balls[0]->stuck);
+  EXPECT_EQ(t.game.capsules.size(), t.game.bodies.size() - 1);
 }
 
 TEST(Lives, LosingTheLastLifeEndsWithThePaddleAtTheCentre) {

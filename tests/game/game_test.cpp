@@ -214,6 +214,7 @@ TEST(HeadlessPlayer, TheSameSeedGivesTheSameLines) {
     o.seed = o.board.seed = seed;
     o.ticks = 4000;
     o.hashEvery = 500;
+    o.board.bricks = 100;  // enough targets that no next-map capsule falls
     PlayReport a = play(o), b = play(o);
     EXPECT_EQ(a.lines, b.lines) << seed;
     EXPECT_EQ(a.lines.size(), 9u);
@@ -224,25 +225,79 @@ TEST(HeadlessPlayer, TheSameSeedGivesTheSameLines) {
   EXPECT_NE(play(o1).lines, play(o2).lines);
 }
 
-// Recorded once; the sanitizer and the optimised builds must both give these lines: a
-// board played to completion and one lost.
+// Recorded with brixel-play (the command lines are given); the sanitizer and the
+// optimised builds must both give these lines: a board ended by the next-map capsule, one
+// lost, and one where the paddle catches capsules and fires the weapons dropped on it.
+// Capsules draw from the game's random source and fall as bodies, so a change to the
+// drops, the catch or an effect changes these lines: re-record them with the tool.
 TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
   struct Case {
+    const char* command;
     uint32_t seed;
     int every;
+    int bricks;
+    bool script;
     std::vector<std::string> lines;
   } cases[] = {
-      {2, 4000, {"tick 4000 hash 7e8901fd12a3ec1d", "tick 8000 hash 1bb268ba2e3c0aaf", "tick 12000 hash 41b196d4738d9182",
-                 "end tick 12732 score 300 lives 3 bricks 0"}},
-      {3, 1000, {"tick 1000 hash 4345a663a0d7ac31", "tick 2000 hash c79e91a29e28ccdf",
-                 "end tick 2566 score 60 lives 0 bricks 48"}},
+      {"brixel-play 2 20000 1000", 2, 1000, 60, false,
+       {"tick 1000 hash 816bafb6143926b7", "tick 2000 hash b14f2a56f9586699", "tick 3000 hash ffbd4480ce89df52",
+        "end tick 3777 score 185 lives 3 bricks 23"}},
+      {"brixel-play 3 20000 1000", 3, 1000, 60, false,
+       {"tick 1000 hash 93160afe6d95456c", "tick 2000 hash 7c56bc725ab52c12", "tick 3000 hash 67be7ad53c611d78",
+        "tick 4000 hash 7509ba18b61aed36", "end tick 4196 score 90 lives 0 bricks 42"}},
+      {"brixel-play 4 20000 1000 100 --catch --fire --drop 200:11 --drop 800:laser:-2:-3 --drop 1400:13:2", 4,
+       1000, 100, true,
+       {"tick 1000 hash 61cf184e920bbba5", "tick 2000 hash 1c7290e1e145a5a1", "tick 3000 hash 6b954cab66db6ee0",
+        "tick 4000 hash b123cef740b39446", "caught 11 13 11 12 20 13 18 4 7 9 12 1 19 rockets 15 laser 20 pairs 30",
+        "end tick 4209 score 475 lives 4 bricks 25"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     PlayOptions o;
     o.seed = o.board.seed = c.seed;
     o.ticks = 20000;
     o.hashEvery = c.every;
-    EXPECT_EQ(play(o).lines, c.lines) << c.seed;
+    o.board.bricks = c.bricks;
+    if (c.script) {
+      o.catchCapsules = o.fireWeapons = true;
+      o.drops = {{200, 11, 0, 0}, {800, 12, -2, -3}, {1400, 13, 2, 0}};
+    }
+    EXPECT_EQ(play(o).lines, c.lines);
+  }
+}
+
+// The script drops a weapon capsule on the board; the player catches it and fires it.
+TEST(HeadlessPlayer, CatchesScriptedCapsulesAndFiresTheirWeapons) {
+  const struct {
+    const char* what;
+    int type;
+    bool fire;
+    int rockets, laser, pairs;
+  } rows[] = {
+      {"rockets", 11, true, 10, 0, 0},
+      {"laser", 12, true, 0, 10, 0},
+      {"machine gun", 13, true, 0, 0, 15},
+      {"caught, not fired", 11, false, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    PlayOptions o;
+    o.seed = o.board.seed = 9;
+    o.board.bricks = 120;
+    o.ticks = 1500;
+    o.hashEvery = 0;
+    o.catchCapsules = true;
+    o.fireWeapons = r.fire;
+    o.drops = {{300, r.type, 4.0f, -2.0f}};
+    // No random drop gets in the way.
+    PlayReport rep = play(o, [](game_Brixel_PC& g) { g.dropChance = 0; });
+    ASSERT_FALSE(rep.caught.empty());
+    EXPECT_EQ(rep.caught[0], r.type);
+    EXPECT_EQ(rep.rockets, r.rockets);
+    EXPECT_EQ(rep.laserShots, r.laser);
+    EXPECT_EQ(rep.bulletPairs, r.pairs);
+    ASSERT_GE(rep.lines.size(), 2u);
+    EXPECT_EQ(rep.lines[rep.lines.size() - 2].rfind("caught " + std::to_string(r.type), 0), 0u);
   }
 }
 
@@ -256,7 +311,8 @@ TEST(HeadlessPlayer, RulesHoldOverManyBoards) {
     int initial = -1;
     PlayReport r = play(o, [&](game_Brixel_PC& g) {
       if (initial < 0) initial = g.countTargetBricks() + static_cast<int>(g.removedBricks.size());
-      ASSERT_EQ(g.score, 5 * static_cast<int>(g.removedBricks.size())) << seed;
+      int extra = static_cast<int>(std::count(g.caughtCapsules.begin(), g.caughtCapsules.end(), 18));
+      ASSERT_EQ(g.score, 5 * static_cast<int>(g.removedBricks.size()) + 100 * extra) << seed;
       ASSERT_EQ(g.countTargetBricks() + static_cast<int>(g.removedBricks.size()), initial) << seed;
       ASSERT_GE(g.lives, 0);
       for (const Ball* b : g.bodies) {
