@@ -1,6 +1,7 @@
 #include "gui/builtin_controls.h"
 
 #include "gui/control.h"
+#include "gui/standard_controls.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void RegisterBuiltinControls() {
   static const bool registered = [] {
     // The plain image group (Sub_Layer) is what a group naming no word becomes; it takes no
     // word of its own, so that it never outranks a real kind named in the same tag.
-    // One line per kind: Register<Sub_Kind>("word");
+    RegisterStandardControls(ControlRegistry());
     return true;
   }();
   (void)registered;

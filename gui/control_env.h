@@ -27,6 +27,10 @@ struct ControlEnv {
   // The screen's styles first, then the manager's global ones.
   const std::vector<TextStyle>* screenStyles = nullptr;
   const std::vector<TextStyle>* globalStyles = nullptr;
+  // The same as the lists of owned styles a screen and its manager keep; searched after the
+  // value list of the same level.
+  const std::vector<TextStyle*>* screenStyleList = nullptr;
+  const std::vector<TextStyle*>* globalStyleList = nullptr;
   // The screen's controls in order (radio groups clear their siblings through it).
   std::function<std::vector<Super_Control*>()> controls;
   // The display size the background chooses its layer by.

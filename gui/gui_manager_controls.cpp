@@ -122,6 +122,7 @@ void GuiManager::CallCleared(Super_Control* control) {
   buttonState = prevButtonState = 0;
   acceptsText = false;
   if (control->implementation) control->implementation->CancelPress();
+  if (control->screen) control->screen->SyncControlInput();
   control->Update();
   if (control->implementation) control->implementation->CancelPress();
   acceptsText = true;

@@ -127,6 +127,8 @@ std::vector<std::string> GuiScreen::Build(const std::string& folder, const Layer
     }
   }
 
+  FillControlEnv();
+  ControlEnvScope scope(controlEnv);
   // Controls: consecutive records of one top-level group (second level inside a tab group,
   // third on a tab page) form one control.
   std::string prefix;
@@ -204,6 +206,29 @@ std::vector<std::string> GuiScreen::Build(const std::string& folder, const Layer
   return std::vector<std::string>(links.begin(), links.end());
 }
 
+void GuiScreen::FillControlEnv() {
+  controlEnv.frame = Frame();
+  controlEnv.cache = manager ? manager->Cache() : nullptr;
+  controlEnv.defaultPressSound = soundPressed;
+  controlEnv.defaultReleaseSound = soundReleased;
+  controlEnv.linkBase = parentFolder;
+  controlEnv.goToScreen = [this](const std::string& path) {
+    if (manager) manager->GoToScreen(path, false);
+  };
+  controlEnv.screenStyleList = &styles;
+  controlEnv.globalStyleList = manager ? &manager->globalStyles : nullptr;
+  controlEnv.controls = [this] { return controls; };
+  controlEnv.viewportWidth = manager ? manager->renderWidth : 0;
+  controlEnv.viewportHeight = manager ? manager->renderHeight : 0;
+}
+
+void GuiScreen::SyncControlInput() {
+  if (!manager) return;
+  controlEnv.pointer = manager->Pointer();
+  controlEnv.buttons = manager->buttonState;
+  controlEnv.prevButtons = manager->prevButtonState;
+}
+
 void GuiScreen::Update(float dt) {
   if (nextState != state) state = nextState;
   const bool fades = manager ? manager->fadesEnabled : true;
@@ -262,6 +287,7 @@ void GuiScreen::Update(float dt) {
     Super_Control* c = controls[i];
     if (c->hidden != 0 || c->disabled != 0 || !c->implementation) continue;
     const bool before = c->implementation->IsPressed();
+    SyncControlInput();
     c->Update();
     // A press taken by this control is hidden from the controls below it.
     if (c->implementation->IsPressed() != before && manager)

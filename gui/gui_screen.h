@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/control.h"
+#include "gui/control_env.h"
 #include "gui/sprite_ref.h"
 
 class GuiManager;
@@ -66,6 +67,9 @@ class GuiScreen {
   // screen's own links are.
   std::string LinkFolder(const std::string& link) const { return parentFolder + link; }
   bool ResourcesLoaded() const { return resourcesLoaded_; }
+  // Gives the controls the manager's pointer and buttons as they stand now (cleared while
+  // the manager hides a press from them).
+  void SyncControlInput();
 
   std::map<std::string, int> controlIndex;
   int state = kNotEntered;
@@ -91,7 +95,11 @@ class GuiScreen {
   std::vector<GuiScreen*> popups;       // owned, oldest first
   std::vector<TextStyle*> styles;       // owned
   std::vector<Super_Control*> controls; // owned, in layer order
+  // What the standard controls of this screen read; filled by Build.
+  ControlEnv controlEnv;
 
  private:
+  void FillControlEnv();
+
   bool resourcesLoaded_ = false;
 };

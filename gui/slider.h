@@ -19,6 +19,10 @@ class Sub_Slider : public StandardControl {
   void SetStep(float s) override { step = s; }
   bool IsClicked() override { return down.IsClicked() || up.IsClicked(); }
   bool IsPressed() override { return dragging || up.IsPressed() || down.IsPressed(); }
+  void CancelPress() override {
+    up.CancelPress();
+    down.CancelPress();
+  }
   void SetText(std::wstring text) override { caption.SetText(std::move(text)); }
   std::wstring GetText() override { return caption.GetText(); }
 

@@ -25,6 +25,7 @@ class Sub_Button : public StandardControl {
   bool IsPressed() override { return skin.IsPressed(); }
   bool IsMouseOver() override { return skin.over; }
   void SetEnabled(bool enabled) override { skin.SetEnabled(enabled); }
+  void CancelPress() override { skin.CancelPress(); }
   void SetText(std::wstring text) override { caption.SetText(std::move(text)); }
   std::wstring GetText() override { return caption.GetText(); }
 

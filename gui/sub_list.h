@@ -44,6 +44,9 @@ class Sub_List : public StandardControl {
   void UnloadResources() override;
   void SetValue(float v) override;
   bool IsClicked() override { return clicked; }
+  void CancelPress() override {
+    for (ButtonSkin* arrow : {&up, &down, &left, &right}) arrow->CancelPress();
+  }
   std::vector<std::pair<std::string, std::string>> GetSelectedItems(
       const std::string& collection) override;
   std::string GetSelectedItemName(const std::string& collection) override;

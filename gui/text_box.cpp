@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "gui/gui_manager.h"
+
 void Sub_TextBox::Init(const std::vector<LayerRecord>& records, const MarkupTag& tag) {
   focus = kNoFocus;
   SetUpCaption(caption, this, records, tag, *env);
@@ -23,11 +25,13 @@ void Sub_TextBox::Update() {
                         static_cast<float>(area.y) < p.y &&
                         p.y < static_cast<float>(area.y + area.height);
     focus = inside ? kFocus : kNoFocus;
-    if (focus == kFocus && old == kNoFocus)
+    if (focus == kFocus && old == kNoFocus && (!manager || manager->acceptsText))
       while (env->PopTypedChar() != 0) {
       }
   }
   if (focus == kNoFocus) return;
+  // A retiring popup or a hidden control leaves the typed queue to the screen in front.
+  if (manager && !manager->acceptsText) return;
   // The whole queue: the main loop takes one code after the GUI step and drops it, so
   // taking one here lost every other character typed within one step.
   for (uint32_t code = env->PopTypedChar(); code != 0; code = env->PopTypedChar()) {

@@ -34,7 +34,16 @@ void TextLabel::SetStyles(const std::vector<TextStyle>* screenStyles,
   globalStyles_ = globalStyles;
 }
 
-void TextLabel::SetEnv(const ControlEnv& env) { SetStyles(env.screenStyles, env.globalStyles); }
+void TextLabel::SetStyleLists(const std::vector<TextStyle*>* screenStyles,
+                              const std::vector<TextStyle*>* globalStyles) {
+  screenStyleList_ = screenStyles;
+  globalStyleList_ = globalStyles;
+}
+
+void TextLabel::SetEnv(const ControlEnv& env) {
+  SetStyles(env.screenStyles, env.globalStyles);
+  SetStyleLists(env.screenStyleList, env.globalStyleList);
+}
 
 void TextLabel::Configure(std::string style, int atX, int atY, int w, int h, int horizontalAlign,
                           int verticalAlign, bool wrapLines) {
@@ -58,11 +67,16 @@ void TextLabel::SetText(std::wstring text) {
 }
 
 const TextStyle* TextLabel::ResolveStyle() const {
-  for (const std::vector<TextStyle>* list : {screenStyles_, globalStyles_}) {
-    if (!list) continue;
+  const std::vector<TextStyle>* values[2] = {screenStyles_, globalStyles_};
+  const std::vector<TextStyle*>* owned[2] = {screenStyleList_, globalStyleList_};
+  for (int level = 0; level < 2; ++level) {
     const TextStyle* found = nullptr;
-    for (const TextStyle& style : *list)
-      if (style.name == styleName && style.font) found = &style;
+    if (values[level])
+      for (const TextStyle& style : *values[level])
+        if (style.name == styleName && style.font) found = &style;
+    if (owned[level])
+      for (const TextStyle* style : *owned[level])
+        if (style && style->name == styleName && style->font) found = style;
     if (found) return found;
   }
   return nullptr;

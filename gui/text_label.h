@@ -28,6 +28,8 @@ class TextLabel {
   // The screen's styles are searched first, then the global ones.
   void SetStyles(const std::vector<TextStyle>* screenStyles,
                  const std::vector<TextStyle>* globalStyles);
+  void SetStyleLists(const std::vector<TextStyle*>* screenStyles,
+                     const std::vector<TextStyle*>* globalStyles);
   void SetEnv(const ControlEnv& env);
   void Configure(std::string style, int x, int y, int width, int height, int horizontal,
                  int vertical, bool wrap);
@@ -56,6 +58,8 @@ class TextLabel {
 
   const std::vector<TextStyle>* screenStyles_ = nullptr;
   const std::vector<TextStyle>* globalStyles_ = nullptr;
+  const std::vector<TextStyle*>* screenStyleList_ = nullptr;
+  const std::vector<TextStyle*>* globalStyleList_ = nullptr;
   std::wstring text_;
 };
 
