@@ -99,26 +99,44 @@ bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
   return 18 + uint64_t{bytes[0]} + palette + width * height * ((bytes[16] + 7u) / 8) <= size;
 }
 
-bool JpegHeaderFits(const uint8_t* bytes, size_t size) {
+// A JPEG's reader, like the PNG one, spins once it reads past the end of the bytes: the
+// segments must fit and run on to the end marker, and the frame is bounded.
+bool JpegFits(const uint8_t* bytes, size_t size) {
   size_t at = 2;
-  while (at + 4 <= size) {
-    if (bytes[at] != 0xFF) return true;  // the decoder's own error
+  for (;;) {
+    if (at + 2 > size || bytes[at] != 0xFF) return false;
     const uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {
+    if (marker == 0xFF) {  // fill byte
       ++at;
       continue;
     }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+    if (marker == 0xD9) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
       at += 2;
       continue;
     }
-    if (marker == 0xD9 || marker == 0xDA) return true;  // no frame header before the data
+    if (at + 4 > size) return false;
+    const size_t length = Be16(bytes + at + 2);
+    if (length < 2 || length > size - at - 2) return false;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
                        marker != 0xCC;
-    if (frame) return at + 9 > size || SizeWithin(Be16(bytes + at + 7), Be16(bytes + at + 5));
-    at += 2 + Be16(bytes + at + 2);
+    if (frame && (length < 7 || !SizeWithin(Be16(bytes + at + 7), Be16(bytes + at + 5))))
+      return false;
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    // The coded data of a scan runs to the next marker other than a stuffed zero or a restart.
+    while (at + 1 < size) {
+      if (bytes[at] == 0xFF) {
+        const uint8_t next = bytes[at + 1];
+        if (next != 0 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+        if (next == 0xFF) {
+          ++at;
+          continue;
+        }
+      }
+      ++at;
+    }
   }
-  return true;
 }
 
 bool DdsHeaderFits(const uint8_t* bytes, size_t size) {
@@ -141,7 +159,7 @@ bool HeaderFits(ILenum type, const uint8_t* bytes, size_t size) {
     case IL_PNG: return PngHeaderFits(bytes, size);
     case IL_BMP: return BmpHeaderFits(bytes, size);
     case IL_TGA: return TgaHeaderFits(bytes, size);
-    case IL_JPG: return JpegHeaderFits(bytes, size);
+    case IL_JPG: return JpegFits(bytes, size);
     case IL_DDS: return DdsHeaderFits(bytes, size);
     default: return false;
   }

@@ -197,8 +197,9 @@ TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
 }
 
 // The image library allocates for the size a header claims before reading the pixels, and
-// writes on through an allocation that failed; headers beyond the bound, or uncompressed
-// pictures larger than their file, are refused before it sees them.
+// writes on through an allocation that failed, and its JPEG reader never returns from a
+// file that ends early; headers beyond the bound, uncompressed pictures larger than their
+// file and JPEG files that stop before their end marker are refused before it sees them.
 TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
   oztest::TempDir dir;
   const tools::Picture picture = oztest::GradientPicture(5, 3);
@@ -208,6 +209,11 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
   ASSERT_GT(bmp.size(), 34u);
   ASSERT_GT(tga.size(), 18u);
   ASSERT_GT(png.size(), 24u);
+  const std::vector<uint8_t> jpeg = oztest::PictureFile(dir, "a.jpg", picture);
+  size_t frame = 2;  // the baseline frame header
+  while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+  ASSERT_LT(frame + 9, jpeg.size());
+  ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
   auto le = [](std::vector<uint8_t> bytes, size_t at, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
     return bytes;
@@ -228,12 +234,17 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"tga 8193 wide", le(tga, 12, 8193, 2)},
       {"tga 4096 x 4096 in its bytes", le(le(tga, 12, 4096, 2), 14, 4096, 2)},
       {"png 100000 x 100000", be32(be32(png, 16, 100000), 20, 100000)},
+      {"jpeg 60000 x 60000", le(le(jpeg, frame + 5, 0x60EA, 2), frame + 7, 0x60EA, 2)},
+      {"jpeg without its end marker", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 2)},
+      {"jpeg cut inside its coded data", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 9)},
+      {"jpeg whose first segment runs past the end",
+       {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x42, 0x10, 'J', 'F', 'I', 'F', 'M', 'f', 0, 0, 0, 0, 0, 0, 0}},
       {"a Radiance picture, not one of the game's formats",
        std::vector<uint8_t>(radiance.begin(), radiance.end())},
   };
   Oz3::LibraryImage image;
   for (const auto& c : cases) EXPECT_FALSE(image.Decode(c.bytes.data(), c.bytes.size())) << c.what;
-  for (const auto* file : {&bmp, &tga, &png}) {
+  for (const auto* file : {&bmp, &tga, &png, &jpeg}) {
     ASSERT_TRUE(image.Decode(file->data(), file->size()));
     EXPECT_EQ(image.Width(), 5);
     EXPECT_EQ(image.Height(), 3);
