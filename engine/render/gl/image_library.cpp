@@ -64,33 +64,36 @@ bool SizeWithin(uint64_t width, uint64_t height) {
 
 bool PngHeaderFits(const uint8_t* bytes, size_t size) {
   // A first chunk other than the header is the decoder's own error.
-  if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return true;
+  if (size < 24) return false;
+  if (std::memcmp(bytes + 12, "IHDR", 4) != 0) return true;
   return SizeWithin(Be32(bytes + 16), Be32(bytes + 20));
 }
 
 bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
-  if (size < 18) return true;
+  // The library reads a header that is not there, and the pixels wherever the header's
+  // offset points.
+  if (size < 26) return false;
   const uint32_t infoSize = Le32(bytes + 14);
+  const uint64_t offset = Le32(bytes + 10);
   uint64_t width, height, bits, compression = 0;
   if (infoSize == 12) {
-    if (size < 26) return true;
     width = Le16(bytes + 18), height = Le16(bytes + 20), bits = Le16(bytes + 24);
   } else {
-    if (size < 34) return true;
+    if (size < 54) return false;
     const int32_t w = static_cast<int32_t>(Le32(bytes + 18));
     const int32_t h = static_cast<int32_t>(Le32(bytes + 22));
     width = static_cast<uint64_t>(w < 0 ? -int64_t{w} : w);
     height = static_cast<uint64_t>(h < 0 ? -int64_t{h} : h);
     bits = Le16(bytes + 28), compression = Le32(bytes + 30);
   }
-  if (!SizeWithin(width, height)) return false;
+  if (!SizeWithin(width, height) || offset > size) return false;
   if (compression != 0) return true;  // run-length and bit-field files
   const uint64_t row = (width * bits + 31) / 32 * 4;
-  return row * height <= size;
+  return offset + row * height <= size;
 }
 
 bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
-  if (size < 18) return true;
+  if (size < 18) return false;
   const uint64_t width = Le16(bytes + 12), height = Le16(bytes + 14);
   if (!SizeWithin(width, height)) return false;
   const uint8_t type = bytes[2];
@@ -140,7 +143,7 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
 }
 
 bool DdsHeaderFits(const uint8_t* bytes, size_t size) {
-  if (size < 128) return true;
+  if (size < 128) return false;
   const uint64_t height = Le32(bytes + 12), width = Le32(bytes + 16);
   const uint64_t depth = (Le32(bytes + 8) & 0x800000) ? Le32(bytes + 24) : 1;  // a volume
   if (!SizeWithin(width, height) || depth > kMaxSide || width * height * depth > kMaxPixels)
