@@ -87,6 +87,14 @@ bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
     bits = Le16(bytes + 28), compression = Le32(bytes + 30);
   }
   if (!SizeWithin(width, height) || offset > size) return false;
+  // Only the pairs of compression and depth a bitmap can have: the library reads others
+  // into a palette picture without its palette.
+  const bool paired = compression == 0 ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
+                                          bits == 24 || bits == 32)
+                      : compression == 1 ? bits == 8
+                      : compression == 2 ? bits == 4
+                      : compression == 3 && (bits == 16 || bits == 32);
+  if (!paired) return false;
   if (compression != 0) return true;  // run-length and bit-field files
   const uint64_t row = (width * bits + 31) / 32 * 4;
   return offset + row * height <= size;

@@ -232,6 +232,7 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"bmp 9000 rows top first", le(bmp, 22, uint32_t(-9000), 4)},
       {"bmp cut inside its pixels", std::vector<uint8_t>(bmp.begin(), bmp.end() - 20)},
       {"bmp pixels past the end", le(bmp, 10, 0x17030040, 4)},
+      {"bmp 24-bit pixels in 4-bit runs", le(bmp, 30, 2, 4)},
       {"bmp cut inside its header", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 32)},
       {"tga cut inside its header", std::vector<uint8_t>(tga.begin(), tga.begin() + 17)},
       {"tga 8193 wide", le(tga, 12, 8193, 2)},
