@@ -35,14 +35,27 @@ bool Quoted(std::string_view line, size_t from, size_t& open, size_t& close) {
   return close != std::string_view::npos;
 }
 
-std::string JoinGroups(const std::vector<std::string>& groups) {
-  std::string path;
-  for (const std::string& g : groups) {
-    if (!path.empty()) path += '/';
-    path += g;
+// The open groups joined by "/" as a path grows and shrinks, one group at a time, so that a
+// deep nesting is not joined afresh on every line. An empty name at the start adds nothing
+// and no separator, as a join that skips the separator while the path is empty.
+class GroupPath {
+ public:
+  const std::string& Path() const { return path_; }
+  void Push(const std::string& name) {
+    lengths_.push_back(path_.size());
+    if (!path_.empty()) path_ += '/';
+    path_ += name;
   }
-  return path;
-}
+  void Pop() {
+    if (lengths_.empty()) return;
+    path_.resize(lengths_.back());
+    lengths_.pop_back();
+  }
+
+ private:
+  std::string path_;
+  std::vector<size_t> lengths_;  // the path's length before each open group
+};
 
 bool ParseLayerLine(std::string_view line, LayerRecord& record) {
   size_t open, close;
@@ -199,8 +212,7 @@ void LayersFile::ParseLayers(const char* data, size_t size) {
       headerValue = ToInt(header.substr(b2 + 1, 1));
   }
 
-  std::vector<std::string> groups;
-  std::string groupPath;
+  GroupPath groups;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -212,15 +224,13 @@ void LayersFile::ParseLayers(const char* data, size_t size) {
       size_t open, close;
       std::string name;
       if (Quoted(line, 0, open, close)) name = std::string(line.substr(open + 1, close - open - 1));
-      groups.push_back(std::move(name));
-      groupPath = JoinGroups(groups);
+      groups.Push(name);
     } else if (line[0] == 'g' && line.size() > 5 && line[5] == 'E') {
-      if (!groups.empty()) groups.pop_back();
-      groupPath = JoinGroups(groups);
+      groups.Pop();
     } else if (line[0] == 'l') {
       LayerRecord record;
       if (ParseLayerLine(line, record)) {
-        record.groupPath = groupPath;
+        record.groupPath = groups.Path();
         layers.push_back(std::move(record));
       }
     }
@@ -272,7 +282,12 @@ void LayersFile::Load(std::string folderPath) {
 LayerRecord LayersFile::Find(const std::string& name) const {
   for (const LayerRecord& record : layers) {
     if (record.name == name) return record;
-    if (record.groupPath + "/" + record.name == name) return record;
+    // group path + "/" + name, compared in place: no string built per record.
+    const size_t group = record.groupPath.size();
+    if (name.size() == group + 1 + record.name.size() && name[group] == '/' &&
+        name.compare(0, group, record.groupPath) == 0 &&
+        name.compare(group + 1, std::string::npos, record.name) == 0)
+      return record;
   }
   LayerRecord none;
   none.width = -1;

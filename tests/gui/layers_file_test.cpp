@@ -96,6 +96,15 @@ TEST(LayersGrammar, LinesGiveTheirRecords) {
       {"a group begin without quotes still opens a group",
        kHeader + "groupBegin\nlayer `i.png` `n` 0 0 1 1 0 0 0 B 1\ngroupEnd\nlayer `j.png` `m` 0 0 1 1 0 0 0 B 1\n",
        {{"n", "", "i.png", "B", 0, 0, 1, 1, 1}, {"m", "", "j.png", "B", 0, 0, 1, 1, 1}}},
+      {"empty names at the start of a path add no separator; later ones do",
+       kHeader + "groupBegin ``\ngroupBegin `a`\nlayer `i.png` `n` 0 0 1 1 0 0 0 B 1\ngroupBegin ``\n"
+                 "layer `j.png` `m` 0 0 1 1 0 0 0 B 1\ngroupEnd\ngroupEnd\n"
+                 "layer `k.png` `o` 0 0 1 1 0 0 0 B 1\ngroupEnd\ngroupEnd\ngroupBegin `b`\n"
+                 "layer `l.png` `p` 0 0 1 1 0 0 0 B 1\n",
+       {{"n", "a", "i.png", "B", 0, 0, 1, 1, 1},
+        {"m", "a/", "j.png", "B", 0, 0, 1, 1, 1},
+        {"o", "", "k.png", "B", 0, 0, 1, 1, 1},
+        {"p", "b", "l.png", "B", 0, 0, 1, 1, 1}}},
       {"other lines are ignored", kHeader + "\n# note\nx\nlayer `i.png` `n` 0 0 1 1 0 0 0 B 1\n",
        {{"n", "", "i.png", "B", 0, 0, 1, 1, 1}}},
       {"only a header", "1 2 3", {}},
@@ -174,6 +183,29 @@ TEST(LayersFileLoad, AWrittenFolderReadsIntoItsRecordsAndFind) {
   EXPECT_EQ(none.height, -1);
   EXPECT_EQ(none.x, 0);
   EXPECT_EQ(none.visible, 0);
+}
+
+// Find matches group path + "/" + name exactly, with or without a group.
+TEST(LayersFileFind, GroupPathAndNameMatchWhole) {
+  const LayersFile file = Parse(
+      "1 1 1\nlayer `t.png` `top` 0 0 1 1 0 0 0 B 1\ngroupBegin `a/b`\n"
+      "layer `n.png` `n` 0 0 1 1 0 0 0 B 1\n");
+  const struct {
+    const char* name;
+    const char* image;  // nullptr: none
+  } cases[] = {
+      {"top", "t.png"}, {"/top", "t.png"}, {"n", "n.png"},     {"a/b/n", "n.png"},
+      {"a/bn", nullptr}, {"a/b/", nullptr}, {"a/b/nn", nullptr}, {"a/c/n", nullptr},
+      {"/n", nullptr},   {"b/n", nullptr},  {"", nullptr},       {"a/b", nullptr},
+  };
+  for (const auto& c : cases) {
+    const LayerRecord found = file.Find(c.name);
+    if (c.image) {
+      EXPECT_EQ(found.imageFile, c.image) << c.name;
+    } else {
+      EXPECT_EQ(found.width, -1) << c.name;
+    }
+  }
 }
 
 TEST(LayersFileLoad, MissingFilesKeepWhatTheObjectHad) {

@@ -27,8 +27,9 @@ bool FormatHasAlpha(ILint format) {
   return false;
 }
 
-// The image library's PNG reader spins for ever on a chunk that claims more bytes than the
-// file holds, so a PNG goes to it only when every chunk length fits the bytes left.
+// The image library's PNG reader spins for ever once it reads past the end of the bytes
+// (its reads there fail without stopping the decoder), so a PNG goes to it only when every
+// chunk length fits the bytes left and the chunks reach the closing "IEND" within them.
 bool PngChunksFit(const uint8_t* bytes, size_t size) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return true;  // not a PNG
@@ -38,9 +39,141 @@ bool PngChunksFit(const uint8_t* bytes, size_t size) {
     const uint64_t length = (uint64_t{bytes[at]} << 24) | (uint64_t{bytes[at + 1]} << 16) |
                             (uint64_t{bytes[at + 2]} << 8) | bytes[at + 3];
     if (length > size - at - 12) return false;
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;  // what follows is not read
     at += 12 + static_cast<size_t>(length);
   }
-  return true;
+  return false;
+}
+
+// The library sizes its buffers from the dimensions a header claims, before it knows whether
+// the file holds the pixels, and goes on writing through a buffer it failed to get. So only
+// the formats of the game's pictures (and the DDS files our reader leaves to it) go to it,
+// bounded here first: no picture of the game comes near this size, and the pixels a header
+// claims without compression must fit in the file.
+constexpr uint64_t kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
+
+uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+uint32_t Be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+
+bool SizeWithin(uint64_t width, uint64_t height) {
+  return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
+bool PngHeaderFits(const uint8_t* bytes, size_t size) {
+  // A first chunk other than the header is the decoder's own error.
+  if (size < 24) return false;
+  if (std::memcmp(bytes + 12, "IHDR", 4) != 0) return true;
+  return SizeWithin(Be32(bytes + 16), Be32(bytes + 20));
+}
+
+bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
+  // The library reads a header that is not there, and the pixels wherever the header's
+  // offset points.
+  if (size < 26) return false;
+  const uint32_t infoSize = Le32(bytes + 14);
+  const uint64_t offset = Le32(bytes + 10);
+  uint64_t width, height, bits, compression = 0;
+  if (infoSize == 12) {
+    width = Le16(bytes + 18), height = Le16(bytes + 20), bits = Le16(bytes + 24);
+  } else {
+    if (size < 54) return false;
+    const int32_t w = static_cast<int32_t>(Le32(bytes + 18));
+    const int32_t h = static_cast<int32_t>(Le32(bytes + 22));
+    width = static_cast<uint64_t>(w < 0 ? -int64_t{w} : w);
+    height = static_cast<uint64_t>(h < 0 ? -int64_t{h} : h);
+    bits = Le16(bytes + 28), compression = Le32(bytes + 30);
+  }
+  if (!SizeWithin(width, height) || offset > size) return false;
+  // Only the pairs of compression and depth a bitmap can have: the library reads others
+  // into a palette picture without its palette.
+  const bool paired = compression == 0 ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
+                                          bits == 24 || bits == 32)
+                      : compression == 1 ? bits == 8
+                      : compression == 2 ? bits == 4
+                      : compression == 3 && (bits == 16 || bits == 32);
+  if (!paired) return false;
+  if (compression != 0) return true;  // run-length and bit-field files
+  const uint64_t row = (width * bits + 31) / 32 * 4;
+  return offset + row * height <= size;
+}
+
+bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
+  if (size < 18) return false;
+  const uint64_t width = Le16(bytes + 12), height = Le16(bytes + 14);
+  if (!SizeWithin(width, height)) return false;
+  const uint8_t type = bytes[2];
+  if (type != 1 && type != 2 && type != 3) return true;  // run-length or not an image
+  const uint64_t palette = bytes[1] ? uint64_t{Le16(bytes + 5)} * ((bytes[7] + 7u) / 8) : 0;
+  return 18 + uint64_t{bytes[0]} + palette + width * height * ((bytes[16] + 7u) / 8) <= size;
+}
+
+// A JPEG's reader, like the PNG one, spins once it reads past the end of the bytes: the
+// segments must fit and run on to the end marker, and the frame is bounded.
+bool JpegFits(const uint8_t* bytes, size_t size) {
+  size_t at = 2;
+  for (;;) {
+    if (at + 2 > size || bytes[at] != 0xFF) return false;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > size) return false;
+    const size_t length = Be16(bytes + at + 2);
+    if (length < 2 || length > size - at - 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame && (length < 7 || !SizeWithin(Be16(bytes + at + 7), Be16(bytes + at + 5))))
+      return false;
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    // The coded data of a scan runs to the next marker other than a stuffed zero or a restart.
+    while (at + 1 < size) {
+      if (bytes[at] == 0xFF) {
+        const uint8_t next = bytes[at + 1];
+        if (next != 0 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+        if (next == 0xFF) {
+          ++at;
+          continue;
+        }
+      }
+      ++at;
+    }
+  }
+}
+
+bool DdsHeaderFits(const uint8_t* bytes, size_t size) {
+  if (size < 128) return false;
+  const uint64_t height = Le32(bytes + 12), width = Le32(bytes + 16);
+  const uint64_t depth = (Le32(bytes + 8) & 0x800000) ? Le32(bytes + 24) : 1;  // a volume
+  if (!SizeWithin(width, height) || depth > kMaxSide || width * height * depth > kMaxPixels)
+    return false;
+  // The top level's pixels, compressed in blocks of 8 bytes at least, or bits per pixel.
+  const uint64_t bits = Le32(bytes + 88);
+  const uint64_t top = (Le32(bytes + 80) & 0x4) ? (width + 3) / 4 * ((height + 3) / 4) * 8
+                                                : width * height * (bits / 8);
+  return 128 + top * (depth ? depth : 1) <= size;
+}
+
+// The picture a header of one of those formats claims is within the bounds. The library's
+// other formats trust their headers alike and hold none of the game's pictures: refused.
+bool HeaderFits(ILenum type, const uint8_t* bytes, size_t size) {
+  switch (type) {
+    case IL_PNG: return PngHeaderFits(bytes, size);
+    case IL_BMP: return BmpHeaderFits(bytes, size);
+    case IL_TGA: return TgaHeaderFits(bytes, size);
+    case IL_JPG: return JpegFits(bytes, size);
+    case IL_DDS: return DdsHeaderFits(bytes, size);
+    default: return false;
+  }
 }
 }  // namespace
 
@@ -67,12 +200,16 @@ void LibraryImage::Refresh() {
 bool LibraryImage::Decode(const void* data, size_t size) {
   Release();
   if (!data || size == 0 || size > 0xFFFFFFFFu) return false;
-  if (!PngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (!PngChunksFit(bytes, size)) return false;
   MutexLock lock(GetImageLibraryMutex());
+  // The library's own choice of format, so that the bound checked is the one it reads.
+  const ILenum type = ilDetermineTypeL(data, static_cast<ILuint>(size));
+  if (type == IL_TYPE_UNKNOWN || !HeaderFits(type, bytes, size)) return false;
   ilGenImages(1, &id_);
   Bind();
   PinOrigin();
-  bool ok = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size)) == IL_TRUE;
+  bool ok = ilLoadL(type, data, static_cast<ILuint>(size)) == IL_TRUE;
   if (ok) {
     hasAlpha_ = FormatHasAlpha(ilGetInteger(IL_IMAGE_FORMAT));
     lowerLeft_ = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;

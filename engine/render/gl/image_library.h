@@ -28,8 +28,9 @@ class LibraryImage {
   LibraryImage(const LibraryImage&) = delete;
   LibraryImage& operator=(const LibraryImage&) = delete;
 
-  // Decodes an image file in memory in any format the library tells from its bytes.
-  // False when it cannot; the image is then empty.
+  // Decodes a PNG, JPEG, BMP, TGA or DDS file in memory, as the library tells it from its
+  // bytes, up to 8192 pixels a side and 4096 x 4096 in all. False when it cannot or the file is
+  // outside those bounds; the image is then empty.
   bool Decode(const void* data, size_t size);
   void Release();
 

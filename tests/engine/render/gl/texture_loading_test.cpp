@@ -2,6 +2,8 @@
 // fitting, and decoding, alpha, padding and scaling through the image library.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/render/gl/jpga.h"
@@ -173,7 +175,7 @@ TEST(LibraryImage, GarbageAndEmptyBlocksDoNotDecode) {
 }
 
 // The image library never returned from a PNG whose chunk claims more bytes than the file
-// holds; such a file is refused before it gets there, and a cut PNG likewise.
+// holds, nor from one cut between two chunks; such files are refused before they get there.
 TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
   oztest::TempDir dir;
   std::vector<uint8_t> file = oztest::PictureFile(dir, "a.png", oztest::GradientPicture(4, 4));
@@ -182,8 +184,75 @@ TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
   ASSERT_TRUE(image.Decode(file.data(), file.size()));
   std::vector<uint8_t> cut(file.begin(), file.end() - 5);
   EXPECT_FALSE(image.Decode(cut.data(), cut.size()));
+  // Cut between two chunks: every length fits, but the reader would run on past the end.
+  ASSERT_EQ(std::string(file.end() - 8, file.end() - 4), "IEND");
+  cut.assign(file.begin(), file.end() - 12);
+  EXPECT_FALSE(image.Decode(cut.data(), cut.size()));
+  // Bytes after the closing chunk are never read.
+  std::vector<uint8_t> trailed = file;
+  trailed.insert(trailed.end(), {1, 2, 3});
+  EXPECT_TRUE(image.Decode(trailed.data(), trailed.size()));
   file[33 + 0] = 0x00, file[33 + 1] = 0x4A, file[33 + 2] = 0x0C, file[33 + 3] = 0x74;  // 2nd chunk
   EXPECT_FALSE(image.Decode(file.data(), file.size()));
+}
+
+// The image library allocates for the size a header claims before reading the pixels, and
+// writes on through an allocation that failed, and its JPEG reader never returns from a
+// file that ends early; headers beyond the bound, uncompressed pictures larger than their
+// file and JPEG files that stop before their end marker are refused before it sees them.
+TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
+  oztest::TempDir dir;
+  const tools::Picture picture = oztest::GradientPicture(5, 3);
+  const std::vector<uint8_t> bmp = oztest::PictureFile(dir, "a.bmp", picture);
+  const std::vector<uint8_t> tga = oztest::PictureFile(dir, "a.tga", picture);
+  const std::vector<uint8_t> png = oztest::PictureFile(dir, "a.png", picture);
+  ASSERT_GT(bmp.size(), 34u);
+  ASSERT_GT(tga.size(), 18u);
+  ASSERT_GT(png.size(), 24u);
+  const std::vector<uint8_t> jpeg = oztest::PictureFile(dir, "a.jpg", picture);
+  size_t frame = 2;  // the baseline frame header
+  while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+  ASSERT_LT(frame + 9, jpeg.size());
+  ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+  auto le = [](std::vector<uint8_t> bytes, size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+    return bytes;
+  };
+  auto be32 = [](std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (24 - 8 * i));
+    return bytes;
+  };
+  const std::string radiance = "#?RADIANCE\n\n-Y 60000 +X 60000\n\x01\x02\x03\x04";
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"bmp 395280 x 2031616", le(le(bmp, 18, 395280, 4), 22, 2031616, 4)},
+      {"bmp 4096 x 4096 in 102 bytes", le(le(bmp, 18, 4096, 4), 22, 4096, 4)},
+      {"bmp 9000 rows top first", le(bmp, 22, uint32_t(-9000), 4)},
+      {"bmp cut inside its pixels", std::vector<uint8_t>(bmp.begin(), bmp.end() - 20)},
+      {"bmp pixels past the end", le(bmp, 10, 0x17030040, 4)},
+      {"bmp 24-bit pixels in 4-bit runs", le(bmp, 30, 2, 4)},
+      {"bmp cut inside its header", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 32)},
+      {"tga cut inside its header", std::vector<uint8_t>(tga.begin(), tga.begin() + 17)},
+      {"tga 8193 wide", le(tga, 12, 8193, 2)},
+      {"tga 4096 x 4096 in its bytes", le(le(tga, 12, 4096, 2), 14, 4096, 2)},
+      {"png 100000 x 100000", be32(be32(png, 16, 100000), 20, 100000)},
+      {"jpeg 60000 x 60000", le(le(jpeg, frame + 5, 0x60EA, 2), frame + 7, 0x60EA, 2)},
+      {"jpeg without its end marker", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 2)},
+      {"jpeg cut inside its coded data", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 9)},
+      {"jpeg whose first segment runs past the end",
+       {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x42, 0x10, 'J', 'F', 'I', 'F', 'M', 'f', 0, 0, 0, 0, 0, 0, 0}},
+      {"a Radiance picture, not one of the game's formats",
+       std::vector<uint8_t>(radiance.begin(), radiance.end())},
+  };
+  Oz3::LibraryImage image;
+  for (const auto& c : cases) EXPECT_FALSE(image.Decode(c.bytes.data(), c.bytes.size())) << c.what;
+  for (const auto* file : {&bmp, &tga, &png, &jpeg}) {
+    ASSERT_TRUE(image.Decode(file->data(), file->size()));
+    EXPECT_EQ(image.Width(), 5);
+    EXPECT_EQ(image.Height(), 3);
+  }
 }
 
 TEST(LibraryImage, PaddingKeepsThePictureAtTheUpperLeftOnTransparentBlack) {
