@@ -95,7 +95,16 @@ bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
                       : compression == 2 ? bits == 4
                       : compression == 3 && (bits == 16 || bits == 32);
   if (!paired) return false;
-  if (compression != 0) return true;  // run-length and bit-field files
+  // The library reads as many palette entries as the header counts, however many: at most
+  // what the depth can index, and they must fit before the pixels.
+  if (infoSize != 12) {
+    const uint64_t colours = Le32(bytes + 46);
+    if (bits <= 8 && colours > (uint64_t{1} << bits)) return false;
+    if (bits > 8 && colours > 256) return false;
+    const uint64_t masks = compression == 3 && infoSize == 40 ? 12 : 0;
+    if (offset < 14 + uint64_t{infoSize} + masks + colours * 4) return false;
+  }
+  if (compression == 1 || compression == 2) return true;  // run-length files
   const uint64_t row = (width * bits + 31) / 32 * 4;
   return offset + row * height <= size;
 }
@@ -105,8 +114,22 @@ bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
   const uint64_t width = Le16(bytes + 12), height = Le16(bytes + 14);
   if (!SizeWithin(width, height)) return false;
   const uint8_t type = bytes[2];
+  // Only 8-bit mapped and grey, and 24 or 32-bit colour: the library's reader leaves 15 and
+  // 16-bit pictures with fewer bytes than their size says.
+  const uint8_t bits = bytes[16];
+  const uint8_t kind = type & 7;
+  const bool depth = kind == 1   ? bits == 8
+                     : kind == 2 ? bits == 24 || bits == 32
+                     : kind == 3 ? bits == 8
+                                 : true;
+  if (!depth) return false;
+  // A mapped picture's palette is read whatever the map-type byte says: it must index 8 bits
+  // and fit in the file, as must any other picture's map.
+  const uint64_t entries = Le16(bytes + 5);
+  if (kind == 1 && (bytes[1] != 1 || Le16(bytes + 3) + entries > 256)) return false;
+  const uint64_t palette = bytes[1] || kind == 1 ? entries * ((bytes[7] + 7u) / 8) : 0;
+  if (18 + uint64_t{bytes[0]} + palette > size) return false;
   if (type != 1 && type != 2 && type != 3) return true;  // run-length or not an image
-  const uint64_t palette = bytes[1] ? uint64_t{Le16(bytes + 5)} * ((bytes[7] + 7u) / 8) : 0;
   return 18 + uint64_t{bytes[0]} + palette + width * height * ((bytes[16] + 7u) / 8) <= size;
 }
 
