@@ -12,6 +12,7 @@
 #include "game/game_host.h"
 #include "game/game_draw.h"
 #include "game/game_records.h"
+#include "game/hud.h"
 #include "game/load_progress.h"
 #include "game/random.h"
 
@@ -271,7 +272,14 @@ class game_Brixel_PC : public game_Brixel_Base {
 
   int setMap(int world, int map, bool restart) override;
   void saveCursorPos() override;
+  // The HUD (hud.cpp).
+  void updateHud(GuiManager* gui, int scoreOffset) override;
+  void loadHudIcons() override;
   void unloadHudIcons() override {}
+  void resetHud() override;
+  void expireNotice() override;
+  void markHudDirty() override { hudDirty = true; }
+  void showBonusNotice(int type) override;
   void afterFrame() override {}
   void pollPointer() override;
   bool firePressed() override;
@@ -282,6 +290,9 @@ class game_Brixel_PC : public game_Brixel_Base {
   int pointerDelta[2] = {0, 0};
   int lastCursor[2] = {0, 0};
   bool hudDirty = false;
+  Brixel::HudNotice notice;
+  std::map<int, std::string> hudIcons;
+  std::string hudFolder = Brixel::kGameScreenFolder;  // where loadHudIcons reads the icons
 };
 
 // The shell's one game object, loaded.
