@@ -9,8 +9,10 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
 #include "gui/sub_button.h"
+#include "gui/sub_list.h"
 #include "gui/text_box.h"
 #include "tests/gui/control_test_support.h"
+#include "tools/image_writer.h"
 #include "tools/screen_writer_controls.h"
 
 namespace {
@@ -193,6 +195,32 @@ TEST_F(GuiWiringTest, HidingAFocusedTextBoxLeavesTheTypedQueue) {
   gui.HideControl("controls/player");
   EXPECT_EQ(gui.GetControlText("controls/player"), L"");
   EXPECT_EQ(Oz3::PopTypedChar(), static_cast<uint32_t>('x'));
+}
+
+// For the sanitizers: a canvas showing a bitmap the program rendered, and a list whose item
+// images grew, rebuilt by reloading every screen (as after a change of resolution) without
+// freeing a picture twice or freeing the borrowed one.
+TEST_F(GuiWiringTest, ReloadingEveryScreenFreesNoPictureTwice) {
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  Oz3::Bitmap rendered;
+  rendered.CreateTarget(40, 30);
+  const std::string item = dir.file("item.png");
+  ASSERT_TRUE(tools::WritePicture(item, tools::Picture(20, 20, 0x00FF00FF)));
+  for (int round = 0; round < 3; ++round) {
+    gui.SetControlImage("controls/map", &rendered);
+    Super_Control* control = gui.FindControl("controls/levels");
+    ASSERT_NE(control, nullptr);
+    auto* list = dynamic_cast<Sub_List*>(control->implementation);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 40; ++i)
+      list->AddItem("levels", "extra" + std::to_string(i), item, std::string("extra"), -1);
+    StepGui(0, 0, 0);
+    gui.ReloadAllScreens();
+    ASSERT_EQ(gui.GetCurrentScreenPath(), menu + "controls");
+    StepGui(0, 0, 0);
+    StepGui(0, 0, 0);
+  }
+  EXPECT_TRUE(rendered.IsReady());
 }
 
 }  // namespace
