@@ -33,6 +33,23 @@ LanguageTexts DemoLanguageTexts(const std::string& code) {
   texts.games = {{"", U"// " + FromUtf8(w->code)},
                  {"PLAY", FromUtf8(w->play)},
                  {"SCORE", FromUtf8(w->score)}};
+  if (code == "en") {
+    // What the game's notices say when a capsule is caught.
+    static const char* const kBonusTexts[][2] = {
+        {"three_balls", "Three balls"},         {"faster_balls", "Faster balls"},
+        {"slower_balls", "Slower balls"},       {"wider_paddle", "Wider paddle"},
+        {"narrower_paddle", "Narrower paddle"}, {"super_ball", "Super ball"},
+        {"spike_ball", "Spike ball"},           {"bomb", "Bomb"},
+        {"bigger_balls", "Bigger balls"},       {"smaller_balls", "Smaller balls"},
+        {"rocket_launcher", "Rocket launcher"}, {"laser", "Laser"},
+        {"machine_gun", "Machine gun"},         {"magnetic_paddle", "Magnetic paddle"},
+        {"normal_ball", "Normal ball"},         {"protective_wall", "Protective wall"},
+        {"camera_shake", "Camera shake"},       {"extra_points", "Extra points"},
+        {"next_level", "Next level"},           {"life", "Extra life"}};
+    texts.games.push_back({"brx_bonus_header", U"bonus!"});
+    for (const auto& bonus : kBonusTexts)
+      texts.games.push_back({std::string("brx_bonus_") + bonus[0], FromUtf8(bonus[1])});
+  }
   texts.menu = {{"main/options", FromUtf8(w->options)},
                 {"main/back", FromUtf8(w->back)},
                 {"PLAY", U"menu copy"}};

@@ -103,7 +103,7 @@ TEST_F(TextTableTest, EveryLanguageFolderReadsInEveryEncoding) {
       ASSERT_TRUE(tools::WriteLanguageFolder(languageFolder, texts, encoding));
       LoadTextTableFiles();
       // The comment line is skipped; "PLAY" of the menu file loses to the games file's.
-      ASSERT_EQ(TextTable.size(), 4u) << code;
+      ASSERT_EQ(TextTable.size(), texts.games.size() - 1 + texts.menu.size() - 1) << code;
       EXPECT_EQ(TextTable["PLAY"],
                 std::wstring(texts.games[1].text.begin(), texts.games[1].text.end()))
           << code;
@@ -163,7 +163,8 @@ TEST(TextConversions, NarrowCutsAndWideExtends) {
 TEST_F(TextTableTest, InitLoadsTheTablesAndTheClickSoundAndTheGlobalFontIsReplaced) {
   oztest::ScopedWorkingDir cwd(dir.path());
   languageFolder = "Data/localization/en";
-  ASSERT_TRUE(tools::WriteLanguageFolder(languageFolder, tools::DemoLanguageTexts("en")));
+  const tools::LanguageTexts texts = tools::DemoLanguageTexts("en");
+  ASSERT_TRUE(tools::WriteLanguageFolder(languageFolder, texts));
   std::vector<float> tick(2000);
   for (size_t i = 0; i < tick.size(); ++i) tick[i] = std::sin(static_cast<float>(i) * 0.3f) * 0.5f;
   ASSERT_TRUE(tools::WriteFile("Data/sounds/options_click.ogg",
@@ -171,7 +172,7 @@ TEST_F(TextTableTest, InitLoadsTheTablesAndTheClickSoundAndTheGlobalFontIsReplac
   TextTable["stale"] = L"gone";
   InitTextTable();
   EXPECT_EQ(TextTable.count("stale"), 0u);
-  EXPECT_EQ(TextTable.size(), 4u);
+  EXPECT_EQ(TextTable.size(), texts.games.size() - 1 + texts.menu.size() - 1);
   ASSERT_NE(optionsClickSound, nullptr);
   InitTextTable();  // a second start-up replaces the sound
   ASSERT_NE(optionsClickSound, nullptr);
