@@ -2,9 +2,9 @@
 
 #include "gui/gui_manager.h"
 
-Pager::Pager(GuiManager* gui, int pageCount, const std::string& screen,
-             const std::string& previous, const std::string& next,
-             const std::string& currentLabel, const std::string& countLabel)
+Pager::Pager(GuiManager* gui, int pageCount, const std::string& screen, const std::string& previous,
+             const std::string& next, const std::string& currentLabel,
+             const std::string& countLabel)
     : gui_(gui),
       pageCount_(pageCount),
       screen_(screen),

@@ -39,7 +39,8 @@ ShellPopups createShellPopups(GuiManager* gui) {
   const char* const pauseButtons[] = {"Resume", "Restart", "Options", "Exit"};
   for (int id = kPauseResume; id <= kPauseExit; ++id) p.pausePopup->addButton(id, pauseButtons[id]);
   for (int id = kPauseResume; id <= kPauseExit; ++id)
-    p.pausePopup->setButtonText(id, LookupText(std::string("menu_popupIngame/") + pauseButtons[id]));
+    p.pausePopup->setButtonText(id,
+                                LookupText(std::string("menu_popupIngame/") + pauseButtons[id]));
 
   p.quitPopup = Question(gui, "menu_question_quitgame");
   p.restartPopup = Question(gui, "menu_question_restartgame");

@@ -29,7 +29,9 @@ class PagerTest : public PopupTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(Enter(menu + "menu_main")); }
 
-  Pager Make(int pages) { return Pager(&gui, pages, "menu_main", "Prev", "Next", "actPage", "allPages"); }
+  Pager Make(int pages) {
+    return Pager(&gui, pages, "menu_main", "Prev", "Next", "actPage", "allPages");
+  }
 
   Shown Read(const Pager& pager) {
     return {pager.getPage(), gui.GetControlText("menu_main/actPage"),
@@ -120,8 +122,8 @@ TEST_F(PagerTest, ANewPageCountKeepsThePageOrMovesToTheNewLastOne) {
     Shown shown;
     bool changed;
   } cases[] = {
-      {1, {1, L"1", L"1", true, true}, true},      // page 3 of 1: back to 1, both disabled
-      {2, {2, L"2", L"2", false, true}, true},     // to the new last page
+      {1, {1, L"1", L"1", true, true}, true},       // page 3 of 1: back to 1, both disabled
+      {2, {2, L"2", L"2", false, true}, true},      // to the new last page
       {11, {3, L"3", L"11", false, false}, false},  // the page still exists
       {3, {3, L"3", L"3", false, true}, false},     // now the last page
   };

@@ -50,8 +50,8 @@ TEST_F(PopupDialogTest, AButtonIdKeepsItsFirstControlAndTextsKeepTheirFirstPlace
   popup.setButtonText(2, L"yes");
   popup.setButtonText(7, L"no button, no text");
   popup.setText("Content", L"two");
-  const std::vector<std::pair<std::string, std::wstring>> expected = {
-      {prefix + "Content", L"two"}, {prefix + "Yes", L"yes"}};
+  const std::vector<std::pair<std::string, std::wstring>> expected = {{prefix + "Content", L"two"},
+                                                                      {prefix + "Yes", L"yes"}};
   EXPECT_EQ(popup.texts(), expected);
 }
 
@@ -126,6 +126,24 @@ TEST_F(PopupDialogTest, CloseTakesOffTheNewestPopupOfTheCurrentScreenOnlyWhenOpe
   pause.close();
   EXPECT_EQ(PopupCount(), 0u);
   EXPECT_EQ(gui.RetiringPopups().size(), 2u);
+}
+
+TEST_F(PopupDialogTest, OpensAndClosesOnTheCurrentScreenWhenALaterScreenSharesItsName) {
+  ASSERT_NO_FATAL_FAILURE(Enter(menu + "menu_main"));
+  const std::string other = dir.file("other") + "/menu_main";
+  ASSERT_TRUE(WriteScreen(other, {{"Yes", Kind::kButton}}));
+  gui.LoadScreens(other, true);
+  ASSERT_EQ(gui.GetCurrentScreenPath(), menu + "menu_main");
+  GuiScreen* later = gui.Screens().back();
+  ASSERT_EQ(later->folderPath, other);
+
+  PopupDialog popup(&gui, "menu_popup");
+  Build(popup);
+  ASSERT_NO_FATAL_FAILURE(Open(popup));
+  EXPECT_TRUE(later->popups.empty());
+  EXPECT_TRUE(Click("Yes", [&] { return popup.isButtonClicked(2); }));
+  popup.close();
+  EXPECT_EQ(PopupCount(), 0u);
 }
 
 TEST_F(PopupDialogTest, EveryOpenGivesTheFreshInstanceItsTextsAndHiddenControls) {

@@ -27,9 +27,9 @@ struct Place {
   float x, y;
 };
 inline Place PlaceOf(const std::string& control) {
-  static const char* const names[] = {"Content", "Heading", "Yes",  "No",  "OK",      "Resume",
-                                      "Restart", "Options", "Exit", "Next", "End",    "name_in",
-                                      "Prev",    "actPage", "allPages"};
+  static const char* const names[] = {"Content", "Heading", "Yes",     "No",      "OK",
+                                      "Resume",  "Restart", "Options", "Exit",    "Next",
+                                      "End",     "name_in", "Prev",    "actPage", "allPages"};
   int i = 0;
   while (i < 15 && control != names[i]) ++i;
   return {20.0f + static_cast<float>(i % 5) * 120.0f, 140.0f + static_cast<float>(i / 5) * 60.0f};
@@ -53,7 +53,9 @@ inline void WriteControl(tools::ScreenWriter& w, const ControlSpec& c) {
           .EndGroup();
       break;
     case Kind::kLabel:
-      w.BeginGroup("<label name=" + name + ">").Layer(tools::MarkLayer("<label>", x, y, 100, 20)).EndGroup();
+      w.BeginGroup("<label name=" + name + ">")
+          .Layer(tools::MarkLayer("<label>", x, y, 100, 20))
+          .EndGroup();
       break;
     case Kind::kTextBox:
       w.BeginGroup("<textbox name=" + name + " max=12>")
@@ -77,10 +79,9 @@ class PopupTest : public guitest::ControlTest {
     RegisterStandardControls(ControlRegistry());  // as the shell does at start
     menu = dir.file("data_menu") + "/";
     using K = Kind;
-    EXPECT_TRUE(WriteScreen(menu + "menu_popup", {{"Content", K::kLabel},
-                                                  {"Yes", K::kButton},
-                                                  {"No", K::kButton},
-                                                  {"OK", K::kButton}}));
+    EXPECT_TRUE(WriteScreen(
+        menu + "menu_popup",
+        {{"Content", K::kLabel}, {"Yes", K::kButton}, {"No", K::kButton}, {"OK", K::kButton}}));
     EXPECT_TRUE(WriteScreen(menu + "menu_popupIngame", {{"Resume", K::kButton},
                                                         {"Restart", K::kButton},
                                                         {"Options", K::kButton},
@@ -100,8 +101,8 @@ class PopupTest : public guitest::ControlTest {
                                                  {"Next", K::kButton},
                                                  {"actPage", K::kLabel},
                                                  {"allPages", K::kLabel}}));
-    for (const char* folder : {"menu_popup", "menu_popupIngame", "menu_popupAfterGame",
-                               "menu_popupProfile"})
+    for (const char* folder :
+         {"menu_popup", "menu_popupIngame", "menu_popupAfterGame", "menu_popupProfile"})
       gui.RegisterPopupFolder(menu + folder);
     TextTable.clear();
   }
@@ -126,7 +127,8 @@ class PopupTest : public guitest::ControlTest {
       if (!button) continue;
       Opaque(button->skin);
       for (SpriteRef& image : button->skin.images)
-        if (image.bitmap && image.bitmap->IsReady()) image.bitmap->GetTextureObject()->DropReadback();
+        if (image.bitmap && image.bitmap->IsReady())
+          image.bitmap->GetTextureObject()->DropReadback();
     }
   }
   // The newest popup of the current screen (a fresh instance after each open).

@@ -146,9 +146,11 @@ TEST_F(ShellPopupsTest, EachPopupOpensOverItsFolderShowingItsTextsWithoutItsHidd
       if (Hidden(prefix + control)) continue;
       std::map<int, bool> seen;
       Press(control, [&] {
-        for (const auto& [other, name] : row.buttons) seen[other] = popup.isButtonClicked(other) || seen[other];
+        for (const auto& [other, name] : row.buttons)
+          seen[other] = popup.isButtonClicked(other) || seen[other];
       });
-      for (const auto& [other, name] : row.buttons) EXPECT_EQ(seen[other], other == id) << control << " " << name;
+      for (const auto& [other, name] : row.buttons)
+        EXPECT_EQ(seen[other], other == id) << control << " " << name;
     }
     popup.close();
     EXPECT_EQ(PopupCount(), 0u);
@@ -166,7 +168,8 @@ TEST(ShellPopupsProcess, TheFirstNinePopupsOfAProcessAreInstances0To8) {
         for (const Row& row : Rows()) {
           const std::string want = std::string(row.folder) + "_" + std::to_string(i++);
           if ((popups.*row.member)->getPrefix() != want) {
-            std::fprintf(stderr, "%s is %s\n", row.field, (popups.*row.member)->getPrefix().c_str());
+            std::fprintf(stderr, "%s is %s\n", row.field,
+                         (popups.*row.member)->getPrefix().c_str());
             _exit(1);
           }
         }
