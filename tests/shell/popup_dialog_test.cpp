@@ -88,7 +88,9 @@ TEST_F(PopupDialogTest, TheButtonThatClosesThePopupIsReadInTheSameStep) {
   Build(popup);
   ASSERT_NO_FATAL_FAILURE(Open(popup));
   int yes = 0;
+  bool parentSaw = false;
   Press("Yes", [&] {
+    parentSaw = gui.IsControlClicked("menu_main/Yes") || parentSaw;
     if (popup.isButtonClicked(2)) {
       ++yes;
       popup.close();
@@ -98,7 +100,7 @@ TEST_F(PopupDialogTest, TheButtonThatClosesThePopupIsReadInTheSameStep) {
   EXPECT_FALSE(popup.isOpen());
   EXPECT_EQ(PopupCount(), 0u);
   // The parent's own "Yes" under the popup saw none of it.
-  EXPECT_FALSE(gui.IsControlClicked("menu_main/Yes"));
+  EXPECT_FALSE(parentSaw);
 }
 
 TEST_F(PopupDialogTest, CloseTakesOffTheNewestPopupOfTheCurrentScreenOnlyWhenOpen) {
