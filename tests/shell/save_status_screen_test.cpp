@@ -4,6 +4,8 @@
 // screen for the profile screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -158,6 +160,38 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
     }
   }
   std::filesystem::remove(SaveData::kFileName);
+}
+
+TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeReleased) {
+  const struct {
+    const char* what;
+    int held;                // buttons down when the message comes up
+    std::deque<int> script;  // the buttons after each pump
+    int steps;               // update steps until the message goes, with the one after it
+  } cases[] = {
+      {"a click", 0, {0, 1, 1, 0}, 6},
+      {"the press that was held", 1, {1, 0}, 4},
+      {"the right button", 0, {2, 0}, 4},
+      {"one of two buttons let go first", 0, {3, 1, 0}, 5},
+  };
+  WriteMenu(0.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuiManager gui;
+    gui.LoadGlobalSettings("Data/data_menu/options");
+    gui.LoadScreens("Data/data_menu/logo1", false);
+    ASSERT_NO_FATAL_FAILURE(Enter(gui));
+    shelltest::ScriptedHost host;
+    SaveStatusScreen sink(gui, host);
+    sink.showStatus(SaveStatusKind::kCorruptedData, "menu_dataCorrupted");
+    ASSERT_TRUE(sink.isShown(kStatus));
+    host.log.clear();
+    host.buttons = c.held;
+    host.buttonScript = c.script;
+    sink.hideStatus(SaveStatusKind::kCorruptedData);
+    EXPECT_EQ(static_cast<int>(std::count(host.log.begin(), host.log.end(), 'S')), c.steps)
+        << host.log;
+  }
 }
 
 TEST_F(SaveStatusScreenTest, ASaveWithoutAMessageStaysOnItsScreen) {
