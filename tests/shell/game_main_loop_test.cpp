@@ -73,9 +73,12 @@ TEST(GameMainLoop, RunsOnTheDemoTreeShowsTheFirstLogoAndClosesWithStatus0) {
   for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
     if (c.screen == "logo1") logo = &c;
   ASSERT_NE(logo, nullptr);
-  // Another screen's colour, so that the check tells screens apart.
-  for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
-    if (c.screen != "logo1") EXPECT_FALSE(Near(c.rgb, logo->rgb)) << c.screen;
+  // No other screen has that colour, so the pixel tells the screens apart.
+  for (const tools::MenuScreenColour& c : tools::MenuScreenColours()) {
+    if (c.screen != "logo1") {
+      EXPECT_FALSE(Near(c.rgb, logo->rgb)) << c.screen;
+    }
+  }
 
   oztest::GameProcess game(dir.path().string(), true);
   const uint64_t window = game.WaitForWindow();
