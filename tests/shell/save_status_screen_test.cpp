@@ -16,6 +16,7 @@
 #include "shell/save_status_screen.h"
 #include "shell/super_project.h"
 #include "tests/shell/shell_loop_fixture.h"
+#include "tools/menu_tree_writer.h"
 
 namespace {
 
@@ -192,6 +193,34 @@ TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeRelease
     EXPECT_EQ(static_cast<int>(std::count(host.log.begin(), host.log.end(), 'S')), c.steps)
         << host.log;
   }
+}
+
+TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileScreen) {
+  ASSERT_TRUE(tools::WriteMenuTree("."));
+  AddTextTableLine(L"menu_creatingSave Creating the save");
+  std::filesystem::remove(SaveData::kFileName);
+  shelltest::ScriptedHost host;
+  SuperProject_PC app(host);
+  testing::internal::CaptureStdout();
+  app.init();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NO_FATAL_FAILURE(Enter(*app.gui));
+  SaveStatusScreen& sink = *app.statusScreen();
+  int shownFrames = 0;
+  host.onFrame = [&](int) {
+    SetTicks(Oz3::GetTicks60() + 1);
+    if (sink.isShown(kStatus) &&
+        app.gui->GetControlText("menu_saveCommunicate/text") == L"Creating the save")
+      ++shownFrames;
+  };
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(SaveData::instance().load());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" FIRST START"), std::string::npos) << out;
+  EXPECT_GT(shownFrames, 0);
+  EXPECT_TRUE(sink.isShown(kProfiles)) << app.gui->GetCurrentScreenPath();
+  EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
+  std::filesystem::remove(SaveData::kFileName);
 }
 
 TEST_F(SaveStatusScreenTest, ASaveWithoutAMessageStaysOnItsScreen) {
