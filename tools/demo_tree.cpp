@@ -8,6 +8,7 @@
 #include "tools/font_writer.h"
 #include "tools/language_folder_writer.h"
 #include "tools/map_writer.h"
+#include "tools/menu_tree_writer.h"
 #include "tools/ogg_writer.h"
 #include "tools/world_scene_writer.h"
 #include "tools/xm_writer.h"
@@ -44,6 +45,7 @@ bool WriteDemoTree(const std::string& root) {
   ok = BrixelData::writeAllMaps(base + "Data/maps_pc") && ok;
   ok = BrixelData::writeWorldTexts(base + "Data") && ok;
   ok = WriteWorldScenes(base + "Data") && ok;
+  ok = WriteMenuTree(root) && ok;
   return ok;
 }
 

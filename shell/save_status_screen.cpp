@@ -1,0 +1,79 @@
+#include "shell/save_status_screen.h"
+
+#include "gui/gui_manager.h"
+#include "gui/gui_screen.h"
+#include "gui/text_table.h"
+#include "shell/super_project.h"
+
+namespace {
+
+// Frames without a tick due are free, but a clock that stands still must not hold the
+// loop for ever either.
+constexpr int kMaxFrames = 200000;
+
+}  // namespace
+
+SaveStatusScreen::SaveStatusScreen(GuiManager& gui, MainLoopHost& host) : gui_(gui), host_(host) {}
+
+std::string SaveStatusScreen::currentScreenPath() { return gui_.GetCurrentScreenPath(); }
+
+int64_t SaveStatusScreen::milliseconds() { return host_.milliseconds(); }
+void SaveStatusScreen::sleep(uint32_t milliseconds) { host_.sleep(milliseconds); }
+
+bool SaveStatusScreen::isShown(const std::string& screen) const {
+  const GuiScreen* current = gui_.CurrentScreen();
+  return current && current->folderPath == screen && gui_.targetIndex == gui_.currentIndex &&
+         current->state == GuiScreen::kShown && current->nextState == GuiScreen::kShown;
+}
+
+void SaveStatusScreen::step() {
+  const int buttons = host_.pointerButtons();
+  if (buttons == 0 && lastButtons_ != 0) released_ = true;
+  lastButtons_ = buttons;
+  updateGui(gui_, host_);
+  host_.pumpEvents();
+}
+
+void SaveStatusScreen::frame() {
+  host_.beginFrame();
+  if (backdrop_) backdrop_->draw();
+  gui_.Draw();
+  host_.finishFrame();
+}
+
+bool SaveStatusScreen::runUntil(const std::function<bool()>& done, bool bounded) {
+  int64_t tick = host_.ticks60();
+  const int64_t start = tick;
+  for (int frames = 0;; ++frames) {
+    for (const int64_t now = host_.ticks60(); tick < now; ++tick) step();
+    frame();
+    if (done()) return true;
+    if (bounded && (host_.ticks60() - start > kMaxWaitTicks || frames >= kMaxFrames)) return false;
+  }
+}
+
+void SaveStatusScreen::showStatus(SaveStatusKind, const std::string& textKey) {
+  gui_.ClosePopups(1, "");
+  gui_.GoToScreen(kScreen, false);
+  // GoToScreen has loaded the screen, so its label exists now.
+  gui_.SetControlText(kLabel, LookupText(textKey));
+  runUntil([this] { return isShown(kScreen); });
+}
+
+void SaveStatusScreen::hideStatus(SaveStatusKind kind) {
+  if (kind == SaveStatusKind::kCorruptedData) {
+    // The message stays until the player lets go of a button: a press already held when it
+    // came up counts only once it is released.
+    lastButtons_ = host_.pointerButtons();
+    released_ = false;
+    runUntil([this] { return released_; }, false);
+  }
+  step();
+  frame();
+}
+
+void SaveStatusScreen::leaveStatus(const std::string& screen) {
+  gui_.ClosePopups(1, "");
+  gui_.GoToScreen(screen, false);
+  runUntil([this, screen] { return isShown(screen); });
+}

@@ -1,0 +1,144 @@
+#include "shell/super_project.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/game.h"
+#include "gui/gui_manager.h"
+#include "gui/layers_file.h"
+#include "gui/markup_tag.h"
+#include "shell/save_status_screen.h"
+
+gameTemplate* gGame = nullptr;
+GameSetup gGameSetup;
+std::vector<std::string> gGameStrings(5);
+
+void resetGameSetup() {
+  gGame = nullptr;
+  gGameStrings.assign(5, std::string());
+  gGameSetup = GameSetup();
+  gGameSetup.value0 = 1;
+  gGameSetup.mapIndex = 1;
+  gGameSetup.value2 = 0;
+}
+
+const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandlers() {
+  // The screens' handlers join this list as they are built. Paths without a row (the mode
+  // and world choices, the save messages, any other) have no handler.
+  static const std::vector<ScreenHandler> rows = {};
+  return rows;
+}
+
+SuperProject_PC::Handler SuperProject_PC::findHandler(const std::string& path) {
+  for (const ScreenHandler& row : screenHandlers())
+    if (path == row.path) return row.handler;
+  return nullptr;
+}
+
+SuperProject_PC::SuperProject_PC(MainLoopHost& host)
+    : thumbnailCache(kMapCount, nullptr), host_(host) {}
+
+SuperProject_PC::~SuperProject_PC() {
+  SaveData& store = SaveData::instance();
+  if (statusScreen_ && store.statusSink() == statusScreen_.get()) store.setStatusSink(nullptr);
+  for (Oz3::Bitmap*& thumbnail : thumbnailCache) {
+    delete thumbnail;
+    thumbnail = nullptr;
+  }
+}
+
+void SuperProject_PC::run() {
+  init();
+  createRenderTargets();
+  mainLoop();
+}
+
+void SuperProject_PC::init() {
+  gui = std::make_unique<GuiManager>();
+  gui->LoadGlobalSettings(kSettingsFolder);
+  gui->LoadScreens(kFirstScreen, false);
+  previousScreen = currentScreen = gui->GetCurrentScreenPath();
+  SaveData& store = SaveData::instance();
+  store.init();
+  statusScreen_ = std::make_unique<SaveStatusScreen>(*gui, host_);
+  store.setStatusSink(statusScreen_.get());
+  resetGameSetup();
+}
+
+bool SuperProject_PC::findCanvasSize(const std::string& folder, const char* canvas, int& width,
+                                     int& height) {
+  LayersFile file;
+  file.Load(folder);
+  for (const LayerRecord& record : file.layers) {
+    MarkupTag tag;
+    tag.Parse(record.groupPath.c_str());
+    if (!tag.Has("name", canvas) || record.name != "<normal>") continue;
+    if (record.width < 1 || record.height < 1 || record.width > kMaxTargetSide ||
+        record.height > kMaxTargetSide)
+      return false;
+    width = record.width;
+    height = record.height;
+    return true;
+  }
+  return false;
+}
+
+void SuperProject_PC::createRenderTargets() {
+  previewWidth = kPreviewWidth;
+  previewHeight = kPreviewHeight;
+  findCanvasSize(kLevelModeScreen, "map_view", previewWidth, previewHeight);
+  int width = kThumbnailWidth, height = kThumbnailHeight;
+  findCanvasSize(kChooseGameScreen, "map_view1", width, height);
+  sceneTarget.CreateTarget(kSceneWidth, kSceneHeight);
+  previewTarget.CreateTarget(previewWidth, previewHeight);
+  for (Oz3::Bitmap& target : thumbnailTargets) target.CreateTarget(width, height);
+  thumbnailWidth = width;
+  thumbnailHeight = height;
+}
+
+void SuperProject_PC::mainLoop() {
+  tick = static_cast<int32_t>(host_.ticks60());
+  while (!quitRequested) {
+    const int64_t now = host_.ticks60();
+    if (std::llabs(static_cast<int64_t>(tick) - now) > kMaxTickDrift) {
+      tick = static_cast<int32_t>(now);
+      const char* bar = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n";
+      std::fputs(bar, stdout);
+      std::fputs("TIMER DESYNCHRONIZATION! CORRECTING...\n", stdout);
+      std::fputs(bar, stdout);
+      std::fflush(stdout);
+      host_.pumpEvents();
+    }
+    // No limit on the steps: a handler that blocked sets tick to the clock itself.
+    while (static_cast<int64_t>(tick) < host_.ticks60()) updateStep();
+    frame();
+  }
+}
+
+void SuperProject_PC::updateStep() {
+  updateGui(*gui, host_);
+  updateScreen();
+  // A carriage return would hide the on-screen keyboard, which this program never creates;
+  // any other code taken here is dropped.
+  if (host_.popTypedChar() == 13) gui->HideKeyboard(false);
+  host_.pumpEvents();
+  ++tick;
+}
+
+void SuperProject_PC::updateScreen() {
+  const std::string path = gui->GetCurrentScreenPath();
+  if (path != currentScreen) previousScreen = currentScreen;
+  currentScreen = path;
+  if (const Handler handler = findHandler(path)) (this->*handler)();
+}
+
+void SuperProject_PC::frame() {
+  host_.beginFrame();
+  static_cast<IDrawable*>(this)->draw();
+  host_.finishFrame();
+}
+
+void SuperProject_PC::draw() {
+  if (gGame && gui->GetCurrentScreenPath() == kGameScreen) gGame->advanceAndDraw();
+  gui->Draw();
+}

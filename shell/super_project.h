@@ -1,0 +1,128 @@
+// The application object of the game program: it owns the GUI manager, runs the one main
+// loop of fixed 60 Hz update steps with a frame after them, steps the handler of the
+// current menu screen and draws. Also the process-wide game pointer and the records the
+// shell hands to the game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/bitmap.h"
+#include "engine/sound/sound.h"
+#include "game/game_records.h"
+#include "shell/main_loop.h"
+#include "shell/save_data.h"
+
+class GuiManager;
+class SaveStatusScreen;
+class gameTemplate;
+
+class IDrawable {
+ public:
+  virtual ~IDrawable() = default;
+  virtual void draw() = 0;
+};
+
+// The game object, created by the menu start-up through createGame; null until then.
+extern gameTemplate* gGame;
+// Handed to gameTemplate::setup with gGameStrings; the game reads only mapIndex.
+extern GameSetup gGameSetup;
+// Five strings handed to the game's setup, all empty; the game does not read them.
+extern std::vector<std::string> gGameStrings;
+
+// Clears the game pointer (without deleting: the owner does that), empties the five
+// strings and sets the setup record to its start values (ints 1, 1, 0).
+void resetGameSetup();
+
+class SuperProject_PC : public IDrawable {
+ public:
+  static constexpr const char* kSettingsFolder = "Data/data_menu/options";
+  static constexpr const char* kFirstScreen = "Data/data_menu/logo1";
+  static constexpr const char* kGameScreen = "Data/data_menu/menu_game";
+  static constexpr const char* kLevelModeScreen = "Data/data_menu/menu_levelMode";
+  static constexpr const char* kChooseGameScreen = "Data/data_menu/menu_chooseGame";
+  static constexpr int kThumbnailCount = 25;
+  static constexpr int kMapCount = 1001;
+  static constexpr int kSceneWidth = 1024, kSceneHeight = 768;
+  static constexpr int kPreviewWidth = 400, kPreviewHeight = 300;
+  static constexpr int kThumbnailWidth = 80, kThumbnailHeight = 60;
+  // A canvas size read from a layer list is used only within this bound; a damaged list
+  // cannot ask for a render target of any size.
+  static constexpr int kMaxTargetSide = 4096;
+  // More than this many ticks between the loop's tick and the clock is corrected, not
+  // caught up.
+  static constexpr int kMaxTickDrift = 60;
+
+  using Handler = void (SuperProject_PC::*)();
+  struct ScreenHandler {
+    const char* path;
+    Handler handler;
+  };
+  // The handler of each menu screen, by exact path; a path without a row has none.
+  static const std::vector<ScreenHandler>& screenHandlers();
+  static Handler findHandler(const std::string& path);
+
+  explicit SuperProject_PC(MainLoopHost& host = MainLoopHost::engine());
+  ~SuperProject_PC() override;
+  SuperProject_PC(const SuperProject_PC&) = delete;
+  SuperProject_PC& operator=(const SuperProject_PC&) = delete;
+
+  // init, the render targets, then the main loop until quitRequested (never, in the game).
+  void run();
+  void init();
+  void createRenderTargets();
+  void mainLoop();
+  // One 60 Hz step: the GUI with pointer 0, the current screen's handler, one typed
+  // character taken, the message pump, the tick.
+  void updateStep();
+  void updateScreen();
+  void draw() override;
+
+  // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
+  // the folder's layer list; false (sizes untouched) when there is none or it is out of
+  // bounds.
+  static bool findCanvasSize(const std::string& folder, const char* canvas, int& width,
+                             int& height);
+
+  MainLoopHost& host() { return host_; }
+  SaveStatusScreen* statusScreen() const { return statusScreen_.get(); }
+
+  std::unique_ptr<GuiManager> gui;
+  std::string currentScreen;
+  std::string previousScreen;
+  Oz3::Bitmap medalEmpty, medalBronze, medalSilver, medalGold;
+  uint8_t quitRequested = 0;
+  int logoCountdown = 0;
+  int32_t tick = 0;
+  uint8_t gameEnded = 0, mapCompleted = 0, restartRequested = 0, optionsFromGame = 0,
+          videoChangePending = 0;
+  int highlightRank = -1;
+  int lastHighScoreRank = 0;
+  int profileSlot = -1;
+  int8_t world = -1;
+  uint8_t map = 255;
+  uint8_t levelMode = 0;
+  Oz3::Sound goodSound, errorSound, clickSound;
+  int profileTarget = 0;
+  Oz3::Bitmap sceneTarget;
+  Oz3::Bitmap previewTarget;
+  std::array<Oz3::Bitmap, kThumbnailCount> thumbnailTargets;
+  int thumbNext = 0, thumbLast = 0, thumbMap = 0, thumbWorld = 0;
+  ProfileRecord profileCopy;
+  // One rendered thumbnail per map index, owned.
+  std::vector<Oz3::Bitmap*> thumbnailCache;
+  int thumbnailWidth = kThumbnailWidth, thumbnailHeight = kThumbnailHeight;
+  // The preview size createRenderTargets chose.
+  int previewWidth = kPreviewWidth, previewHeight = kPreviewHeight;
+  std::array<Oz3::Bitmap, kThumbnailCount> thumbnailPlaceholders;
+  uint8_t snapshotHandled = 0;
+
+ private:
+  void frame();
+
+  MainLoopHost& host_;
+  std::unique_ptr<SaveStatusScreen> statusScreen_;
+};

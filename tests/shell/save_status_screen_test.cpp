@@ -1,0 +1,244 @@
+// The save store's status screen on the menu GUI, without a display: a message comes up
+// fully (fades take several steps) before the store goes on, the corrupted-data message
+// waits for a button release, and every load that showed a message leaves the status
+// screen for the profile screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/backup_save.h"
+#include "shell/save_data.h"
+#include "shell/save_status_screen.h"
+#include "shell/super_project.h"
+#include "tests/shell/shell_loop_fixture.h"
+#include "tools/menu_tree_writer.h"
+
+namespace {
+
+using shelltest::SetTicks;
+
+const std::string kStatus = SaveStatusScreen::kScreen;
+const std::string kProfiles = SaveData::kStatusReturnScreen;
+
+class SaveStatusScreenTest : public shelltest::ShellLoopTest {
+ protected:
+  void WriteMenu(float fadeSeconds) {
+    WriteSettings(fadeSeconds);
+    WriteScreen("logo1", 0x101010FF);
+    WriteStatusScreen();
+    WriteScreen("menu_changeProfile", 0x103010FF);
+    AddTextTableLine(L"menu_creatingSave Creating the save");
+    AddTextTableLine(L"menu_dataCorrupted The save is damaged");
+  }
+
+  // Steps and frames until the current screen is shown.
+  static void Enter(GuiManager& gui) {
+    for (int i = 0; i < 120 && gui.GetCurrentScreenState() != GuiScreen::kShown; ++i) {
+      SetTicks(Oz3::GetTicks60() + 1);
+      gui.Update(0, 0, 0);
+      Oz3::gRender->BeginScreenFrame();
+      gui.Draw();
+      Oz3::gRender->FinishFrame(true, true, 1, false);
+    }
+    ASSERT_EQ(gui.GetCurrentScreenState(), GuiScreen::kShown);
+  }
+};
+
+struct CountingDrawable : IDrawable {
+  void draw() override { ++draws; }
+  int draws = 0;
+};
+
+TEST_F(SaveStatusScreenTest, AMessageIsFullyShownBeforeShowStatusReturns) {
+  for (float fade : {0.0f, 0.2f, 0.5f}) {
+    SCOPED_TRACE(testing::Message() << "fades of " << fade << " s");
+    std::filesystem::remove_all("Data");
+    WriteMenu(fade);
+    GuiManager gui;
+    gui.LoadGlobalSettings("Data/data_menu/options");
+    gui.LoadScreens("Data/data_menu/logo1", false);
+    ASSERT_NO_FATAL_FAILURE(Enter(gui));
+    shelltest::ScriptedHost host;
+    host.x = 700;
+    host.y = 500;
+    SaveStatusScreen sink(gui, host);
+    CountingDrawable scene;
+    sink.setBackdrop(&scene);
+    sink.showStatus(SaveStatusKind::kCreatingSave, "menu_creatingSave");
+    EXPECT_TRUE(sink.isShown(kStatus)) << gui.GetCurrentScreenPath();
+    EXPECT_EQ(gui.GetControlText("menu_saveCommunicate/text"), L"Creating the save");
+    // A fade out and a fade in: more than the one update that used to follow the request.
+    if (fade > 0) {
+      EXPECT_GE(host.StepsAfterFrame(0) + host.frames, 2 * fade * 60);
+    }
+    EXPECT_EQ(scene.draws, host.frames);
+    // The GUI measures the pointer in pixels, as the main loop passes it.
+    EXPECT_EQ(gui.mouseX, 700.0f);
+    EXPECT_EQ(gui.mouseY, 500.0f);
+
+    // A second message on the shown screen only changes the text.
+    const int frames = host.frames;
+    sink.showStatus(SaveStatusKind::kCorruptedData, "menu_dataCorrupted");
+    EXPECT_EQ(gui.GetControlText("menu_saveCommunicate/text"), L"The save is damaged");
+    EXPECT_EQ(host.frames, frames + 1);
+
+    sink.leaveStatus(kProfiles);
+    EXPECT_TRUE(sink.isShown(kProfiles)) << gui.GetCurrentScreenPath();
+  }
+}
+
+TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
+  const struct {
+    const char* what;
+    std::vector<unsigned char> image;  // the file before the load; empty: none
+    std::vector<std::wstring> messages;
+    bool result;
+    const char* finalScreen;
+  } cases[] = {
+      {"first start", {}, {L"Creating the save"}, false, SaveData::kStatusReturnScreen},
+      {"a cut image", std::vector<unsigned char>(1000, 7),
+       {L"The save is damaged", L"Creating the save"}, false, SaveData::kStatusReturnScreen},
+      {"a whole image", std::vector<unsigned char>(SaveData::kImageSize, 0), {}, true,
+       "Data/data_menu/logo1"},
+  };
+  WriteMenu(0.2f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(SaveData::kFileName);
+    if (!c.image.empty()) oztest::WriteBytes(SaveData::kFileName, c.image);
+    shelltest::ScriptedHost host;
+    SuperProject_PC app(host);
+    testing::internal::CaptureStdout();
+    app.init();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(Enter(*app.gui));
+    SaveStatusScreen& sink = *app.statusScreen();
+
+    // What each frame shows: the message while the status screen is fully shown, with the
+    // size of the file at that moment. The corrupted-data message is clicked away after a
+    // few frames.
+    std::vector<std::wstring> messages;
+    int damagedFrames = 0;
+    std::optional<bool> writtenWhenFirstSeen;
+    host.onFrame = [&](int) {
+      SetTicks(Oz3::GetTicks60() + 1);
+      if (!sink.isShown(kStatus)) return;
+      const std::wstring text = app.gui->GetControlText("menu_saveCommunicate/text");
+      if (messages.empty() || messages.back() != text) messages.push_back(text);
+      if (text == L"Creating the save" && !writtenWhenFirstSeen)
+        writtenWhenFirstSeen = std::filesystem::exists(SaveData::kFileName) &&
+                               std::filesystem::file_size(SaveData::kFileName) == SaveData::kImageSize;
+      if (text == L"The save is damaged") {
+        ++damagedFrames;
+        if (damagedFrames == 3) host.buttons = 1;
+        if (damagedFrames == 6) host.buttons = 0;
+      }
+    };
+    testing::internal::CaptureStdout();
+    const bool result = SaveData::instance().load();
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(messages, c.messages);
+    // The creating-save message is seen before the image is written.
+    if (!c.messages.empty()) {
+      EXPECT_EQ(writtenWhenFirstSeen, std::optional<bool>(false));
+    }
+    // The damaged-image message stays until the button is released.
+    if (c.messages.size() > 1) {
+      EXPECT_GE(damagedFrames, 6);
+    }
+    EXPECT_TRUE(sink.isShown(c.finalScreen)) << app.gui->GetCurrentScreenPath();
+    EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
+    // A whole image draws nothing of its own.
+    if (c.messages.empty()) {
+      EXPECT_EQ(host.frames, 0);
+    }
+  }
+  std::filesystem::remove(SaveData::kFileName);
+}
+
+TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeReleased) {
+  const struct {
+    const char* what;
+    int held;                // buttons down when the message comes up
+    std::deque<int> script;  // the buttons after each pump
+    int steps;               // update steps until the message goes, with the one after it
+  } cases[] = {
+      {"a click", 0, {0, 1, 1, 0}, 6},
+      {"the press that was held", 1, {1, 0}, 4},
+      {"the right button", 0, {2, 0}, 4},
+      {"one of two buttons let go first", 0, {3, 1, 0}, 5},
+  };
+  WriteMenu(0.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuiManager gui;
+    gui.LoadGlobalSettings("Data/data_menu/options");
+    gui.LoadScreens("Data/data_menu/logo1", false);
+    ASSERT_NO_FATAL_FAILURE(Enter(gui));
+    shelltest::ScriptedHost host;
+    SaveStatusScreen sink(gui, host);
+    sink.showStatus(SaveStatusKind::kCorruptedData, "menu_dataCorrupted");
+    ASSERT_TRUE(sink.isShown(kStatus));
+    host.log.clear();
+    host.buttons = c.held;
+    host.buttonScript = c.script;
+    sink.hideStatus(SaveStatusKind::kCorruptedData);
+    EXPECT_EQ(static_cast<int>(std::count(host.log.begin(), host.log.end(), 'S')), c.steps)
+        << host.log;
+  }
+}
+
+TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileScreen) {
+  ASSERT_TRUE(tools::WriteMenuTree("."));
+  AddTextTableLine(L"menu_creatingSave Creating the save");
+  std::filesystem::remove(SaveData::kFileName);
+  shelltest::ScriptedHost host;
+  SuperProject_PC app(host);
+  testing::internal::CaptureStdout();
+  app.init();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NO_FATAL_FAILURE(Enter(*app.gui));
+  SaveStatusScreen& sink = *app.statusScreen();
+  int shownFrames = 0;
+  host.onFrame = [&](int) {
+    SetTicks(Oz3::GetTicks60() + 1);
+    if (sink.isShown(kStatus) &&
+        app.gui->GetControlText("menu_saveCommunicate/text") == L"Creating the save")
+      ++shownFrames;
+  };
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(SaveData::instance().load());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" FIRST START"), std::string::npos) << out;
+  EXPECT_GT(shownFrames, 0);
+  EXPECT_TRUE(sink.isShown(kProfiles)) << app.gui->GetCurrentScreenPath();
+  EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
+  std::filesystem::remove(SaveData::kFileName);
+}
+
+TEST_F(SaveStatusScreenTest, ASaveWithoutAMessageStaysOnItsScreen) {
+  WriteMenu(0.2f);
+  shelltest::ScriptedHost host;
+  SuperProject_PC app(host);
+  testing::internal::CaptureStdout();
+  app.init();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NO_FATAL_FAILURE(Enter(*app.gui));
+  SaveData& store = SaveData::instance();
+  store.createProfile(1, L"Ada");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(store.save());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(app.gui->GetCurrentScreenPath(), "Data/data_menu/logo1");
+  EXPECT_EQ(host.frames, 0);
+  std::filesystem::remove(SaveData::kFileName);
+}
+
+}  // namespace
