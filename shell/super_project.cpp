@@ -142,3 +142,5 @@ void SuperProject_PC::draw() {
   if (gGame && gui->GetCurrentScreenPath() == kGameScreen) gGame->advanceAndDraw();
   gui->Draw();
 }
+
+void SuperProject_PC::createPopups() { popups = createShellPopups(gui.get()); }

@@ -14,7 +14,9 @@
 #include "engine/sound/sound.h"
 #include "game/game_records.h"
 #include "shell/main_loop.h"
+#include "shell/pager.h"
 #include "shell/save_data.h"
+#include "shell/shell_popups.h"
 
 class GuiManager;
 class SaveStatusScreen;
@@ -80,6 +82,8 @@ class SuperProject_PC : public IDrawable {
   void updateStep();
   void updateScreen();
   void draw() override;
+  // The nine popups of the screens, built by the menu start-up once the language is chosen.
+  void createPopups();
 
   // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
   // the folder's layer list; false (sizes untouched) when there is none or it is out of
@@ -96,10 +100,12 @@ class SuperProject_PC : public IDrawable {
   Oz3::Bitmap medalEmpty, medalBronze, medalSilver, medalGold;
   uint8_t quitRequested = 0;
   int logoCountdown = 0;
+  std::unique_ptr<Pager> mapPager, scorePager;
   int32_t tick = 0;
   uint8_t gameEnded = 0, mapCompleted = 0, restartRequested = 0, optionsFromGame = 0,
           videoChangePending = 0;
   int highlightRank = -1;
+  ShellPopups popups;
   int lastHighScoreRank = 0;
   int profileSlot = -1;
   int8_t world = -1;
