@@ -64,6 +64,16 @@ class MenuTree : public testing::Test {
     gui.reset();
     cwd.reset();
   }
+  // A manager of its own in which the screen is current and shown (no fades).
+  void MakeCurrent(const std::string& screen) {
+    gui = std::make_unique<GuiManager>();
+    gui->fadesEnabled = false;
+    gui->LoadGlobalSettings(std::string(kMenu) + "options");
+    gui->LoadScreens(kMenu + screen, true);
+    gui->Update(0, 0, 0);
+    gui->Update(0, 0, 0);
+    ASSERT_EQ(gui->GetCurrentScreenState(), 2);
+  }
 
   static oztest::TempDir* dir;
   static bool written;
@@ -229,9 +239,28 @@ TEST_F(MenuTree, TheResolutionListScrollsToTheItemOfEachResolution) {
     int column;
     const char* item;
   } cases[] = {{0, "res2"}, {1, "res1"}};
+  ASSERT_NO_FATAL_FAILURE(MakeCurrent("menu_options"));
   for (const auto& c : cases) {
     gui->ScrollListTo("menu_options/res_list", "res", c.column, 0, false);
     EXPECT_EQ(gui->GetListSelection("menu_options/res_list", "res"), c.item) << c.column;
+    // The list settles on its middle cell, which is the same one.
+    for (int step = 0; step < 10; ++step) gui->Update(0, 0, 0);
+    EXPECT_EQ(gui->GetListSelection("menu_options/res_list", "res"), c.item) << c.column;
+  }
+}
+
+TEST_F(MenuTree, EachHelpTabShowsItsOwnPage) {
+  ASSERT_NO_FATAL_FAILURE(MakeCurrent("menu_help"));
+  const char* const pages[] = {"objectives", "controls", "bonuses"};
+  for (const char* tab : pages) {
+    gui->SetControlPressed(std::string("menu_help/help_tabs/") + tab, true);
+    gui->Update(0, 0, 0);
+    for (const char* page : pages) {
+      const std::string path = std::string("menu_help/help_tabs/") + page + "/text";
+      const Super_Control* text = gui->FindControl(path);
+      ASSERT_NE(text, nullptr) << path;
+      EXPECT_EQ(text->hidden == 0, page == tab) << path << " with the tab " << tab;
+    }
   }
 }
 
