@@ -63,10 +63,14 @@ class Menu {
       switch (i.kind) {
         case LayerImage::Kind::kNone: layer.imageFile = "none.png"; break;
         case LayerImage::Kind::kFlat: layer.imageFile = "flat_" + Hex(i.colour) + "_" + size + ".png"; break;
+        case LayerImage::Kind::kSymbol:
+          layer.imageFile = "symbol" + std::to_string(static_cast<int>(i.symbol)) + "_" +
+                            Hex(i.colour) + "_" + Hex(i.colour2) + "_" + size + ".png";
+          break;
         default:
-          layer.imageFile = "k" + std::to_string(static_cast<int>(i.kind)) + "_" + Hex(i.colour) +
-                            "_" + Hex(i.colour2) + "_" + std::to_string(i.thickness) + "_" +
-                            std::to_string(static_cast<int>(i.symbol)) + "_" + size + ".png";
+          layer.imageFile = "frame" + std::to_string(static_cast<int>(i.kind)) + "_" +
+                            Hex(i.colour) + "_" + Hex(i.colour2) + "_" +
+                            std::to_string(i.thickness) + "_" + size + ".png";
       }
     }
     if (layer.image.kind != LayerImage::Kind::kNone && layer.width > 0 && layer.height > 0 &&
