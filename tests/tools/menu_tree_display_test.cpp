@@ -2,15 +2,21 @@
 // OZ_MENU_WIDE) at 1280x720: each screen, made current in a GUI manager with the written
 // settings and drawn, shows its own background colour at the point its table gives, and
 // every visible control that draws a face draws something else than the background at its
-// centre, moved to the middle of the wider screen.
+// centre, moved to the middle of the wider screen; and real clicks at the centres the table
+// gives follow the screens' links.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "engine/render/render.h"
+#include "engine/window/input.h"
+#include "engine/window/window.h"
 #include "engine/window/screen.h"
 #include "gui/gui_manager.h"
 #include "tests/support/display_support.h"
@@ -125,6 +131,81 @@ TEST(MENU_SUITE, EachScreenShowsItsColourAndItsControlsWhereTheTableSays) {
                                    << ")";
     }
     gui.reset();
+  }
+}
+
+void DrawFrame(GuiManager& gui) {
+  Oz3::Render& render = Oz3::GetRender();
+  render.BeginScreenFrame();
+  render.FinishFrame(false, true, 1, false);
+  render.BeginScreenFrame();
+  gui.Draw();
+  render.FinishFrame(false, false, 1, false);
+  oztest::Finish();
+}
+
+TEST(MENU_SUITE, ClicksAtTheTableCentresFollowTheLinks) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteMenuTree(dir.path().string()));
+  oztest::ScopedWorkingDir cwd(dir.path());
+  GuiManager gui;
+  gui.fadesEnabled = false;
+  gui.LoadGlobalSettings("Data/data_menu/options");
+  gui.LoadScreens("Data/data_menu/menu_mainMenu", true);
+  DrawFrame(gui);
+  const std::string window =
+      oztest::Run("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " | head -1");
+  if (window.empty()) GTEST_SKIP() << "the window system names no window of this process";
+  const std::vector<tools::MenuControlCentre> centres = tools::MenuControlCentres();
+  // One GUI step from the engine's input, as the main loop makes it, and a frame.
+  const auto step = [&] {
+    Oz3::PumpWindowMessages(false);
+    Oz3::UpdateInput();
+    gui.Update(float(Oz3::GetPointerX(0)), float(Oz3::GetPointerY(0)), Oz3::GetPointerButtons(0));
+    DrawFrame(gui);
+  };
+  const struct {
+    const char* screen;
+    const char* button;
+    const char* next;
+  } walk[] = {
+      {"menu_mainMenu", "Help", "menu_help"},        {"menu_help", "Credits", "menu_credits"},
+      {"menu_credits", "Back", "menu_help"},         {"menu_help", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "Options", "menu_options"},  {"menu_options", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "HighScores", "menu_hs"},    {"menu_hs", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "Profiles", "menu_changeProfile"},
+      {"menu_changeProfile", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "ChooseGame", "menu_chooseGame"},
+      {"menu_chooseGame", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "LevelMode", "menu_levelMode"},
+      {"menu_levelMode", "Play", "menu_game"},
+  };
+  for (const auto& w : walk) {
+    SCOPED_TRACE(std::string(w.screen) + "/" + w.button);
+    ASSERT_EQ(gui.GetCurrentScreenPath(), std::string("Data/data_menu/") + w.screen);
+    const tools::MenuControlCentre* at = nullptr;
+    for (const tools::MenuControlCentre& c : centres)
+      if (c.screen == w.screen && c.control == w.button) at = &c;
+    ASSERT_NE(at, nullptr);
+    const int x = at->x + kShiftX, y = at->y + kShiftY;
+    oztest::Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                std::to_string(y));
+    ASSERT_TRUE(oztest::PumpUntil([&] {
+      step();
+      // The window's pointer reaches the virtual screen within a pixel.
+      return std::abs(gui.mouseX - float(x)) <= 1 && std::abs(gui.mouseY - float(y)) <= 1;
+    })) << "the pointer stays at " << gui.mouseX << ", " << gui.mouseY << ", not " << x << ", " << y;
+    oztest::Run("xdotool mousedown --window " + window + " 1");
+    ASSERT_TRUE(oztest::PumpUntil([&] {
+      step();
+      return gui.buttonState != 0;
+    }));
+    oztest::Run("xdotool mouseup --window " + window + " 1");
+    EXPECT_TRUE(oztest::PumpUntil([&] {
+      step();
+      return gui.GetCurrentScreenPath() == std::string("Data/data_menu/") + w.next &&
+             gui.GetCurrentScreenState() == 2;
+    }, 5000)) << "still on " << gui.GetCurrentScreenPath();
   }
 }
 
