@@ -63,10 +63,14 @@ class Menu {
       switch (i.kind) {
         case LayerImage::Kind::kNone: layer.imageFile = "none.png"; break;
         case LayerImage::Kind::kFlat: layer.imageFile = "flat_" + Hex(i.colour) + "_" + size + ".png"; break;
+        case LayerImage::Kind::kSymbol:
+          layer.imageFile = "symbol" + std::to_string(static_cast<int>(i.symbol)) + "_" +
+                            Hex(i.colour) + "_" + Hex(i.colour2) + "_" + size + ".png";
+          break;
         default:
-          layer.imageFile = "k" + std::to_string(static_cast<int>(i.kind)) + "_" + Hex(i.colour) +
-                            "_" + Hex(i.colour2) + "_" + std::to_string(i.thickness) + "_" +
-                            std::to_string(static_cast<int>(i.symbol)) + "_" + size + ".png";
+          layer.imageFile = "frame" + std::to_string(static_cast<int>(i.kind)) + "_" +
+                            Hex(i.colour) + "_" + Hex(i.colour2) + "_" +
+                            std::to_string(i.thickness) + "_" + size + ".png";
       }
     }
     if (layer.image.kind != LayerImage::Kind::kNone && layer.width > 0 && layer.height > 0 &&
@@ -96,17 +100,17 @@ class Menu {
     layer.image.kind = LayerImage::Kind::kFrame;
     layer.image.colour2 = kRim;
     layer.image.thickness = 3;
-    writer.BeginGroup("<panel>");
+    writer.BeginGroup("<panel" + snap + ">");
     Add(layer);
     writer.EndGroup();
   }
 
   void Label(const std::string& control, const Rect& r, const std::string& text,
              const std::string& extra = "") {
-    writer.BeginGroup("<label name=" + control + " text=" + Value(text) + extra + ">");
+    writer.BeginGroup("<label name=" + control + " text=" + Value(text) + extra + snap + ">");
     Add(MarkLayer("<label>", r.x, r.y, r.w, r.h));
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, "label");
   }
   void Title(const std::string& text) {
     Label("title", {40, 24, kMenuWidth - 80, 56}, text, " style=title align=center,middle");
@@ -117,7 +121,7 @@ class Menu {
               const std::string& text, const std::string& extra = "") {
     std::string tag = "<" + kind + " name=" + control;
     if (!text.empty()) tag += " text=" + Value(text);
-    writer.BeginGroup(tag + extra + " align=center,middle>");
+    writer.BeginGroup(tag + extra + snap + " align=center,middle>");
     Face("<normal>", r, kFace, kRim);
     Face("<normal_over>", r, kFaceOver, kRim);
     Face("<clicked>", r, kFacePressed, kRim);
@@ -125,7 +129,7 @@ class Menu {
     Face("<disabled>", r, kFaceOff, kRimOff);
     if (!text.empty()) Add(MarkLayer("<label>", r.x + 4, r.y + 4, r.w - 8, r.h - 8));
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, kind);
   }
   void Link(const std::string& control, const Rect& r, const std::string& text,
             const std::string& target) {
@@ -137,7 +141,7 @@ class Menu {
 
   // A box that shows a tick while checked.
   void Checkbox(const std::string& control, const Rect& r) {
-    writer.BeginGroup("<checkbox name=" + control + ">");
+    writer.BeginGroup("<checkbox name=" + control + snap + ">");
     Face("<normal>", r, kBoxFace, kRim);
     ScreenLayer tick = FlatLayer("<clicked>", r.x, r.y, r.w, r.h, kBoxFace);
     tick.image.kind = LayerImage::Kind::kSymbol;
@@ -145,7 +149,7 @@ class Menu {
     tick.image.colour2 = kTick;
     Add(tick);
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, "checkbox");
   }
 
   // sound: the layer that names the sound a press plays, empty for the interface click.
@@ -153,44 +157,45 @@ class Menu {
               const std::string& sound = "") {
     char val[16];
     std::snprintf(val, sizeof val, "%.2f", static_cast<double>(value));
-    writer.BeginGroup("<slider name=" + control + " val=" + val + " step=0.05>");
+    writer.BeginGroup("<slider name=" + control + " val=" + val + " step=0.05" + snap + ">");
     Add(FlatLayer("<background>", r.x, r.y + r.h / 2 - 4, r.w, 8, kTrack));
     Add(FlatLayer(sound.empty() ? "<slider>" : "<slider sound_pressed=" + sound + ">", r.x, r.y,
                   r.h, r.h, kThumb));
     Add(MarkLayer("<area>", r.x, r.y, r.w, r.h));
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, "slider");
   }
 
   void Progress(const std::string& control, const Rect& r) {
-    writer.BeginGroup("<progressbar name=" + control + " val=0>");
+    writer.BeginGroup("<progressbar name=" + control + " val=0" + snap + ">");
     Add(FlatLayer("<background>", r.x, r.y, r.w, r.h, kTrack));
     Add(FlatLayer("<object>", r.x, r.y, 16, r.h, kCell));
     Add(MarkLayer("<area>", r.x, r.y, r.w, r.h));
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, "progressbar");
   }
 
   // layer: "<canvas>", or "<normal>" where the shell looks for the canvas's size.
   void Canvas(const std::string& control, const Rect& r, uint32_t rgba,
               const std::string& extra = "", const std::string& layer = "<canvas>") {
-    writer.BeginGroup("<canvas name=" + control + extra + ">");
+    writer.BeginGroup("<canvas name=" + control + extra + snap + ">");
     Add(FlatLayer(layer, r.x, r.y, r.w, r.h, rgba));
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, "canvas", extra.find(" hide") != std::string::npos);
   }
 
   void TextBox(const std::string& control, const Rect& r, const std::string& extra) {
-    writer.BeginGroup("<textbox name=" + control + extra + " align=middle>");
+    writer.BeginGroup("<textbox name=" + control + extra + snap + " align=middle>");
     Face("<normal>", r, kBoxFace, kRim);
     Add(MarkLayer("<area>", r.x, r.y, r.w, r.h));
     Add(MarkLayer("<label>", r.x + 8, r.y + 4, r.w - 16, r.h - 8));
     writer.EndGroup();
-    Centre(control, r);
+    Centre(control, r, "textbox");
   }
 
-  void Centre(const std::string& control, const Rect& r) {
-    centres.push_back({name, prefix + control, r.x + r.w / 2, r.y + r.h / 2});
+  void Centre(const std::string& control, const Rect& r, const std::string& kind,
+              bool hidden = false) {
+    centres.push_back({name, prefix + control, kind, r.x + r.w / 2, r.y + r.h / 2, hidden || onPage});
   }
 
   // The layer list and each picture once.
@@ -208,6 +213,10 @@ class Menu {
   ScreenWriter writer;
   std::vector<MenuControlCentre> centres;
   std::string prefix;  // the tab prefix of the controls being added
+  bool onPage = false;  // they are on a tab page, hidden until their tab is chosen
+  // Controls keep their place in the middle of a wider screen (1280x720: 128 pixels right,
+  // 24 up); the backgrounds have a picture of each size.
+  std::string snap = " snap=center,middle";
 
  private:
   void Face(const char* state, const Rect& r, uint32_t colour, uint32_t rim) {
@@ -352,7 +361,9 @@ void Help(Menu& m) {
   for (int i = 0; i < 3; ++i) {
     m.writer.BeginGroup(std::string("<page tab=") + pages[i][0] + ">");
     m.prefix = std::string("help_tabs/") + pages[i][0] + "/";
+    m.onPage = true;
     m.Label("text", Centred(190, 800, 440), pages[i][2], " wrap");
+    m.onPage = false;
     m.writer.EndGroup();
   }
   m.prefix.clear();
@@ -463,7 +474,7 @@ void Options(Menu& m) {
   // column 1 for 1024x768, so the items stand in that order.
   const Rect cell = {492, 232, 200, 50};
   m.writer.BeginGroup("<list name=res_list x=1 y=1 dx=-1 dy=1 collection=res autoselect "
-                      "align=center,middle>");
+                      "align=center,middle" + m.snap + ">");
   ScreenLayer face = FlatLayer("<normal>", cell.x, cell.y, cell.w, cell.h, kBoxFace);
   face.image.kind = LayerImage::Kind::kFrame;
   face.image.colour2 = kRim;
@@ -485,7 +496,7 @@ void Options(Menu& m) {
   m.Add(FlatLayer("<name=res1 description=1024x768>", 0, 0, 1, 1, kClear));
   m.writer.EndGroup();
   m.writer.EndGroup();
-  m.Centre("res_list", cell);
+  m.Centre("res_list", cell, "list");
   m.Label("music_caption", {212, 330, 200, 34}, "Music", " align=middle");
   m.Slider("music_vol", {452, 332, 300, 30}, 1.0f);
   m.Label("sound_caption", {212, 400, 200, 34}, "Sound", " align=middle");
@@ -530,12 +541,13 @@ Menu GameMenu() {
   GameScreen places;
   Menu m("menu_game", GameScreen::kWidth, GameScreen::kHeight);
   m.writer = GameScreenWriter(places);
+  m.snap.clear();  // placed as the HUD is
   m.Button("button", "Menu", {560, 440, 70, 30}, "Menu");
   m.Label("Level_value", {10, 40, 150, 24}, "1-1");
   m.Label("totalScoreVal", {10, 70, 150, 24}, "0");
   const GameScreen::Rect* hud[] = {&places.score, &places.lives, &places.heading};
   const char* names[] = {"Score_value", "Lives_value", "Heading"};
-  for (int i = 0; i < 3; ++i) m.Centre(names[i], {hud[i]->x, hud[i]->y, hud[i]->width, hud[i]->height});
+  for (int i = 0; i < 3; ++i) m.Centre(names[i], {hud[i]->x, hud[i]->y, hud[i]->width, hud[i]->height}, "label");
   return m;
 }
 

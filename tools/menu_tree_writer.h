@@ -27,8 +27,12 @@ struct MenuScreenColour {
 struct MenuControlCentre {
   std::string screen;   // folder name below "Data/data_menu"
   std::string control;  // the control's path inside its screen ("help_tabs/objectives")
-  int x, y;             // the centre of its area, in screen pixels
+  std::string kind;     // its tag word: "button", "radio", "label", "canvas", ...
+  int x, y;             // the centre of its area, in screen pixels at 1024x768
+  bool hidden;          // hidden until the shell shows it
 };
+// At 1280x720 the menu controls stand this much further (the game screen's do not move).
+constexpr int kMenuWideShiftX = 128, kMenuWideShiftY = -24;
 
 // Every screen written with a background of its own, in writing order. "menu_game" is not
 // here: it covers nothing, so that the board shows.

@@ -1,14 +1,22 @@
-// The menu set of the demo tree on the test display: each screen, made current in a GUI
-// manager with the written settings and drawn, shows its own background colour at the
-// point its table gives, so that a drawn frame tells the screens apart.
+// The menu set of the demo tree on the test display, at 1024x768 and (built with
+// OZ_MENU_WIDE) at 1280x720: each screen, made current in a GUI manager with the written
+// settings and drawn, shows its own background colour at the point its table gives, and
+// every visible control that draws a face draws something else than the background at its
+// centre, moved to the middle of the wider screen; and real clicks at the centres the table
+// gives follow the screens' links.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "engine/render/render.h"
+#include "engine/window/input.h"
+#include "engine/window/window.h"
 #include "engine/window/screen.h"
 #include "gui/gui_manager.h"
 #include "tests/support/display_support.h"
@@ -18,7 +26,15 @@
 
 namespace {
 
+#ifdef OZ_MENU_WIDE
+#define MENU_SUITE MenuTreeWideDisplay
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kShiftX = tools::kMenuWideShiftX, kShiftY = tools::kMenuWideShiftY;
+#else
+#define MENU_SUITE MenuTreeDisplay
 constexpr int kWidth = tools::kMenuWidth, kHeight = tools::kMenuHeight;
+constexpr int kShiftX = 0, kShiftY = 0;
+#endif
 
 class StartedFacade : public oztest::DeviceObjects {
  public:
@@ -58,10 +74,28 @@ std::string Describe(const oztest::Pixel& p) {
   return out.str();
 }
 
-TEST(MenuTreeDisplay, EachScreenShowsItsBackgroundColourAtItsPoint) {
+oztest::Pixel At(int x, int y) { return oztest::ReadBackPixel(x, kHeight - 1 - y); }
+
+// Where only the background shows: the table's point, or on a wide screen a point beside
+// the middle the controls move to (popups move with their panel).
+void ProbePoint(const tools::MenuScreenColour& c, int& x, int& y) {
+  x = c.x;
+  y = c.y;
+  if (kWidth == tools::kMenuWidth) return;
+  if (c.x < tools::kMenuWidth / 2) {
+    x += kShiftX;
+    y += kShiftY;
+  } else {
+    x = kWidth - 10;
+    y = kHeight - 10;
+  }
+}
+
+TEST(MENU_SUITE, EachScreenShowsItsColourAndItsControlsWhereTheTableSays) {
   oztest::TempDir dir;
   ASSERT_TRUE(tools::WriteMenuTree(dir.path().string()));
   oztest::ScopedWorkingDir cwd(dir.path());
+  const std::vector<tools::MenuControlCentre> centres = tools::MenuControlCentres();
   Oz3::Render& render = Oz3::GetRender();
   for (const tools::MenuScreenColour& c : tools::MenuScreenColours()) {
     SCOPED_TRACE(c.screen);
@@ -71,6 +105,8 @@ TEST(MenuTreeDisplay, EachScreenShowsItsBackgroundColourAtItsPoint) {
     gui->LoadGlobalSettings("Data/data_menu/options");
     gui->LoadScreens("Data/data_menu/" + c.screen, true);
     ASSERT_EQ(gui->GetCurrentScreenPath(), "Data/data_menu/" + c.screen);
+    int px = 0, py = 0;
+    ProbePoint(c, px, py);
     oztest::Pixel seen{};
     // Pictures arrive over a few frames.
     const bool shown = oztest::PumpUntil([&] {
@@ -81,12 +117,95 @@ TEST(MenuTreeDisplay, EachScreenShowsItsBackgroundColourAtItsPoint) {
       gui->Draw();
       render.FinishFrame(false, false, 1, false);
       oztest::Finish();
-      seen = oztest::ReadBackPixel(c.x, kHeight - 1 - c.y);
+      seen = At(px, py);
       return Near(seen, c.rgb);
     }, 5000);
-    EXPECT_TRUE(shown) << "at (" << c.x << ", " << c.y << ") " << Describe(seen)
-                       << ", expected " << std::hex << c.rgb;
+    EXPECT_TRUE(shown) << "at (" << px << ", " << py << ") " << Describe(seen) << ", expected "
+                       << std::hex << c.rgb;
+    for (const tools::MenuControlCentre& control : centres) {
+      // A label's centre may fall between its letters.
+      if (control.screen != c.screen || control.hidden || control.kind == "label") continue;
+      const int x = control.x + kShiftX, y = control.y + kShiftY;
+      const oztest::Pixel p = At(x, y);
+      EXPECT_FALSE(Near(p, c.rgb)) << control.control << " shows no face at (" << x << ", " << y
+                                   << ")";
+    }
     gui.reset();
+  }
+}
+
+void DrawFrame(GuiManager& gui) {
+  Oz3::Render& render = Oz3::GetRender();
+  render.BeginScreenFrame();
+  render.FinishFrame(false, true, 1, false);
+  render.BeginScreenFrame();
+  gui.Draw();
+  render.FinishFrame(false, false, 1, false);
+  oztest::Finish();
+}
+
+TEST(MENU_SUITE, ClicksAtTheTableCentresFollowTheLinks) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteMenuTree(dir.path().string()));
+  oztest::ScopedWorkingDir cwd(dir.path());
+  GuiManager gui;
+  gui.fadesEnabled = false;
+  gui.LoadGlobalSettings("Data/data_menu/options");
+  gui.LoadScreens("Data/data_menu/menu_mainMenu", true);
+  DrawFrame(gui);
+  const std::string window =
+      oztest::Run("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " | head -1");
+  if (window.empty()) GTEST_SKIP() << "the window system names no window of this process";
+  const std::vector<tools::MenuControlCentre> centres = tools::MenuControlCentres();
+  // One GUI step from the engine's input, as the main loop makes it, and a frame.
+  const auto step = [&] {
+    Oz3::PumpWindowMessages(false);
+    Oz3::UpdateInput();
+    gui.Update(float(Oz3::GetPointerX(0)), float(Oz3::GetPointerY(0)), Oz3::GetPointerButtons(0));
+    DrawFrame(gui);
+  };
+  const struct {
+    const char* screen;
+    const char* button;
+    const char* next;
+  } walk[] = {
+      {"menu_mainMenu", "Help", "menu_help"},        {"menu_help", "Credits", "menu_credits"},
+      {"menu_credits", "Back", "menu_help"},         {"menu_help", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "Options", "menu_options"},  {"menu_options", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "HighScores", "menu_hs"},    {"menu_hs", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "Profiles", "menu_changeProfile"},
+      {"menu_changeProfile", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "ChooseGame", "menu_chooseGame"},
+      {"menu_chooseGame", "Back", "menu_mainMenu"},
+      {"menu_mainMenu", "LevelMode", "menu_levelMode"},
+      {"menu_levelMode", "Play", "menu_game"},
+  };
+  for (const auto& w : walk) {
+    SCOPED_TRACE(std::string(w.screen) + "/" + w.button);
+    ASSERT_EQ(gui.GetCurrentScreenPath(), std::string("Data/data_menu/") + w.screen);
+    const tools::MenuControlCentre* at = nullptr;
+    for (const tools::MenuControlCentre& c : centres)
+      if (c.screen == w.screen && c.control == w.button) at = &c;
+    ASSERT_NE(at, nullptr);
+    const int x = at->x + kShiftX, y = at->y + kShiftY;
+    oztest::Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                std::to_string(y));
+    ASSERT_TRUE(oztest::PumpUntil([&] {
+      step();
+      // The window's pointer reaches the virtual screen within a pixel.
+      return std::abs(gui.mouseX - float(x)) <= 1 && std::abs(gui.mouseY - float(y)) <= 1;
+    })) << "the pointer stays at " << gui.mouseX << ", " << gui.mouseY << ", not " << x << ", " << y;
+    oztest::Run("xdotool mousedown --window " + window + " 1");
+    ASSERT_TRUE(oztest::PumpUntil([&] {
+      step();
+      return gui.buttonState != 0;
+    }));
+    oztest::Run("xdotool mouseup --window " + window + " 1");
+    EXPECT_TRUE(oztest::PumpUntil([&] {
+      step();
+      return gui.GetCurrentScreenPath() == std::string("Data/data_menu/") + w.next &&
+             gui.GetCurrentScreenState() == 2;
+    }, 5000)) << "still on " << gui.GetCurrentScreenPath();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
 #include "gui/layers_file.h"
+#include "gui/markup_tag.h"
 #include "gui/text_style.h"
 #include "tests/support/temp_dir.h"
 #include "tools/menu_tree_writer.h"
@@ -62,6 +63,16 @@ class MenuTree : public testing::Test {
   void TearDown() override {
     gui.reset();
     cwd.reset();
+  }
+  // A manager of its own in which the screen is current and shown (no fades).
+  void MakeCurrent(const std::string& screen) {
+    gui = std::make_unique<GuiManager>();
+    gui->fadesEnabled = false;
+    gui->LoadGlobalSettings(std::string(kMenu) + "options");
+    gui->LoadScreens(kMenu + screen, true);
+    gui->Update(0, 0, 0);
+    gui->Update(0, 0, 0);
+    ASSERT_EQ(gui->GetCurrentScreenState(), 2);
   }
 
   static oztest::TempDir* dir;
@@ -111,9 +122,17 @@ TEST_F(MenuTree, EveryLinkLeadsToAWrittenScreen) {
 TEST_F(MenuTree, EveryScreenHasTheControlsOfItsCentreTable) {
   for (const tools::MenuControlCentre& c : tools::MenuControlCentres()) {
     const std::string path = c.screen + "/" + c.control;
-    EXPECT_NE(gui->FindControl(path), nullptr) << path;
+    const Super_Control* control = gui->FindControl(path);
+    ASSERT_NE(control, nullptr) << path;
+    EXPECT_EQ(control->typeName, c.kind) << path;
+    EXPECT_EQ(control->hidden != 0, c.hidden) << path;
     EXPECT_TRUE(c.x >= 0 && c.x < tools::kMenuWidth && c.y >= 0 && c.y < tools::kMenuHeight)
         << path << " at " << c.x << ", " << c.y;
+    // At 1280x720 the menu's controls move to the middle, and stay on the screen.
+    if (c.screen == "menu_game") continue;
+    const int wideX = c.x + tools::kMenuWideShiftX, wideY = c.y + tools::kMenuWideShiftY;
+    EXPECT_TRUE(wideX >= 0 && wideX < 1280 && wideY >= 0 && wideY < 720)
+        << path << " at " << wideX << ", " << wideY << " on a 1280x720 screen";
   }
 }
 
@@ -220,9 +239,28 @@ TEST_F(MenuTree, TheResolutionListScrollsToTheItemOfEachResolution) {
     int column;
     const char* item;
   } cases[] = {{0, "res2"}, {1, "res1"}};
+  ASSERT_NO_FATAL_FAILURE(MakeCurrent("menu_options"));
   for (const auto& c : cases) {
     gui->ScrollListTo("menu_options/res_list", "res", c.column, 0, false);
     EXPECT_EQ(gui->GetListSelection("menu_options/res_list", "res"), c.item) << c.column;
+    // The list settles on its middle cell, which is the same one.
+    for (int step = 0; step < 10; ++step) gui->Update(0, 0, 0);
+    EXPECT_EQ(gui->GetListSelection("menu_options/res_list", "res"), c.item) << c.column;
+  }
+}
+
+TEST_F(MenuTree, EachHelpTabShowsItsOwnPage) {
+  ASSERT_NO_FATAL_FAILURE(MakeCurrent("menu_help"));
+  const char* const pages[] = {"objectives", "controls", "bonuses"};
+  for (const char* tab : pages) {
+    gui->SetControlPressed(std::string("menu_help/help_tabs/") + tab, true);
+    gui->Update(0, 0, 0);
+    for (const char* page : pages) {
+      const std::string path = std::string("menu_help/help_tabs/") + page + "/text";
+      const Super_Control* text = gui->FindControl(path);
+      ASSERT_NE(text, nullptr) << path;
+      EXPECT_EQ(text->hidden == 0, page == tab) << path << " with the tab " << tab;
+    }
   }
 }
 
@@ -253,9 +291,19 @@ TEST_F(MenuTree, TheMapChoiceAndLevelModeLayersGiveTheShellItsPictures) {
 
   LayersFile level;
   level.Load(std::string(kMenu) + "menu_levelMode");
-  const LayerRecord preview = level.Find("<canvas name=map_view align=center,middle>/<normal>");
-  EXPECT_EQ(preview.width, 400);
-  EXPECT_EQ(preview.height, 300);
+  // The first "<normal>" layer of the group named map_view gives the preview's size.
+  const LayerRecord* preview = nullptr;
+  for (const LayerRecord& r : level.layers) {
+    MarkupTag tag;
+    tag.Parse(r.groupPath.c_str());
+    if (tag.Has("name", "map_view") && r.name == "<normal>") {
+      preview = &r;
+      break;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->width, 400);
+  EXPECT_EQ(preview->height, 300);
 }
 
 TEST_F(MenuTree, EveryPopupLoadsAsThePopupTheShellOpens) {
