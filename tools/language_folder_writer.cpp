@@ -194,4 +194,17 @@ bool WriteGameLanguage(const std::string& root, const std::string& code) {
   return WriteCredits(folder, CreditsLines(code)) && ok;
 }
 
+bool WriteLanguageFuzzSeeds(const std::string& dir) {
+  const std::string folder = dir + "/language_texts/";
+  bool ok = WriteTextTable(folder + "lang_de.txt", {{"", U"de"}}, TextEncoding::kUtf8);
+  ok = WriteTextTable(folder + "lang_crlf.txt", {{"", U"fr"}, {"", U"it"}}, TextEncoding::kUtf8, true) && ok;
+  ok = WriteTextTable(folder + "menu_en.txt", GameLanguageTexts("en").menu, TextEncoding::kUtf8Bom) && ok;
+  ok = WriteTextTable(folder + "menu_de.txt", GameLanguageTexts("de").menu, TextEncoding::kUtf16LE, true) && ok;
+  ok = WriteTextTable(folder + "credits_fr.txt", CreditsLines("fr"), TextEncoding::kUtf16BE) && ok;
+  std::vector<TextLine> stray = {{"", U"before any section"}, {"", U">>menu_credits/text"}, {"", U">>"},
+                                 {"", U"  a  "}, {"", U"// x"}, {"menu_credits/title", U"two words"}};
+  ok = WriteTextTable(folder + "credits_stray.txt", stray, TextEncoding::kUtf8) && ok;
+  return ok;
+}
+
 }  // namespace tools

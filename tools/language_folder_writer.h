@@ -33,4 +33,8 @@ bool WriteCredits(const std::string& folder, const std::vector<TextLine>& lines,
 // The three files of the language into root + "/Data/localization/<code>".
 bool WriteGameLanguage(const std::string& root, const std::string& code);
 
+// Seeds of the language-texts fuzz target in dir + "/language_texts": language files, the
+// control texts and credits of two languages in two encodings.
+bool WriteLanguageFuzzSeeds(const std::string& dir);
+
 }  // namespace tools
