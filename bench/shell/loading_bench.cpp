@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/render/render.h"
 #include "engine/window/screen.h"
@@ -73,7 +74,10 @@ void BM_BareFrameOfTheSameScreen(benchmark::State& state) {
   gui.SetControlValue(kBar, 0.5f);
   const auto frame = [&] {
     gui.Update(0.0f, 0.0f, 0);
-    if (!Oz3::gRender) return;
+    if (!Oz3::gRender) {
+      gui.Draw();
+      return;
+    }
     Oz3::gRender->BeginScreenFrame();
     gui.Draw();
     Oz3::gRender->FinishFrame(true, true, 1, false);
