@@ -149,6 +149,12 @@ bool SceneFile::Parse(const uint8_t* from) {
       at += dataLength;
       if (at - copied >= kCopyChunk) copyUpTo(at);
     }
+  }
+  // Trailing bytes are not parsed but are part of the copy.
+  copyUpTo(size);
+  // The keys are compared where the fields point, so only once the copy is complete.
+  for (Node& node : nodes_) {
+    const uint32_t fieldCount = node.fieldCount;
     if (fieldCount <= kLinearSearchFields) continue;
     // The index keeps the first of several equal keys.
     node.firstIndex = static_cast<uint32_t>(index_.size());
@@ -162,8 +168,6 @@ bool SceneFile::Parse(const uint8_t* from) {
                  index_.end());
     node.indexCount = static_cast<uint32_t>(index_.size()) - node.firstIndex;
   }
-  // Trailing bytes are not parsed but are part of the copy.
-  copyUpTo(size);
   return true;
 }
 

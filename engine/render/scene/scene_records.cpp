@@ -142,9 +142,24 @@ bool SceneModel::Read(const SceneFile& file) {
 
 namespace {
 
-// X := X F for a file matrix X (in the engine's form), and Y := G Y.
+// X := X F for a file matrix X (in the engine's form), and Y := G Y. The first is
+// Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f)) with the two transposes folded
+// into the indexing: the same products and sums in the same order, so the same bits,
+// without the copies between them. Every frame of a mesh goes through it.
 Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
-  return Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f));
+  Matrix44 out;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = x.m[i] * f.at(0, j);
+      sum += x.m[4 + i] * f.at(1, j);
+      sum += x.m[8 + i] * f.at(2, j);
+      if (j == 3) sum += x.m[12 + i];
+      out.m[4 * j + i] = sum;
+    }
+  }
+  out.m[3] = out.m[7] = out.m[11] = 0;
+  out.m[15] = 1;
+  return out;
 }
 Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
   return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));
