@@ -185,10 +185,20 @@ const SceneFile::Field* SceneFile::FindField(int node, std::string_view key) con
   if (node < 0 || node >= NodeCount()) return nullptr;
   const Node& n = nodes_[node];
   if (n.fieldCount <= kLinearSearchFields) {
-    // File order, so the first of several equal keys is the one found.
+    // File order, so the first of several equal keys is the one found. Keys of one record
+    // mostly differ in length or in their first byte, which are compared inline.
     const Field* field = fields_.data() + n.firstField;
-    for (const Field* end = field + n.fieldCount; field != end; ++field)
-      if (field->key.size() == key.size() && std::memcmp(field->key.data(), key.data(), key.size()) == 0)
+    const Field* const end = field + n.fieldCount;
+    const size_t size = key.size();
+    if (size == 0) {
+      for (; field != end; ++field)
+        if (field->key.empty()) return field;
+      return nullptr;
+    }
+    const char first = key[0];
+    for (; field != end; ++field)
+      if (field->key.size() == size && field->key[0] == first &&
+          std::memcmp(field->key.data() + 1, key.data() + 1, size - 1) == 0)
         return field;
     return nullptr;
   }
