@@ -128,9 +128,15 @@ bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
   const uint64_t entries = Le16(bytes + 5);
   if (kind == 1 && (bytes[1] != 1 || Le16(bytes + 3) + entries > 256)) return false;
   const uint64_t palette = bytes[1] || kind == 1 ? entries * ((bytes[7] + 7u) / 8) : 0;
-  if (18 + uint64_t{bytes[0]} + palette > size) return false;
-  if (type != 1 && type != 2 && type != 3) return true;  // run-length or not an image
-  return 18 + uint64_t{bytes[0]} + palette + width * height * ((bytes[16] + 7u) / 8) <= size;
+  const uint64_t start = 18 + uint64_t{bytes[0]} + palette;
+  if (start > size) return false;
+  const uint64_t pixels = width * height, pixelBytes = (bits + 7u) / 8;
+  // A run-length packet covers 128 pixels at most: a file with fewer packets cannot hold
+  // the picture, and the library would fill a large one from nothing.
+  if (type == 9 || type == 10 || type == 11)
+    return start + (pixels + 127) / 128 * (1 + pixelBytes) <= size;
+  if (type != 1 && type != 2 && type != 3) return true;  // not an image
+  return start + pixels * pixelBytes <= size;
 }
 
 // A JPEG's reader, like the PNG one, spins once it reads past the end of the bytes: the

@@ -255,6 +255,49 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
   }
 }
 
+// A run-length TGA of 769 x 5632 pixels in 18 bytes kept the image library filling and
+// converting a 17 MB picture from nothing: a run-length picture needs one packet per 128
+// pixels at least, and one with those packets decodes.
+TEST(LibraryImage, RunLengthTgaNeedsAPacketForEvery128Pixels) {
+  // Top-left origin, then packets of 128 pixels of one value: grey 0x40 or colour 10 20 30.
+  const auto rle = [](uint8_t type, int width, int height, uint8_t bits, size_t packets) {
+    std::vector<uint8_t> bytes = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                                  uint8_t(height >> 8), bits, 0x20};
+    for (size_t i = 0; i < packets; ++i) {
+      bytes.push_back(0xFF);
+      if (bits == 8) bytes.push_back(0x40);
+      else bytes.insert(bytes.end(), {30, 20, 10});
+    }
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool decodes;
+    uint32_t rgba;
+  } cases[] = {
+      {"grey 256 x 256 in 512 packets", rle(11, 256, 256, 8, 512), true, 0x404040FF},
+      {"grey 256 x 256 in 511 packets", rle(11, 256, 256, 8, 511), false, 0},
+      {"colour 16 x 16 in 2 packets", rle(10, 16, 16, 24, 2), true, 0x0A141EFF},
+      {"colour 16 x 16 in 1 packet", rle(10, 16, 16, 24, 1), false, 0},
+      {"grey 769 x 5632 in 18 bytes",
+       {0x00, 0x00, 0x0B, 0x30, 0x6B, 0xFE, 0xFF, 0x20, 0xA1, 0xE4, 0x00, 0x00, 0x01, 0x03, 0x00,
+        0x16, 0x08, 0x89},
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Oz3::LibraryImage image;
+    ASSERT_EQ(image.Decode(c.bytes.data(), c.bytes.size()), c.decodes);
+    if (!c.decodes) continue;
+    const std::vector<uint8_t> pixels = PixelsOf(image);
+    const int w = image.Width(), h = image.Height();
+    EXPECT_EQ(At(pixels, w, 0, 0), c.rgba);
+    EXPECT_EQ(At(pixels, w, w - 1, h - 1), c.rgba);
+  }
+}
+
 TEST(LibraryImage, PaddingKeepsThePictureAtTheUpperLeftOnTransparentBlack) {
   oztest::TempDir dir;
   const tools::Picture picture = oztest::GradientPicture(300, 200);
