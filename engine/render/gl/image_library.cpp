@@ -139,10 +139,37 @@ bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
   return start + pixels * pixelBytes <= size;
 }
 
+// The 8 x 8 blocks of a Huffman-coded frame, each of which takes a bit at least of coded
+// data; 0 when the frame is arithmetic-coded or its header is not one the bound applies to.
+uint64_t HuffmanFrameBlocks(const uint8_t* segment, size_t length) {
+  const uint8_t marker = segment[1];
+  if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2 && marker != 0xC3) return 0;
+  if (length < 8) return 0;
+  const uint64_t height = Be16(segment + 5), width = Be16(segment + 7);
+  const size_t count = segment[9];
+  if (count == 0 || length < 8 + 3 * count) return 0;
+  uint32_t hMax = 1, vMax = 1;
+  for (size_t c = 0; c < count; ++c) {
+    const uint32_t h = segment[11 + 3 * c] >> 4, v = segment[11 + 3 * c] & 15;
+    if (h < 1 || h > 4 || v < 1 || v > 4) return 0;
+    hMax = h > hMax ? h : hMax, vMax = v > vMax ? v : vMax;
+  }
+  uint64_t blocks = 0;
+  for (size_t c = 0; c < count; ++c) {
+    const uint32_t h = segment[11 + 3 * c] >> 4, v = segment[11 + 3 * c] & 15;
+    const uint64_t w = (width * h + hMax - 1) / hMax, t = (height * v + vMax - 1) / vMax;
+    blocks += (w + 7) / 8 * ((t + 7) / 8);
+  }
+  return blocks;
+}
+
 // A JPEG's reader, like the PNG one, spins once it reads past the end of the bytes: the
-// segments must fit and run on to the end marker, and the frame is bounded.
+// segments must fit and run on to the end marker, and the frame is bounded. A Huffman-coded
+// frame needs a bit of coded data per block at least: the reader fills a picture cut
+// short with grey, up to the bound, from a few hundred bytes.
 bool JpegFits(const uint8_t* bytes, size_t size) {
   size_t at = 2;
+  uint64_t blocks = 0, coded = 0;
   for (;;) {
     if (at + 2 > size || bytes[at] != 0xFF) return false;
     const uint8_t marker = bytes[at + 1];
@@ -150,7 +177,7 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
       ++at;
       continue;
     }
-    if (marker == 0xD9) return true;
+    if (marker == 0xD9) return coded * 8 >= blocks;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
       at += 2;
       continue;
@@ -162,9 +189,11 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
                        marker != 0xCC;
     if (frame && (length < 7 || !SizeWithin(Be16(bytes + at + 7), Be16(bytes + at + 5))))
       return false;
+    if (frame) blocks = HuffmanFrameBlocks(bytes + at, length);
     at += 2 + length;
     if (marker != 0xDA) continue;
     // The coded data of a scan runs to the next marker other than a stuffed zero or a restart.
+    const size_t scan = at;
     while (at + 1 < size) {
       if (bytes[at] == 0xFF) {
         const uint8_t next = bytes[at + 1];
@@ -176,6 +205,7 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
       }
       ++at;
     }
+    coded += at - scan;
   }
 }
 

@@ -199,7 +199,8 @@ TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
 // The image library allocates for the size a header claims before reading the pixels, and
 // writes on through an allocation that failed, and its JPEG reader never returns from a
 // file that ends early; headers beyond the bound, uncompressed pictures larger than their
-// file and JPEG files that stop before their end marker are refused before it sees them.
+// file, JPEG files that stop before their end marker and JPEG frames with less coded data
+// than a bit per block are refused before it sees them.
 TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
   oztest::TempDir dir;
   const tools::Picture picture = oztest::GradientPicture(5, 3);
@@ -240,6 +241,8 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"png 100000 x 100000", be32(be32(png, 16, 100000), 20, 100000)},
       {"jpeg 60000 x 60000", le(le(jpeg, frame + 5, 0x60EA, 2), frame + 7, 0x60EA, 2)},
       {"jpeg without its end marker", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 2)},
+      {"jpeg 4096 x 4096 with the coded data of 5 x 3",
+       le(le(jpeg, frame + 5, 0x0010, 2), frame + 7, 0x0010, 2)},
       {"jpeg cut inside its coded data", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 9)},
       {"jpeg whose first segment runs past the end",
        {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x42, 0x10, 'J', 'F', 'I', 'F', 'M', 'f', 0, 0, 0, 0, 0, 0, 0}},
@@ -253,6 +256,11 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
     EXPECT_EQ(image.Width(), 5);
     EXPECT_EQ(image.Height(), 3);
   }
+  // A flat picture codes into little data, yet a bit per block at least.
+  const std::vector<uint8_t> flat =
+      oztest::PictureFile(dir, "flat.jpg", tools::Picture(1024, 512, oztest::kBlue));
+  ASSERT_TRUE(image.Decode(flat.data(), flat.size())) << flat.size() << " bytes";
+  EXPECT_EQ(image.Width(), 1024);
 }
 
 // A run-length TGA of 769 x 5632 pixels in 18 bytes kept the image library filling and
