@@ -98,9 +98,12 @@ bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
   // The library reads as many palette entries as the header counts, however many: at most
   // what the depth can index, and they must fit before the pixels.
   if (infoSize != 12) {
-    const uint64_t colours = Le32(bytes + 46);
+    uint64_t colours = Le32(bytes + 46);
     if (bits <= 8 && colours > (uint64_t{1} << bits)) return false;
     if (bits > 8 && colours > 256) return false;
+    // No count is a full palette for the depth: a picture without room for it before its
+    // pixels left the library converting through a palette it never had.
+    if (colours == 0 && bits <= 8) colours = uint64_t{1} << bits;
     const uint64_t masks = compression == 3 && infoSize == 40 ? 12 : 0;
     if (offset < 14 + uint64_t{infoSize} + masks + colours * 4) return false;
   }

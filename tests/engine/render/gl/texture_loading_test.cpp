@@ -234,6 +234,8 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"bmp cut inside its pixels", std::vector<uint8_t>(bmp.begin(), bmp.end() - 20)},
       {"bmp pixels past the end", le(bmp, 10, 0x17030040, 4)},
       {"bmp 24-bit pixels in 4-bit runs", le(bmp, 30, 2, 4)},
+      {"bmp 4-bit runs with no palette count and no room for one",
+       le(le(le(le(bmp, 28, 4, 2), 30, 2, 4), 46, 0, 4), 10, 54, 4)},
       {"bmp cut inside its header", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 32)},
       {"tga cut inside its header", std::vector<uint8_t>(tga.begin(), tga.begin() + 17)},
       {"tga 8193 wide", le(tga, 12, 8193, 2)},
@@ -256,6 +258,18 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
     EXPECT_EQ(image.Width(), 5);
     EXPECT_EQ(image.Height(), 3);
   }
+  // No palette count is a full palette, decoded when it stands before the pixels.
+  std::vector<uint8_t> mapped(14 + 40 + 256 * 4 + 4, 0);
+  mapped[0] = 'B', mapped[1] = 'M';
+  mapped = le(le(le(le(le(mapped, 2, uint32_t(mapped.size()), 4), 10, 14 + 40 + 1024, 4), 14, 40, 4),
+                 18, 2, 4), 22, 1, 4);
+  mapped = le(le(mapped, 26, 1, 2), 28, 8, 2);
+  mapped = le(le(mapped, 54 + 4 * 1, 0x0000FF, 4), 54 + 4 * 2, 0xFF0000, 4);  // B G R 0: blue, red
+  mapped[14 + 40 + 1024] = 1, mapped[14 + 40 + 1024 + 1] = 2;
+  ASSERT_TRUE(image.Decode(mapped.data(), mapped.size()));
+  const std::vector<uint8_t> twoPixels = PixelsOf(image);
+  EXPECT_EQ(At(twoPixels, 2, 0, 0), 0x0000FFFFu);
+  EXPECT_EQ(At(twoPixels, 2, 1, 0), 0xFF0000FFu);
   // A flat picture codes into little data, yet a bit per block at least.
   const std::vector<uint8_t> flat =
       oztest::PictureFile(dir, "flat.jpg", tools::Picture(1024, 512, oztest::kBlue));
