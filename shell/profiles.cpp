@@ -53,11 +53,14 @@ void SuperProject_PC::updateProfiles() {
     Oz3::SetCursorVisible(true);
   }
 
-  // The highest pressed button wins.
+  // The highest pressed button wins. The buttons are set once for it: switching them for
+  // a lower pressed slot first would re-enable them in every step, and enabling a button
+  // drops a press in progress, so NewProfile or OK could never be clicked.
   int selected = -1;
-  for (int n = 1; n <= kSlots; ++n) {
-    if (!gui->IsControlPressed(PlayerButton(n))) continue;
-    if (store.isProfileUsed(n)) {
+  for (int n = 1; n <= kSlots; ++n)
+    if (gui->IsControlPressed(PlayerButton(n))) selected = n;
+  if (selected > 0) {
+    if (store.isProfileUsed(selected)) {
       gui->EnableControl(kOk);
       gui->EnableControl(kDelete);
       gui->DisableControl(kNewProfile);
@@ -66,7 +69,6 @@ void SuperProject_PC::updateProfiles() {
       gui->DisableControl(kDelete);
       gui->EnableControl(kNewProfile);
     }
-    selected = n;
   }
   const bool selectedUsed = selected > 0 && store.isProfileUsed(selected);
   const bool selectedFree = selected > 0 && !selectedUsed;
