@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,11 +37,22 @@ class ProfilesTest : public shelltest::ShellLoopTest {
     // Room for a click at the centre of the widest button (the device loads every picture
     // at this size).
     device.loadedSize = 256;
-    EXPECT_TRUE(tools::WriteMenuTree(dir.path()));
+    std::filesystem::create_directory_symlink(tree_->path() / "Data", "Data");
     for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
       centres_[c.screen + "/" + c.control] = {c.x, c.y};
   }
   ~ProfilesTest() override { std::filesystem::remove(ConfigManager::kFileName); }
+
+  // The demo tree is written once; each test's folder links to it, so the save image and
+  // "config.bin" are the test's own.
+  static void SetUpTestSuite() {
+    tree_ = new oztest::TempDir;
+    ASSERT_TRUE(tools::WriteMenuTree(tree_->path().string()));
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
 
   void AddDefaultLabels() {
     for (int n = 1; n <= 5; ++n)
@@ -121,8 +133,7 @@ class ProfilesTest : public shelltest::ShellLoopTest {
     host.x = found->second.first;
     host.y = found->second.second;
     for (int buttons : {0, 1, 1, 0, 0}) Step(buttons);
-    // Long enough for a switch with fades to begin.
-    for (int i = 0; i < 20; ++i) Step();
+    // A switch with fades starts its fade-out at once; Settle waits for the next screen.
     Settle();
   }
 
@@ -158,6 +169,7 @@ class ProfilesTest : public shelltest::ShellLoopTest {
 
  private:
   std::map<std::string, std::pair<int, int>> centres_;
+  static inline oztest::TempDir* tree_ = nullptr;
 };
 
 TEST_F(ProfilesTest, AFreshSaveCreatesByNameAndASecondClickOnTheSlotGoesOn) {
