@@ -118,7 +118,8 @@ void SuperProject_PC::updateProfiles() {
   // A click on the button of the slot already chosen confirms it, as OK does. Only a used
   // slot is ever taken: a free one would name no profile in "config.bin".
   const bool okEnabled = !gui->IsControlDisabled(kOk);
-  const bool confirmed = selected > 0 && okEnabled && gui->WasControlToggled(PlayerButton(selected));
+  const bool confirmed =
+      selected > 0 && okEnabled && gui->WasControlToggled(PlayerButton(selected));
   const bool okClicked = okEnabled && gui->IsControlClicked(kOk);
   if (!(confirmed || okClicked) || selected < 1 || !store.isProfileUsed(selected)) return;
   profileSlot = selected;

@@ -175,7 +175,8 @@ class ProfilesTest : public shelltest::ShellLoopTest {
 TEST_F(ProfilesTest, AFreshSaveCreatesByNameAndASecondClickOnTheSlotGoesOn) {
   Start();
   ASSERT_EQ(app->gui->GetCurrentScreenPath(), kProfiles);
-  for (const char* control : {"OK", "Delete", "NewProfile"}) EXPECT_TRUE(Disabled(control)) << control;
+  for (const char* control : {"OK", "Delete", "NewProfile"})
+    EXPECT_TRUE(Disabled(control)) << control;
   EXPECT_FALSE(app->gui->FindControl("menu_changeProfile/Back")->hidden);
 
   // The first click on a free slot only selects it.
@@ -325,7 +326,8 @@ TEST_F(ProfilesTest, OkGoesToTheTargetScreen) {
     Click("menu_changeProfile/OK");
     EXPECT_EQ(app->profileSlot, 4);
     EXPECT_EQ(StoredSlot(), 4u);
-    EXPECT_EQ(app->gui->GetCurrentScreenPath(), kMenuDir + (c.screen ? c.screen : "menu_changeProfile"));
+    EXPECT_EQ(app->gui->GetCurrentScreenPath(),
+              kMenuDir + (c.screen ? c.screen : "menu_changeProfile"));
   }
 }
 
