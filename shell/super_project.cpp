@@ -25,7 +25,11 @@ void resetGameSetup() {
 const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandlers() {
   // The screens' handlers join this list as they are built. Paths without a row (the mode
   // and world choices, the save messages, any other) have no handler.
-  static const std::vector<ScreenHandler> rows = {};
+  static const std::vector<ScreenHandler> rows = {
+      // --- Profile screen ---
+      {kProfileScreen, &SuperProject_PC::updateProfiles},
+      // --- end of the profile screen ---
+  };
   return rows;
 }
 

@@ -85,6 +85,13 @@ class SuperProject_PC : public IDrawable {
   // The nine popups of the screens, built by the menu start-up once the language is chosen.
   void createPopups();
 
+  // --- Profile screen ---
+  static constexpr const char* kProfileScreen = "Data/data_menu/menu_changeProfile";
+  // The screens a chosen profile leads to, by profileTarget.
+  static const char* profileTargetScreen(int target);
+  void updateProfiles();
+  // --- end of the profile screen ---
+
   // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
   // the folder's layer list; false (sizes untouched) when there is none or it is out of
   // bounds.
