@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
 
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
@@ -17,17 +17,12 @@ namespace {
 constexpr float kIdentity44[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr float kWhite[4] = {1, 1, 1, 1};
 
-// Items of one material, and within it of one model, lie together.
-bool ItemLess(const RenderItem& a, const RenderItem& b) {
-  std::less<const void*> before;
-  if (a.material != b.material) return before(a.material, b.material);
-  return before(a.model, b.model);
-}
-
-// Back to front; equal distances in submission order. Distances are never NaN here.
-bool BackToFront(const RenderItem& a, const RenderItem& b) {
-  if (a.distance != b.distance) return a.distance > b.distance;
-  return a.sequence < b.sequence;
+// Back to front; equal distances in submission order. A squared distance is never
+// negative, so its bits order like the number; NaN was made 0 before.
+uint64_t BackToFrontOrder(float distance, int sequence) {
+  uint32_t bits;
+  std::memcpy(&bits, &distance, sizeof bits);
+  return static_cast<uint64_t>(~bits) << 32 | static_cast<uint32_t>(sequence);
 }
 
 }  // namespace
@@ -60,6 +55,8 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   ReleaseModels();
   opaque_.clear();
   translucent_.clear();
+  opaqueOrder_.clear();
+  translucentOrder_.clear();
   lines_.clear();
   ReleaseParticles();
   // The model layer's samples since the last frame reach the statistics the device shows.
@@ -79,22 +76,38 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
 }
 
 void CRender::SortItems() {
-  for (RenderItem& item : translucent_) {
+  translucentOrder_.resize(translucent_.size());
+  for (size_t i = 0; i < translucent_.size(); ++i) {
+    RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
     float p[3];
     TransformPoint34(item.world, mesh.vertexCentre, p);
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
+    translucentOrder_[i] = {BackToFrontOrder(item.distance, item.sequence),
+                            static_cast<uint32_t>(i)};
   }
-  std::sort(opaque_.begin(), opaque_.end(), ItemLess);
-  std::sort(translucent_.begin(), translucent_.end(), BackToFront);
+  opaqueOrder_.resize(opaque_.size());
+  for (size_t i = 0; i < opaque_.size(); ++i)
+    opaqueOrder_[i] = {reinterpret_cast<uintptr_t>(opaque_[i].material),
+                       reinterpret_cast<uintptr_t>(opaque_[i].model), static_cast<uint32_t>(i)};
+  // Items of one material, and within it of one model, lie together; the rest in
+  // submission order.
+  std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [](const OpaqueKey& a, const OpaqueKey& b) {
+    if (a.material != b.material) return a.material < b.material;
+    if (a.model != b.model) return a.model < b.model;
+    return a.index < b.index;
+  });
+  std::sort(translucentOrder_.begin(), translucentOrder_.end(),
+            [](const TranslucentKey& a, const TranslucentKey& b) { return a.order < b.order; });
 }
 
 void CRender::DrawScene() {
   grabsThisFrame_ = 0;
-  for (const RenderItem& item : opaque_) DrawItem(item.technique, item);
-  for (const RenderItem& item : translucent_) DrawItem(item.technique, item);
+  for (const OpaqueKey& key : opaqueOrder_) DrawItem(opaque_[key.index].technique, opaque_[key.index]);
+  for (const TranslucentKey& key : translucentOrder_)
+    DrawItem(translucent_[key.index].technique, translucent_[key.index]);
   if (!lines_.empty())
     device_->DrawLines(reinterpret_cast<const float*>(lines_.data()),
                        static_cast<int>(lines_.size()));
@@ -177,6 +190,7 @@ void CRender::Release2D() {
     i = end;
   }
   quads2D_.clear();
+  last2DImage_ = nullptr;
 }
 
 DeviceTexture* CRender::HoldImage(Image* image) {

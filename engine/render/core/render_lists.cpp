@@ -178,37 +178,43 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= model->materials.size())
       continue;
     const ModelMaterial& material = model->materials[materialIndex];
-    RenderItem part = base;
-    part.part = static_cast<int>(i);
-    part.material = &material;
 
     // Overrides of this material; a later one for the same slot replaces the earlier, so
     // repeats take no room, and slots beyond the limit are dropped.
-    TextureOverride set[kMaxTextureOverrides];
+    // (Most parts have none: the set is not even cleared for them.)
+    TextureOverride* copy = nullptr;
     int count = 0;
-    for (int k = 0; k < overrideCount; ++k) {
-      const MaterialTextureOverride& o = overrides[k];
-      if (!o.image || !o.material || material.name != o.material) continue;
-      const int32_t code = OverrideSlotCode(o.slot);
-      int at = 0;
-      while (at < count && set[at].code != code) ++at;
-      if (at == kMaxTextureOverrides) continue;
-      set[at] = {code, HoldImage(o.image)};
-      if (at == count) ++count;
-    }
-    if (count > 0) {
-      auto* copy = static_cast<TextureOverride*>(
-          arena_.Alloc(sizeof(TextureOverride) * count, alignof(TextureOverride)));
-      std::copy(set, set + count, copy);
-      part.overrides = copy;
-      part.overrideCount = count;
+    if (overrideCount > 0) {
+      TextureOverride set[kMaxTextureOverrides];
+      for (int k = 0; k < overrideCount; ++k) {
+        const MaterialTextureOverride& o = overrides[k];
+        if (!o.image || !o.material || material.name != o.material) continue;
+        const int32_t code = OverrideSlotCode(o.slot);
+        int at = 0;
+        while (at < count && set[at].code != code) ++at;
+        if (at == kMaxTextureOverrides) continue;
+        set[at] = {code, HoldImage(o.image)};
+        if (at == count) ++count;
+      }
+      if (count > 0) {
+        copy = static_cast<TextureOverride*>(
+            arena_.Alloc(sizeof(TextureOverride) * count, alignof(TextureOverride)));
+        std::copy(set, set + count, copy);
+      }
     }
 
     const bool selfLit = material.slots[kSlotSelfIllum] != 0;
-    const TechniqueChoice choice = ChooseTechnique(material.blendClass, part.colour[3], selfLit);
+    const TechniqueChoice choice = ChooseTechnique(material.blendClass, base.colour[3], selfLit);
+    // Made in its place: the record is large and a frame holds thousands.
+    RenderItem& part = (choice.translucent ? translucent_ : opaque_).emplace_back(base);
+    part.part = static_cast<int>(i);
+    part.material = &material;
+    if (count > 0) {
+      part.overrides = copy;
+      part.overrideCount = count;
+    }
     part.technique = choice.technique;
     part.sequence = ++itemSequence_;
-    (choice.translucent ? translucent_ : opaque_).push_back(part);
   }
 }
 

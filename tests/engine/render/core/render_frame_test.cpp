@@ -334,4 +334,63 @@ TEST_F(RenderFrame, FogIsBoundAgainOnlyWhenAMeshWantsTheOtherOne) {
   EXPECT_EQ(fogValues, expected);
 }
 
+// Lists longer than a sort finishes by insertion, of an odd length: opaque items lie in
+// groups of one material and model, translucent ones back to front, and within a group or
+// a distance in submission order.
+TEST_F(RenderFrame, LongListsKeepTheirGroupsAndTheirSubmissionOrder) {
+  TestModel first(device), second(device);
+  const int materials[3] = {first.AddMaterial("a"), first.AddMaterial("b"),
+                            second.AddMaterial("c")};
+  const int glass = first.AddMaterial("glass", ModelMaterial::kAlphaBlended);
+  struct Submitted {
+    TestModel* model;
+    int mesh;
+    float z;
+  };
+  std::vector<Submitted> opaque, translucent;
+  for (int i = 0; i < 41; ++i) {
+    TestModel& model = i % 3 == 2 ? second : first;
+    opaque.push_back({&model, model.AddMesh(i % 3 == 2 ? materials[2] : materials[i % 2]), -5});
+    translucent.push_back({&first, first.AddMesh(glass), -2.0f - (i * 5) % 3});
+  }
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    Submit(*opaque[i].model, opaque[i].mesh, 0, 0, opaque[i].z);
+    Submit(*translucent[i].model, translucent[i].mesh, 0, 0, translucent[i].z);
+  }
+  EndFrame();
+  std::vector<DataBuffer*> drawn = DrawnParts();
+  ASSERT_EQ(drawn.size(), 82u);
+  auto find = [&](const std::vector<Submitted>& list, DataBuffer* buffer) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].model->PartBuffer(list[i].mesh) == buffer) return static_cast<int>(i);
+    return -1;
+  };
+  // Opaque: a group, once left, never comes back, and runs in submission order.
+  std::vector<const ModelMaterial*> groupsSeen;
+  int last = -1;
+  for (int k = 0; k < 41; ++k) {
+    const int i = find(opaque, drawn[k]);
+    ASSERT_GE(i, 0) << k;
+    const ModelMaterial* material =
+        &opaque[i].model->object.materials[opaque[i].model->Mesh(opaque[i].mesh).parts[0].material];
+    if (groupsSeen.empty() || groupsSeen.back() != material) {
+      EXPECT_EQ(std::count(groupsSeen.begin(), groupsSeen.end(), material), 0) << k;
+      groupsSeen.push_back(material);
+    } else {
+      EXPECT_GT(i, last) << k;
+    }
+    last = i;
+  }
+  EXPECT_EQ(groupsSeen.size(), 3u);
+  // Translucent: the farthest first; of one distance, the earlier first.
+  for (int k = 42; k < 82; ++k) {
+    const int before = find(translucent, drawn[k - 1]), now = find(translucent, drawn[k]);
+    ASSERT_GE(before, 0);
+    ASSERT_GE(now, 0);
+    const float zBefore = translucent[before].z, zNow = translucent[now].z;
+    EXPECT_GE(zNow, zBefore) << k;
+    if (zNow == zBefore) EXPECT_GT(now, before) << k;
+  }
+}
+
 }  // namespace
