@@ -25,6 +25,51 @@ uint64_t BackToFrontOrder(float distance, int sequence) {
   return static_cast<uint64_t>(~bits) << 32 | static_cast<uint32_t>(sequence);
 }
 
+// Orders keys by material and then model, keeping equal keys as they are: a stable radix
+// sort over the bytes of the two pointers, from the model's lowest to the material's
+// highest, passing over the bytes in which no two keys differ (most of them: a frame's
+// materials lie close together). No comparison, so no guessing at branches.
+template <class Key>
+void SortByMaterialAndModel(std::vector<Key>& keys, std::vector<Key>& scratch) {
+  const size_t n = keys.size();
+  if (n < 2) return;
+  uint64_t varies[2] = {0, 0};  // model, material
+  for (const Key& k : keys) {
+    varies[0] |= k.model ^ keys[0].model;
+    varies[1] |= k.material ^ keys[0].material;
+  }
+  scratch.resize(n);
+  Key* from = keys.data();
+  Key* to = scratch.data();
+  for (int word = 0; word < 2; ++word) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      if (((varies[word] >> shift) & 0xff) == 0) continue;
+      size_t start[257] = {};
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = word == 0 ? from[i].model : from[i].material;
+        ++start[((v >> shift) & 0xff) + 1];
+      }
+      for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = word == 0 ? from[i].model : from[i].material;
+        to[start[(v >> shift) & 0xff]++] = from[i];
+      }
+      std::swap(from, to);
+    }
+  }
+  if (from != keys.data()) std::copy(from, from + n, keys.data());
+}
+
+void Prefetch(const RenderItem& item) {
+  const char* at = reinterpret_cast<const char*>(&item);
+  for (size_t line = 0; line < sizeof(RenderItem); line += 64) __builtin_prefetch(at + line);
+}
+
+void PrefetchMesh(const RenderItem& item) {
+  const char* mesh = reinterpret_cast<const char*>(item.model->meshes.data() + item.mesh);
+  for (size_t line = 0; line < sizeof(ModelMesh); line += 64) __builtin_prefetch(mesh + line);
+}
+
 }  // namespace
 
 void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
@@ -94,20 +139,29 @@ void CRender::SortItems() {
                        reinterpret_cast<uintptr_t>(opaque_[i].model), static_cast<uint32_t>(i)};
   // Items of one material, and within it of one model, lie together; the rest in
   // submission order.
-  std::sort(opaqueOrder_.begin(), opaqueOrder_.end(), [](const OpaqueKey& a, const OpaqueKey& b) {
-    if (a.material != b.material) return a.material < b.material;
-    if (a.model != b.model) return a.model < b.model;
-    return a.index < b.index;
-  });
+  SortByMaterialAndModel(opaqueOrder_, opaqueScratch_);
   std::sort(translucentOrder_.begin(), translucentOrder_.end(),
             [](const TranslucentKey& a, const TranslucentKey& b) { return a.order < b.order; });
 }
 
 void CRender::DrawScene() {
   grabsThisFrame_ = 0;
-  for (const OpaqueKey& key : opaqueOrder_) DrawItem(opaque_[key.index].technique, opaque_[key.index]);
-  for (const TranslucentKey& key : translucentOrder_)
-    DrawItem(translucent_[key.index].technique, translucent_[key.index]);
+  // The records are visited out of their order in memory, and each reaches into its mesh:
+  // both are fetched a few items ahead.
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < opaqueOrder_.size(); ++k) {
+    if (k + kAhead < opaqueOrder_.size()) Prefetch(opaque_[opaqueOrder_[k + kAhead].index]);
+    if (k + 1 < opaqueOrder_.size()) PrefetchMesh(opaque_[opaqueOrder_[k + 1].index]);
+    const RenderItem& item = opaque_[opaqueOrder_[k].index];
+    DrawItem(item.technique, item);
+  }
+  for (size_t k = 0; k < translucentOrder_.size(); ++k) {
+    if (k + kAhead < translucentOrder_.size())
+      Prefetch(translucent_[translucentOrder_[k + kAhead].index]);
+    if (k + 1 < translucentOrder_.size()) PrefetchMesh(translucent_[translucentOrder_[k + 1].index]);
+    const RenderItem& item = translucent_[translucentOrder_[k].index];
+    DrawItem(item.technique, item);
+  }
   if (!lines_.empty())
     device_->DrawLines(reinterpret_cast<const float*>(lines_.data()),
                        static_cast<int>(lines_.size()));

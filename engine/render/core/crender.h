@@ -120,8 +120,8 @@ class CRender {
   CRender& operator=(const CRender&) = delete;
 
   // The process's core; null before one is made current and after it is destroyed.
-  static CRender* Current();
-  static void SetCurrent(CRender* core);
+  static CRender* Current() { return current_; }  // inline: every 2D draw asks
+  static void SetCurrent(CRender* core) { current_ = core; }
   // The sizes of the core, the model core and the texture object as this layer was built.
   static Oz3::LowerLayerSizes GetLowerLayerSizes();
 
@@ -294,10 +294,12 @@ class CRender {
     void Resize(size_t n);
   };
 
+  static inline CRender* current_ = nullptr;
   FrameArena arena_;
   std::vector<RenderItem> opaque_;
   std::vector<RenderItem> translucent_;
   std::vector<OpaqueKey> opaqueOrder_;
+  std::vector<OpaqueKey> opaqueScratch_;  // the radix sort's second buffer
   std::vector<TranslucentKey> translucentOrder_;
   LightTerms lightTerms_;
   std::vector<Object*> modelsInUse_;
@@ -309,7 +311,8 @@ class CRender {
   Matrix34 cameraToWorld_ = Matrix34::Identity();
   std::vector<Quad2D> quads2D_;
   // The image whose user count the last 2D draw took under its mutex, and its change count
-  // then: Image::TakeUser2D's fast path. Forgotten when the 2D list is emptied.
+  // then: Image::TakeUser2D's fast path. A record of it stays queued until the 2D list is
+  // emptied or handed over, which forget it.
   Image* last2DImage_ = nullptr;
   uint32_t last2DChanges_ = 0;
   std::vector<LineRecord> lines_;

@@ -199,13 +199,12 @@ bool CRender::Image::TakeUser() {
   return true;
 }
 
-// A glyph run queues thousands of draws of one image: while the last record is this
-// image's, its user count is above 0 and only this thread lowers it, so nobody frees the
-// image meanwhile; a change since that record (a refill that failed, an unload on this
-// thread) takes the mutex again.
+// A glyph run queues thousands of draws of one image. The image the last draw held under
+// its mutex has a queued record until the 2D list is emptied or handed over (both forget
+// it), so its user count is above 0, only this thread lowers it, and nobody frees the
+// image meanwhile; a change since (a refill that failed) takes the mutex again.
 [[gnu::always_inline]] inline bool CRender::Image::TakeUser2D(CRender& core) {
-  if (core.last2DImage_ == this && !core.quads2D_.empty() && core.quads2D_.back().image == this &&
-      changes_.load(std::memory_order_acquire) == core.last2DChanges_) {
+  if (core.last2DImage_ == this && changes_.load(std::memory_order_acquire) == core.last2DChanges_) {
     users.store(users.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }

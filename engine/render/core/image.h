@@ -74,8 +74,8 @@ class CRender::Image {
   void FreeDeviceObjects();
   // Raises the user count of a loaded image; false (nothing raised) otherwise.
   bool TakeUser();
-  // The same for a 2D draw in the core's frame, skipping the mutex while the core's last
-  // 2D record is this image's and nothing was loaded or freed since.
+  // The same for a 2D draw in the core's frame, skipping the mutex while this image is the
+  // one the core's last checked 2D draw held and nothing was loaded or freed since.
   bool TakeUser2D(CRender& core);  // image.cpp alone calls it
   bool TakeUser2DLocked(CRender& core);
   // Raised, under the mutex, whenever the device, texture or render target change.

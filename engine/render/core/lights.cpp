@@ -131,6 +131,32 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
       // The same choice without the branches: a light is kept when it weighs something
       // and fewer than four weigh more or, weighing the same, come before it.
       const float* w = t.weight.data();
+#if defined(__SSE2__)
+      // Eight lanes at most; lanes past the lights count for nothing.
+      static constexpr int kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+      const int groups = static_cast<int>((n + 3) / 4);
+      __m128 weight[2], valid[2];
+      __m128i lane[2];
+      for (int g = 0; g < groups; ++g) {
+        weight[g] = _mm_loadu_ps(w + 4 * g);
+        lane[g] = _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3);
+        valid[g] = _mm_castsi128_ps(_mm_cmplt_epi32(lane[g], _mm_set1_epi32(static_cast<int>(n))));
+      }
+      for (size_t i = 0; i < n; ++i) {
+        const __m128 mine = _mm_set1_ps(w[i]);
+        const __m128i me = _mm_set1_epi32(static_cast<int>(i));
+        int ahead = 0;
+        for (int g = 0; g < groups; ++g) {
+          const __m128 before = _mm_castsi128_ps(_mm_cmplt_epi32(lane[g], me));
+          const __m128 heavier = _mm_or_ps(_mm_cmpgt_ps(weight[g], mine),
+                                           _mm_and_ps(_mm_cmpeq_ps(weight[g], mine), before));
+          ahead += kBits[_mm_movemask_ps(_mm_and_ps(heavier, valid[g]))];
+        }
+        const bool kept = (w[i] >= 0) & (ahead < kLightSlots);
+        selection[count] = lights_[i].index;
+        count += kept;
+      }
+#else
       for (size_t i = 0; i < n; ++i) {
         int ahead = 0;
         for (size_t j = 0; j < n; ++j) ahead += (w[j] > w[i]) | ((w[j] == w[i]) & (j < i));
@@ -138,6 +164,7 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
         selection[count] = lights_[i].index;
         count += kept;
       }
+#endif
     }
     for (size_t i = 0; n > kFewLights && i < n; ++i) {
       const float weight = t.weight[i];
