@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/process.h"
 #include "engine/render/gl/frame_stats.h"
@@ -158,6 +159,29 @@ TEST_F(RenderFrame, ASphereTouchingAPlaneIsDrawnAndOneBeyondItIsNot) {
                                        model.PartBuffer(touchingFar), model.PartBuffer(inside)};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(drawn, expected);
+}
+
+// The four side planes of a 90 degree view pass through x = +-2 and y = +-2 at z = -2; a
+// unit sphere 1.06 beyond one is culled, one 0.71 beyond still reaches in. A centre that
+// is not a number is never culled.
+TEST_F(RenderFrame, EachSidePlaneCullsTheSpheresWhollyBeyondIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, y;
+    bool drawn;
+  };
+  const Case cases[] = {{3.5f, 0, false}, {-3.5f, 0, false}, {0, 3.5f, false}, {0, -3.5f, false},
+                        {3, 0, true},     {-3, 0, true},     {0, 3, true},     {0, -3, true},
+                        {3.5f, 3.5f, false}, {0, 0, true},   {nan, 0, true}};
+  TestModel model(device);
+  const int m = model.AddMaterial("m");
+  for (const Case& c : cases) {
+    BeginFrame();
+    device.draws.clear();
+    Submit(model, model.AddMesh(m), c.x, c.y, -2);
+    EndFrame();
+    EXPECT_EQ(device.draws.size(), c.drawn ? 1u : 0u) << c.x << ", " << c.y;
+  }
 }
 
 TEST_F(RenderFrame, OpaqueItemsAreGroupedByMaterialSoEachIsBoundOnce) {
