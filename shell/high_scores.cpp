@@ -33,7 +33,10 @@ void SuperProject_PC::updateHighScores() {
     } else {
       gui->UnhideControl(kReset);
     }
-    scorePager->setPage(highlightRank > 0 ? (highlightRank - 1) / kRowsPerPage + 1 : 1);
+    // A rank the table does not hold opens the first page rather than leaving the page
+    // the table was last left on.
+    const bool inTable = highlightRank >= 1 && highlightRank <= kRowsPerPage * kPages;
+    scorePager->setPage(inTable ? (highlightRank - 1) / kRowsPerPage + 1 : 1);
     Oz3::SetCursorVisible(true);
   }
 

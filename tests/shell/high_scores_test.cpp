@@ -110,12 +110,23 @@ TEST_F(HighScoresTest, TheHighlightedRankOpensItsPageAfterAGameOnly) {
       {"menu_game", 1, 1, 1},   {"menu_game", 10, 1, 10},    {"menu_game", 11, 2, 1},
       {"menu_game", 30, 3, 10}, {"menu_game", -1, 1, 0},     {"menu_mainMenu", 11, 1, 0},
       {"menu_mainMenu", 1, 1, 0},
+      // A rank past the table, after the table was last left on page 3.
+      {"menu_game", 31, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " rank " + std::to_string(c.rank));
-    Enter(c.from, c.rank, 30);
+    StartApp();
+    FillTable(30);
+    GoTo("menu_hs");
+    Click("menu_hs/Next");
+    Click("menu_hs/Next");
+    ASSERT_EQ(Page(), 3);
+    GoTo(c.from);
+    app->highlightRank = c.rank;
+    GoTo("menu_hs");
     EXPECT_EQ(Page(), c.page);
-    EXPECT_EQ(app->highlightRank, c.row ? c.rank : -1);
+    // Only a table entered from the game keeps the rank.
+    EXPECT_EQ(app->highlightRank, std::string(c.from) == "menu_game" ? c.rank : -1);
     for (int row = 1; row <= 10; ++row)
       EXPECT_EQ(Hidden(Row("highlight_", row)), row != c.row) << row;
     // Turning the page moves the highlight off the rows.
