@@ -29,6 +29,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       // --- Profile screen ---
       {kProfileScreen, &SuperProject_PC::updateProfiles},
       // --- end of the profile screen ---
+      // --- High-score screen ---
+      {kHighScoreScreen, &SuperProject_PC::updateHighScores},
+      // --- end of the high-score screen ---
   };
   return rows;
 }

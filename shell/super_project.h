@@ -92,6 +92,13 @@ class SuperProject_PC : public IDrawable {
   void updateProfiles();
   // --- end of the profile screen ---
 
+  // --- High-score screen ---
+  static constexpr const char* kHighScoreScreen = "Data/data_menu/menu_hs";
+  void updateHighScores();
+  // The ten rows of the pager's page: number, name, level, score, and the highlight.
+  void drawHighScoreRows();
+  // --- end of the high-score screen ---
+
   // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
   // the folder's layer list; false (sizes untouched) when there is none or it is out of
   // bounds.
