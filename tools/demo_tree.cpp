@@ -10,6 +10,7 @@
 #include "tools/map_writer.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/ogg_writer.h"
+#include "tools/sound_writer.h"
 #include "tools/world_scene_writer.h"
 #include "tools/xm_writer.h"
 
@@ -40,8 +41,10 @@ bool WriteDemoTree(const std::string& root) {
   ok = WriteDemoMusic(root) && ok;
   const std::vector<uint8_t> click = ClickSound();
   ok = !click.empty() && WriteFile(base + "Data/sounds/options_click.ogg", click) && ok;
-  for (const char* code : kLanguageCodes)
-    ok = WriteLanguageFolder(base + "Data/localization/" + code, DemoLanguageTexts(code)) && ok;
+  ok = WriteInterfaceSounds(root) && ok;
+  for (const char* code : kLanguageCodes) ok = WriteGameLanguage(root, code) && ok;
+  // The language the game starts in; edit the code to switch.
+  ok = WriteTextFile(base + "Data/localization/emu_lang.txt", "en\n") && ok;
   ok = BrixelData::writeAllMaps(base + "Data/maps_pc") && ok;
   ok = BrixelData::writeWorldTexts(base + "Data") && ok;
   ok = WriteWorldScenes(base + "Data") && ok;

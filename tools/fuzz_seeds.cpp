@@ -11,6 +11,7 @@
 #include "tools/byte_writer.h"
 #include "tools/font_writer.h"
 #include "tools/image_writer.h"
+#include "tools/language_folder_writer.h"
 #include "tools/map_writer.h"
 #include "tools/ogg_writer.h"
 #include "tools/sample_scene.h"
@@ -311,6 +312,7 @@ bool WriteFuzzSeeds(const std::string& dir) {
   WriteXmSeeds(seeds);
   for (const auto& [name, bytes] : SaveImageFuzzSeeds()) seeds.Put("save_image", name, bytes);
   WriteGameSeeds(seeds);
+  if (!WriteLanguageFuzzSeeds(dir)) return false;
   return WriteGuiFuzzSeeds(dir) && seeds.Ok();
 }
 

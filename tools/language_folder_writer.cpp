@@ -56,4 +56,155 @@ LanguageTexts DemoLanguageTexts(const std::string& code) {
   return texts;
 }
 
+namespace {
+
+// One text in the five languages, in the order of kLanguageCodes.
+struct Translated {
+  const char* key;
+  const char* text[5];
+};
+
+// What the game looks up in "texts_games.txt": the end texts, the capsule notices and
+// their header.
+const Translated kGameTexts[] = {
+    {"brx_end_game_over", {"Game over", "Spiel vorbei", "Fin del juego", "Partie terminée", "Partita finita"}},
+    {"brx_end_completed_map", {"Map completed!", "Karte geschafft!", "¡Mapa completado!", "Carte réussie !", "Mappa completata!"}},
+    {"brx_bonus_header", {"bonus!", "Bonus!", "¡bonus!", "bonus !", "bonus!"}},
+    {"brx_bonus_three_balls", {"Three balls", "Drei Bälle", "Tres bolas", "Trois balles", "Tre palline"}},
+    {"brx_bonus_faster_balls", {"Faster balls", "Schnellere Bälle", "Bolas más rápidas", "Balles plus rapides", "Palline più veloci"}},
+    {"brx_bonus_slower_balls", {"Slower balls", "Langsamere Bälle", "Bolas más lentas", "Balles plus lentes", "Palline più lente"}},
+    {"brx_bonus_wider_paddle", {"Wider paddle", "Breiterer Schläger", "Paleta más ancha", "Raquette élargie", "Racchetta più larga"}},
+    {"brx_bonus_narrower_paddle", {"Narrower paddle", "Schmalerer Schläger", "Paleta más estrecha", "Raquette rétrécie", "Racchetta più stretta"}},
+    {"brx_bonus_super_ball", {"Super ball", "Superball", "Superbola", "Super balle", "Superpallina"}},
+    {"brx_bonus_spike_ball", {"Spike ball", "Stachelball", "Bola de púas", "Balle à pointes", "Pallina chiodata"}},
+    {"brx_bonus_bomb", {"Bomb", "Bombe", "Bomba", "Bombe", "Bomba"}},
+    {"brx_bonus_bigger_balls", {"Bigger balls", "Größere Bälle", "Bolas más grandes", "Balles plus grosses", "Palline più grandi"}},
+    {"brx_bonus_smaller_balls", {"Smaller balls", "Kleinere Bälle", "Bolas más pequeñas", "Balles plus petites", "Palline più piccole"}},
+    {"brx_bonus_rocket_launcher", {"Rocket launcher", "Raketenwerfer", "Lanzacohetes", "Lance-roquettes", "Lanciarazzi"}},
+    {"brx_bonus_laser", {"Laser", "Laser", "Láser", "Laser", "Laser"}},
+    {"brx_bonus_machine_gun", {"Machine gun", "Maschinengewehr", "Ametralladora", "Mitrailleuse", "Mitragliatrice"}},
+    {"brx_bonus_magnetic_paddle", {"Magnetic paddle", "Magnetschläger", "Paleta magnética", "Raquette magnétique", "Racchetta magnetica"}},
+    {"brx_bonus_normal_ball", {"Normal ball", "Normaler Ball", "Bola normal", "Balle normale", "Pallina normale"}},
+    {"brx_bonus_protective_wall", {"Protective wall", "Schutzwand", "Muro protector", "Mur protecteur", "Muro protettivo"}},
+    {"brx_bonus_camera_shake", {"Camera shake", "Wackelkamera", "Cámara temblorosa", "Caméra tremblante", "Telecamera tremante"}},
+    {"brx_bonus_extra_points", {"Extra points", "Extrapunkte", "Puntos extra", "Points en plus", "Punti extra"}},
+    {"brx_bonus_next_level", {"Next level", "Nächstes Level", "Siguiente nivel", "Niveau suivant", "Livello successivo"}},
+    {"brx_bonus_life", {"Extra life", "Extraleben", "Vida extra", "Vie en plus", "Vita extra"}},
+};
+
+// "texts_controll_menu.txt": the texts of the menu controls by path (also the default
+// labels the shell looks up by those paths), then the shell's messages and questions.
+const Translated kMenuTexts[] = {
+    {"menu_mainMenu/welcome", {"Welcome", "Willkommen", "Bienvenido", "Bienvenue", "Benvenuto"}},
+    {"menu_mainMenu/ChooseGame", {"Choose a map", "Karte wählen", "Elegir mapa", "Choisir une carte", "Scegli la mappa"}},
+    {"menu_mainMenu/LevelMode", {"Level mode", "Levelmodus", "Modo por niveles", "Mode niveaux", "Modalità livelli"}},
+    {"menu_mainMenu/RandomGame", {"Random game", "Zufälliges Spiel", "Partida aleatoria", "Partie au hasard", "Partita casuale"}},
+    {"menu_mainMenu/Exit", {"Exit", "Beenden", "Salir", "Quitter", "Esci"}},
+    {"menu_changeProfile/player1", {"Free slot 1", "Freier Platz 1", "Hueco libre 1", "Place libre 1", "Posto libero 1"}},
+    {"menu_changeProfile/player2", {"Free slot 2", "Freier Platz 2", "Hueco libre 2", "Place libre 2", "Posto libero 2"}},
+    {"menu_changeProfile/player3", {"Free slot 3", "Freier Platz 3", "Hueco libre 3", "Place libre 3", "Posto libero 3"}},
+    {"menu_changeProfile/player4", {"Free slot 4", "Freier Platz 4", "Hueco libre 4", "Place libre 4", "Posto libero 4"}},
+    {"menu_changeProfile/player5", {"Free slot 5", "Freier Platz 5", "Hueco libre 5", "Place libre 5", "Posto libero 5"}},
+    {"menu_changeProfile/OK", {"OK", "OK", "Aceptar", "Valider", "OK"}},
+    {"menu_changeProfile/NewProfile", {"New profile", "Neues Profil", "Perfil nuevo", "Nouveau profil", "Nuovo profilo"}},
+    {"menu_changeProfile/Delete", {"Delete", "Löschen", "Borrar", "Supprimer", "Elimina"}},
+    {"menu_changeProfile/Back", {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
+    {"menu_options/OK", {"Apply", "Übernehmen", "Aplicar", "Appliquer", "Conferma"}},
+    {"menu_options/Back", {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
+    {"menu_options/FullScreen_ch", {"Full screen", "Vollbild", "Pantalla completa", "Plein écran", "Schermo intero"}},
+    {"menu_chooseGame/Play", {"Play", "Spielen", "Jugar", "Jouer", "Gioca"}},
+    {"menu_hs/Reset", {"Clear scores", "Punkte löschen", "Borrar récords", "Effacer les scores", "Azzera i punteggi"}},
+    {"menu_game/Menu", {"Menu", "Menü", "Menú", "Menu", "Menù"}},
+    {"menu_credits/Back", {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
+    {"menu_popupIngame/Resume", {"Resume", "Weiter", "Continuar", "Reprendre", "Riprendi"}},
+    {"menu_popupIngame/Restart", {"Restart", "Neu starten", "Reiniciar", "Recommencer", "Ricomincia"}},
+    {"menu_popupIngame/Options", {"Options", "Optionen", "Opciones", "Options", "Opzioni"}},
+    {"menu_popupIngame/Exit", {"Back to the menu", "Zurück zum Menü", "Volver al menú", "Retour au menu", "Torna al menù"}},
+    {"menu_popupAfterGame/Next", {"Next map", "Nächste Karte", "Siguiente mapa", "Carte suivante", "Mappa successiva"}},
+    {"menu_popupAfterGame/End", {"End", "Ende", "Terminar", "Terminer", "Fine"}},
+    {"menu_popupAfterGame/Heading", {"Well done!", "Gut gemacht!", "¡Bien hecho!", "Bien joué !", "Ben fatto!"}},
+    {"menu_popupAfterGame/Content", {"Level completed.", "Level geschafft.", "Nivel superado.", "Niveau réussi.", "Livello superato."}},
+    {"menu_popupAfterGame/Content2", {"Every map of this world is done.", "Alle Karten dieser Welt sind geschafft.", "Has superado todos los mapas de este mundo.", "Toutes les cartes de ce monde sont réussies.", "Hai superato tutte le mappe di questo mondo."}},
+    {"menu_popupAfterGameOver/Heading", {"Game over", "Spiel vorbei", "Fin del juego", "Partie terminée", "Partita finita"}},
+    {"menu_popupAfterGameOver/Content", {"No lives left.", "Keine Leben mehr übrig.", "No te quedan vidas.", "Plus aucune vie.", "Non hai più vite."}},
+    {"menu_popupProfile/Heading", {"Your name", "Dein Name", "Tu nombre", "Ton prénom", "Il tuo nome"}},
+    {"menu_popupProfile/Next", {"Create", "Anlegen", "Crear", "Créer", "Crea"}},
+    {"menu_popupProfile/End", {"Cancel", "Abbrechen", "Cancelar", "Annuler", "Annulla"}},
+    {"menu_ok", {"OK", "OK", "Aceptar", "OK", "OK"}},
+    {"menu_question_delete", {"Delete this profile?", "Dieses Profil löschen?", "¿Borrar este perfil?", "Supprimer ce profil ?", "Eliminare questo profilo?"}},
+    {"menu_question_quitgame", {"Quit the game?", "Spiel beenden?", "¿Salir del juego?", "Quitter le jeu ?", "Uscire dal gioco?"}},
+    {"menu_question_restartgame", {"Restart this map?", "Diese Karte neu starten?", "¿Reiniciar este mapa?", "Recommencer cette carte ?", "Ricominciare questa mappa?"}},
+    {"menu_question_reseths", {"Clear the high scores?", "Bestenliste löschen?", "¿Borrar los récords?", "Effacer les meilleurs scores ?", "Azzerare i record?"}},
+    {"menu_question_answerYes", {"Yes", "Ja", "Sí", "Oui", "Sì"}},
+    {"menu_question_answerNo", {"No", "Nein", "No", "Non", "No"}},
+    {"menu_dataCorrupted", {"The saved data was damaged and has been reset.", "Die gespeicherten Daten waren beschädigt und wurden zurückgesetzt.", "Los datos guardados estaban dañados y se han restablecido.", "Les données sauvegardées étaient abîmées et ont été réinitialisées.", "I dati salvati erano danneggiati e sono stati ripristinati."}},
+    {"menu_creatingSave", {"Creating the save file...", "Spielstand wird angelegt...", "Creando la partida guardada...", "Création de la sauvegarde...", "Creazione del salvataggio..."}},
+    {"menu_dataNoAcces", {"The save file cannot be reached.", "Auf den Spielstand kann nicht zugegriffen werden.", "No se puede acceder a la partida guardada.", "La sauvegarde est inaccessible.", "Il salvataggio non è accessibile."}},
+    {"menu_unknownProfile", {"stranger", "Unbekannter", "desconocido", "inconnu", "sconosciuto"}},
+};
+
+// The credits screen: each section fills one control.
+const Translated kCredits[] = {
+    {"menu_credits/title", {"Credits", "Mitwirkende", "Créditos", "Générique", "Riconoscimenti"}},
+    {"menu_credits/text", {"Design, code, pictures and music: the Brixel team.", "Entwurf, Programm, Bilder und Musik: das Brixel-Team.", "Diseño, código, gráficos y música: el equipo de Brixel.", "Conception, code, images et musique : l'équipe Brixel.", "Progetto, codice, grafica e musica: la squadra di Brixel."}},
+    {"menu_credits/thanks", {"Thank you for playing!", "Danke fürs Spielen!", "¡Gracias por jugar!", "Merci d'avoir joué !", "Grazie per aver giocato!"}},
+};
+
+int LanguageIndex(const std::string& code) {
+  for (int i = 0; i < 5; ++i)
+    if (code == kLanguageCodes[i]) return i;
+  return 0;
+}
+
+template <size_t N>
+void AddLines(std::vector<TextLine>& lines, const Translated (&texts)[N], int language) {
+  for (const Translated& t : texts) lines.push_back({t.key, FromUtf8(t.text[language])});
+}
+
+}  // namespace
+
+LanguageTexts GameLanguageTexts(const std::string& code) {
+  const int language = LanguageIndex(code);
+  LanguageTexts texts;
+  texts.games.push_back({"", U"// " + FromUtf8(kLanguageCodes[language]) + U": texts of the game"});
+  AddLines(texts.games, kGameTexts, language);
+  texts.menu.push_back({"", U"// " + FromUtf8(kLanguageCodes[language]) + U": control texts by path"});
+  AddLines(texts.menu, kMenuTexts, language);
+  return texts;
+}
+
+std::vector<TextLine> CreditsLines(const std::string& code) {
+  const int language = LanguageIndex(code);
+  std::vector<TextLine> lines = {{"", U"// " + FromUtf8(kLanguageCodes[language]) + U": credits"}};
+  for (const Translated& section : kCredits) {
+    lines.push_back({"", U">>" + FromUtf8(section.key)});
+    lines.push_back({"", FromUtf8(section.text[language])});
+  }
+  return lines;
+}
+
+bool WriteCredits(const std::string& folder, const std::vector<TextLine>& lines,
+                  TextEncoding encoding) {
+  return WriteTextTable(folder + "/text_credits.txt", lines, encoding);
+}
+
+bool WriteGameLanguage(const std::string& root, const std::string& code) {
+  const std::string folder = root + "/Data/localization/" + code;
+  bool ok = WriteLanguageFolder(folder, GameLanguageTexts(code));
+  return WriteCredits(folder, CreditsLines(code)) && ok;
+}
+
+bool WriteLanguageFuzzSeeds(const std::string& dir) {
+  const std::string folder = dir + "/language_texts/";
+  bool ok = WriteTextTable(folder + "lang_de.txt", {{"", U"de"}}, TextEncoding::kUtf8);
+  ok = WriteTextTable(folder + "lang_crlf.txt", {{"", U"fr"}, {"", U"it"}}, TextEncoding::kUtf8, true) && ok;
+  ok = WriteTextTable(folder + "menu_en.txt", GameLanguageTexts("en").menu, TextEncoding::kUtf8Bom) && ok;
+  ok = WriteTextTable(folder + "menu_de.txt", GameLanguageTexts("de").menu, TextEncoding::kUtf16LE, true) && ok;
+  ok = WriteTextTable(folder + "credits_fr.txt", CreditsLines("fr"), TextEncoding::kUtf16BE) && ok;
+  std::vector<TextLine> stray = {{"", U"before any section"}, {"", U">>menu_credits/text"}, {"", U">>"},
+                                 {"", U"  a  "}, {"", U"// x"}, {"menu_credits/title", U"two words"}};
+  ok = WriteTextTable(folder + "credits_stray.txt", stray, TextEncoding::kUtf8) && ok;
+  return ok;
+}
+
 }  // namespace tools

@@ -1,0 +1,124 @@
+// The language folders of the demo tree: each language has every text of the English one
+// and every text the game and the shell look up, read through the text table and the
+// shell's own loaders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/bonus.h"
+#include "gui/gui_manager.h"
+#include "gui/text_table.h"
+#include "shell/language.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_tree.h"
+#include "tools/screen_writer.h"
+#include "tools/screen_writer_controls.h"
+
+namespace {
+
+// Keys the code looks up by name, outside the control texts the screens receive.
+std::vector<std::string> KeysLookedUp() {
+  std::vector<std::string> keys = {
+      // the game
+      "brx_end_game_over", "brx_end_completed_map", "brx_bonus_header",
+      // the save store and the main menu
+      "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_unknownProfile",
+      "menu_mainMenu/welcome",
+      // the popups
+      "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",
+      "menu_question_reseths", "menu_question_answerYes", "menu_question_answerNo",
+      "menu_popupIngame/Resume", "menu_popupIngame/Restart", "menu_popupIngame/Options",
+      "menu_popupIngame/Exit", "menu_popupAfterGame/Next", "menu_popupAfterGame/End",
+      "menu_popupAfterGame/Heading", "menu_popupAfterGame/Content",
+      "menu_popupAfterGame/Content2", "menu_popupAfterGameOver/Heading",
+      "menu_popupAfterGameOver/Content", "menu_popupProfile/End", "menu_popupProfile/Next",
+      "menu_popupProfile/Heading"};
+  for (int slot = 1; slot <= 5; ++slot) keys.push_back("menu_changeProfile/player" + std::to_string(slot));
+  for (int type = 1; type <= Brixel::kBonusCount; ++type)
+    keys.push_back(std::string("brx_bonus_") + Brixel::bonusName(type));
+  return keys;
+}
+
+std::map<std::string, std::wstring> TableOf(const std::string& folder) {
+  TextTable.clear();
+  languageFolder = folder;
+  LoadTextTableFiles();
+  std::map<std::string, std::wstring> table = TextTable;
+  TextTable.clear();
+  return table;
+}
+
+bool HasNonAscii(const std::map<std::string, std::wstring>& table) {
+  for (const auto& [key, text] : table)
+    for (wchar_t c : text)
+      if (c > 0x7F) return true;
+  return false;
+}
+
+class DemoLanguages : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new oztest::TempDir;
+    ASSERT_TRUE(tools::WriteDemoTree(dir->path().string()));
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  ~DemoLanguages() override { languageFolder = "Data/localization/en"; }
+  static oztest::TempDir* dir;
+};
+oztest::TempDir* DemoLanguages::dir = nullptr;
+
+TEST_F(DemoLanguages, EveryLanguageHasEveryText) {
+  oztest::ScopedWorkingDir cwd(dir->path());
+  const auto english = TableOf("Data/localization/en");
+  ASSERT_FALSE(english.empty());
+  for (const std::string& key : KeysLookedUp()) EXPECT_EQ(english.count(key), 1u) << "en " << key;
+
+  for (const char* code : {"en", "de", "es", "fr", "it"}) {
+    const std::string folder = std::string("Data/localization/") + code;
+    const auto table = TableOf(folder);
+    for (const auto& [key, text] : english) EXPECT_EQ(table.count(key), 1u) << code << ' ' << key;
+    for (const std::string& key : KeysLookedUp()) {
+      const auto found = table.find(key);
+      ASSERT_NE(found, table.end()) << code << ' ' << key;
+      EXPECT_FALSE(found->second.empty()) << code << ' ' << key;
+    }
+    if (std::string(code) == "en") continue;
+    // Its own words, with its own letters.
+    int translated = 0;
+    for (const auto& [key, text] : table) translated += english.count(key) && english.at(key) != text;
+    EXPECT_GT(translated, static_cast<int>(table.size()) / 2) << code;
+    EXPECT_TRUE(HasNonAscii(table)) << code;
+  }
+}
+
+TEST_F(DemoLanguages, TheLanguageFileAndTheCreditsOfEachLanguageReachTheControls) {
+  oztest::ScopedWorkingDir cwd(dir->path());
+  EXPECT_EQ(chooseLanguageFolder(), "Data/localization/en");
+  tools::ScreenWriter credits(640, 480);
+  for (const char* label : {"title", "text", "thanks"})
+    credits.BeginGroup(std::string("<label name=") + label + ">")
+        .Layer(tools::MarkLayer("<label>", 20, 10, 260, 30))
+        .EndGroup();
+  const std::string folder = dir->file("screens/menu_credits");
+  ASSERT_TRUE(credits.Write(folder));
+  std::set<std::wstring> titles;
+  for (const char* code : {"en", "de", "es", "fr", "it"}) {
+    GuiManager gui;
+    gui.LoadScreens(folder, true);
+    languageFolder = std::string("Data/localization/") + code;
+    loadCredits(gui);
+    for (const char* label : {"title", "text", "thanks"})
+      EXPECT_FALSE(gui.GetControlText(std::string("menu_credits/") + label).empty()) << code << ' ' << label;
+    titles.insert(gui.GetControlText("menu_credits/title"));
+  }
+  EXPECT_EQ(titles.size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "tools/sound_writer.h"
+
+#include <cmath>
+
+#include "tools/byte_writer.h"
+#include "tools/ogg_writer.h"
+
+namespace tools {
+namespace {
+
+constexpr float kTwoPi = 6.28318531f;
+
+std::vector<float> Render(float seconds, float (*wave)(float t)) {
+  std::vector<float> samples(static_cast<size_t>(seconds * kInterfaceSoundRate));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = wave(static_cast<float>(i) / kInterfaceSoundRate);
+  return samples;
+}
+
+// Two notes a fifth apart, each ringing out.
+float Good(float t) {
+  const float first = t < 0.12f ? std::exp(-t * 18.0f) * std::sin(kTwoPi * 880.0f * t) : 0.0f;
+  const float u = t - 0.12f;
+  const float second = u >= 0.0f ? std::exp(-u * 12.0f) * std::sin(kTwoPi * 1320.0f * u) : 0.0f;
+  return 0.5f * (first + second);
+}
+
+// A low, rough buzz: a clipped sine with a wobble, fading.
+float Error(float t) {
+  const float wobble = 1.0f + 0.05f * std::sin(kTwoPi * 12.0f * t);
+  const float tone = std::sin(kTwoPi * 160.0f * wobble * t);
+  const float clipped = std::fmax(-0.6f, std::fmin(0.6f, 2.0f * tone));
+  return 0.7f * clipped * std::fmin(1.0f, (0.32f - t) * 20.0f);
+}
+
+// A very short high tick.
+float Click(float t) { return 0.7f * std::exp(-t * 250.0f) * std::sin(kTwoPi * 3200.0f * t); }
+
+}  // namespace
+
+std::vector<InterfaceSound> InterfaceSounds() {
+  return {{"Data/sounds/good.ogg", Render(0.4f, Good)},
+          {"Data/sounds/error.ogg", Render(0.32f, Error)},
+          {"Data/sounds/click2.ogg", Render(0.03f, Click)}};
+}
+
+bool WriteInterfaceSounds(const std::string& root) {
+  bool ok = true;
+  int serial = 10;
+  for (const InterfaceSound& sound : InterfaceSounds()) {
+    const std::vector<uint8_t> bytes = EncodeOggVorbis({sound.samples}, kInterfaceSoundRate, 0.3f, serial++);
+    ok = !bytes.empty() && WriteFile(root + "/" + sound.file, bytes) && ok;
+  }
+  return ok;
+}
+
+}  // namespace tools
