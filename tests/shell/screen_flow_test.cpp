@@ -3,12 +3,17 @@
 // profile gate, the quit question, the credits' exit and the help's first tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/render/core/image.h"
+#include "game/game.h"
+#include "gui/control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
+#include "gui/sub_button.h"
 #include "gui/text_table.h"
 #include "options/config.h"
 #include "shell/save_data.h"
@@ -34,6 +39,8 @@ class ScreenFlowTest : public shelltest::ShellLoopTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tools::WriteDemoTree("."));
+    // Large enough for a pointer inside any button.
+    device.loadedSize = 320;
     SaveData::instance().reset();
     ConfigManager::instance().config() = BrixelConfig();
   }
@@ -41,6 +48,11 @@ class ScreenFlowTest : public shelltest::ShellLoopTest {
   void TearDown() override { Finish(); }
   void Finish() {
     app.reset();
+    // The program keeps its game to the end; a test takes it apart.
+    if (auto* game = dynamic_cast<game_Brixel_Base*>(gGame)) {
+      game->destroy();
+      game->releaseWorldAssets();
+    }
     delete gGame;
     gGame = nullptr;
     DestroyGlobalFont();
@@ -73,6 +85,28 @@ class ScreenFlowTest : public shelltest::ShellLoopTest {
     }
     return false;
   }
+  // Pictures of the recording device load as one transparent pixel, which no pointer hits:
+  // the buttons of the screen and of its popups get opaque pictures of their own size.
+  void MakeHittable() {
+    GuiScreen* screen = app->gui->CurrentScreen();
+    ASSERT_NE(screen, nullptr);
+    std::vector<GuiScreen*> screens = {screen};
+    for (GuiScreen* popup : screen->popups) screens.push_back(popup);
+    for (GuiScreen* s : screens)
+      for (Super_Control* control : s->controls) {
+        auto* button = dynamic_cast<Sub_Button*>(control->implementation);
+        if (!button) continue;
+        for (SpriteRef& image : button->skin.images) {
+          if (!image.bitmap || !image.bitmap->IsReady()) continue;
+          DeviceTexture* texture = image.bitmap->GetTextureObject()->texture;
+          const int w = std::max(1, image.bitmap->GetWidth());
+          const int h = std::max(1, image.bitmap->GetHeight());
+          std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0xFF);
+          device.CreateTexture(kTextureRgba, w, h, pixels.data(), texture->flags, texture);
+          image.bitmap->GetTextureObject()->DropReadback();
+        }
+      }
+  }
   // Down for a few steps, then up: the GUI sees the pointer one step late.
   void Click(int x, int y) {
     host.x = x;
@@ -80,6 +114,7 @@ class ScreenFlowTest : public shelltest::ShellLoopTest {
     // The pointer rests there first: a press counts only where the pointer already was.
     host.buttons = 0;
     for (int i = 0; i < 2; ++i) Step();
+    MakeHittable();
     host.buttons = 1;
     for (int i = 0; i < 6; ++i) Step();
     host.buttons = 0;
@@ -281,7 +316,9 @@ TEST_F(MainMenuTest, ExitAsksFirstNoStaysAndYesLeadsToTheCreditsWithoutBack) {
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->hidden != 0);
 
-  // Holding the button does nothing; its release ends the process with status 0.
+  // Holding the button does nothing; its release ends the process with status 0. The
+  // child runs this test alone, so that it holds only this test's objects when it ends.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   host.buttons = 1;
   for (int i = 0; i < 30; ++i) Step();
   EXPECT_EXIT(
