@@ -134,6 +134,9 @@ TEST_F(GameScreenFlow, LogosMainMenuQuitQuestionCreditsAndTheEndWithStatus0) {
   oztest::GameProcess game(dir.path().string(), true);
   window = game.WaitForWindow();
   ASSERT_NE(window, 0u) << game.Stderr();
+  EXPECT_TRUE(WaitForScreen(game, "logo1", "logo1")) << Hex();
+  EXPECT_TRUE(WaitForScreen(game, "logo2", "logo2")) << Hex();
+  ASSERT_TRUE(WaitForScreen(game, "menu_mainMenu", "main_menu", 120)) << Hex() << game.Stdout();
   bool focused = false;
   for (int i = 0; i < 100 && !focused; ++i) {
     oztest::Run("xdotool windowfocus --sync " + std::to_string(window));
@@ -141,10 +144,6 @@ TEST_F(GameScreenFlow, LogosMainMenuQuitQuestionCreditsAndTheEndWithStatus0) {
     if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(focused);
-
-  EXPECT_TRUE(WaitForScreen(game, "logo1", "logo1")) << Hex();
-  EXPECT_TRUE(WaitForScreen(game, "logo2", "logo2")) << Hex();
-  ASSERT_TRUE(WaitForScreen(game, "menu_mainMenu", "main_menu", 120)) << Hex() << game.Stdout();
 
   Click("menu_mainMenu", "Exit");
   ASSERT_TRUE(WaitForScreen(game, "menu_popup", "quit_question")) << Hex();
