@@ -27,14 +27,13 @@ bool anyProfileUsed() {
   return false;
 }
 
-// The number right after "<canvas name=map_view" up to the next blank; 0 when there is none
-// or it is too long to be a thumbnail's.
+// The number right after "<canvas name=map_view", as far as its digits go; 0 when there is
+// none or it is too long to be a thumbnail's.
 int placeholderNumber(const std::string& groupPath, size_t at) {
   int n = 0, digits = 0;
-  for (; at < groupPath.size() && groupPath[at] != ' '; ++at) {
-    const char c = groupPath[at];
-    if (c < '0' || c > '9' || ++digits > 4) return 0;
-    n = n * 10 + (c - '0');
+  for (; at < groupPath.size() && groupPath[at] >= '0' && groupPath[at] <= '9'; ++at) {
+    if (++digits > 4) return 0;
+    n = n * 10 + (groupPath[at] - '0');
   }
   return n;
 }

@@ -189,6 +189,8 @@ TEST_F(ScreenFlowTest, EachLogoStays120StepsThenTheMenusLoadBehindTheBarToTheMai
   for (const Oz3::Bitmap* medal : {&app->medalEmpty, &app->medalBronze, &app->medalSilver,
                                    &app->medalGold})
     EXPECT_GT(medal->GetWidth(), 0);
+  for (int n = 0; n < SuperProject_PC::kThumbnailCount; ++n)
+    EXPECT_GT(app->thumbnailPlaceholders[n].GetWidth(), 0) << "placeholder " << n + 1;
 
   ASSERT_TRUE(StepUntil("menu_mainMenu"));
   EXPECT_EQ(gui.GetControlText("menu_mainMenu/welcome"), L"Welcome Ada");
@@ -216,6 +218,30 @@ TEST_F(ScreenFlowTest, AFirstStartShowsItsMessageHalfASecondWritesTheImageAndLoa
   }
   // Nobody has a profile yet: the flow goes on to the profile screen.
   EXPECT_TRUE(StepUntil("menu_changeProfile")) << app->gui->GetCurrentScreenPath();
+}
+
+TEST_F(ScreenFlowTest, PlaceholdersTakeOnlyCellsOneTo25AndMissingMedalsStayEmpty) {
+  const std::vector<std::pair<std::string, bool>> groups = {
+      {"<canvas name=map_view1 align=center>", true},
+      {"<canvas name=map_view25>", true},
+      {"<canvas name=map_view0 align=center>", false},
+      {"<canvas name=map_view26 align=center>", false},
+      {"<canvas name=map_view4294967297 align=center>", false},
+      {"<canvas name=map_view align=center>", false},
+      {"<canvas name=map_viewer7>", false},
+  };
+  std::vector<std::pair<std::string, tools::ScreenLayer>> layers;
+  for (const auto& [group, loads] : groups)
+    layers.push_back({group, tools::FlatLayer("<normal>", 10, 10, 40, 30, 0xFF0000FF)});
+  WriteScreen("menu_chooseGame", 0x102030FF, layers);
+  SuperProject_PC app(host);
+  app.loadMedalImages();
+  for (int n = 1; n <= SuperProject_PC::kThumbnailCount; ++n) {
+    EXPECT_EQ(app.thumbnailPlaceholders[n - 1].GetWidth() > 0, n == 1 || n == 25) << n;
+  }
+  for (const Oz3::Bitmap* medal : {&app.medalEmpty, &app.medalBronze, &app.medalSilver,
+                                   &app.medalGold})
+    EXPECT_EQ(medal->GetWidth(), 0);
 }
 
 class MainMenuTest : public ScreenFlowTest {
