@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/core/image.h"
+#include "engine/window/input.h"
 #include "game/game.h"
 #include "gui/control.h"
 #include "gui/gui_manager.h"
@@ -123,6 +124,14 @@ class ScreenFlowTest : public shelltest::ShellLoopTest {
   void Click(const std::string& screen, const std::string& control) {
     const tools::MenuControlCentre c = Centre(screen, control);
     Click(c.x, c.y);
+  }
+
+  void PressEsc(bool down) {
+    Oz3::InputEvent event;
+    event.kind = Oz3::kInputKey;
+    event.payload.key.code = 27;
+    event.payload.key.down = down ? 1 : 0;
+    Oz3::ApplyKeyEvent(event);
   }
 
   // The program's start up to the main menu (or wherever the save sends it).
@@ -353,6 +362,12 @@ TEST_F(MainMenuTest, ExitAsksFirstNoStaysAndYesLeadsToTheCreditsWithoutBack) {
         Step();
       },
       testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        PressEsc(true);
+        Step();
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainMenuTest, CreditsReachedFromTheHelpAreAnOrdinaryScreen) {
@@ -363,8 +378,11 @@ TEST_F(MainMenuTest, CreditsReachedFromTheHelpAreAnOrdinaryScreen) {
   Click("menu_help", "Credits");
   ASSERT_TRUE(StepUntil("menu_credits"));
   EXPECT_FALSE(app->gui->FindControl("menu_credits/Back")->hidden != 0);
-  // A click on the text is no way out; Back is.
+  // A click on the text or Esc is no way out; Back is.
   Click("menu_credits", "text");
+  PressEsc(true);
+  Step();
+  PressEsc(false);
   EXPECT_EQ(app->gui->GetCurrentScreenPath(), std::string(kMenu) + "menu_credits");
   Click("menu_credits", "Back");
   EXPECT_TRUE(StepUntil("menu_help"));
