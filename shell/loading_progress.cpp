@@ -1,5 +1,7 @@
 #include "shell/loading_progress.h"
 
+#include <utility>
+
 #include "engine/render/render.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"

@@ -3,6 +3,9 @@
 // world outside 1 to 4 plays nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "shell/music.h"
 #include "tests/engine/sound/xm/xm_engine_fixture.h"
 #include "tools/xm_writer.h"
@@ -38,8 +41,14 @@ TEST_F(WorldMusic, TheSameWorldKeepsTheTunePlaying) {
   const int order = state->playedOrder, row = state->playedRow, tick = state->tick;
   ASSERT_TRUE(order > 0 || row > 0) << "the tune has not moved on";
 
-  // Back from a map of world 2 to another map of world 2.
-  playWorldMusic(2, musicWorld);
+  // Back from a map of world 2 to another map of world 2. A restart would stop the timer
+  // thread, which waits on the held clock: give it the clock then, and fail.
+  auto again = std::async(std::launch::async, [&] { playWorldMusic(2, musicWorld); });
+  if (again.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+    clock.Release();
+    again.wait();
+    FAIL() << "the same world restarted its tune";
+  }
   EXPECT_EQ(state->module, module);
   EXPECT_EQ(state->playing, 1);
   EXPECT_EQ(state->playedOrder, order);
