@@ -155,11 +155,11 @@ void SuperProject_PC::loadMenus() {
 void SuperProject_PC::updateMainMenu() {
   const std::string welcome = "menu_mainMenu/welcome";
   if (gui->screenSwitched) {
-    // The label keeps what the greeting adds, so each entry starts again from its own text.
-    if (!welcomeTextRead) {
-      welcomeText = gui->GetControlText(welcome);
-      welcomeTextRead = true;
-    }
+    // The label keeps what the greeting adds, so each entry starts again from its own text;
+    // a text that is not the last greeting was set anew (a language load) and is the base.
+    const std::wstring shown = gui->GetControlText(welcome);
+    if (!welcomeTextRead || shown != welcomeGreeting) welcomeText = shown;
+    welcomeTextRead = true;
     SaveData& store = SaveData::instance();
     BrixelConfig& config = ConfigManager::instance().config();
     const int slot = static_cast<int>(config.profileSlot);
@@ -167,13 +167,14 @@ void SuperProject_PC::updateMainMenu() {
       profileSlot = slot;
       ProfileRecord record;
       store.getProfile(slot, record);
-      gui->SetControlText(welcome, welcomeText + L" " + record.name);
+      welcomeGreeting = welcomeText + L" " + record.name;
     } else {
-      gui->SetControlText(welcome, welcomeText + L" " + LookupText("menu_unknownProfile"));
+      welcomeGreeting = welcomeText + L" " + LookupText("menu_unknownProfile");
       config.profileSlot = static_cast<uint32_t>(-1);
       profileSlot = -1;
       ConfigManager::instance().save(ConfigManager::kFileName);
     }
+    gui->SetControlText(welcome, welcomeGreeting);
     profileTarget = kTargetNone;
     Oz3::SetCursorVisible(true);
   }

@@ -159,8 +159,8 @@ class SuperProject_PC : public IDrawable {
   // Kept with its manager to the end of the process.
   std::unique_ptr<LoadingProgress> loading;
   int musicWorld = 0;
-  // The welcome label's own text, before the greeting was added to it.
-  std::wstring welcomeText;
+  // The welcome label's own text, before the greeting was added to it, and the greeting.
+  std::wstring welcomeText, welcomeGreeting;
   bool welcomeTextRead = false;
   int creditsButtons = 0;
   // --- end of the screen flow ---

@@ -310,13 +310,21 @@ TEST_F(MainMenuTest, TheGreetingAndThePlayButtonsFollowTheChosenProfile) {
   }
 }
 
-TEST_F(MainMenuTest, TheGreetingDoesNotGrowOnEveryReturnToTheMainMenu) {
+TEST_F(MainMenuTest, TheGreetingDoesNotGrowOnEveryReturnAndFollowsANewLanguage) {
   ASSERT_NO_FATAL_FAILURE(EnterMainMenu({{1, u"Ada"}}, 1));
   Click("menu_mainMenu", "Help");
   ASSERT_TRUE(StepUntil("menu_help"));
   Click("menu_help", "Back");
   ASSERT_TRUE(StepUntil("menu_mainMenu"));
   EXPECT_EQ(app->gui->GetControlText("menu_mainMenu/welcome"), L"Welcome Ada");
+
+  // A language chosen meanwhile sets the label's own text anew: the greeting follows it.
+  Click("menu_mainMenu", "Help");
+  ASSERT_TRUE(StepUntil("menu_help"));
+  app->gui->SetControlText("menu_mainMenu/welcome", L"Willkommen");
+  Click("menu_help", "Back");
+  ASSERT_TRUE(StepUntil("menu_mainMenu"));
+  EXPECT_EQ(app->gui->GetControlText("menu_mainMenu/welcome"), L"Willkommen Ada");
 }
 
 TEST(RandomGame, OnlyWorldFourCanPickMap251) {
