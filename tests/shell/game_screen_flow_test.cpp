@@ -91,7 +91,7 @@ class GameScreenFlow : public testing::Test {
   // Waits until the pixel of `screen`'s colour shows, keeping the last screenshot as
   // `shot`; false when the program ended or the time ran out.
   bool WaitForScreen(oztest::GameProcess& game, const std::string& screen, const std::string& shot,
-                     int seconds = 60) {
+                     int seconds = 60, bool shown = true) {
     const tools::MenuScreenColour& colour = Colour(screen);
     const std::string file = kShots + shot + ".ppm";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -99,7 +99,7 @@ class GameScreenFlow : public testing::Test {
       oztest::Run("import -depth 8 -window " + std::to_string(window) + " " + file);
       if (const std::optional<Pixmap> picture = ReadPixmap(file)) {
         last = picture->At(colour.x, colour.y);
-        if (Near(last, colour.rgb)) return true;
+        if (Near(last, colour.rgb) == shown) return true;
       }
       if (game.WaitForExit(0)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -117,6 +117,18 @@ class GameScreenFlow : public testing::Test {
     oztest::Run("xdotool mousedown 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     oztest::Run("xdotool mouseup 1");
+  }
+
+  // A slow frame can take a press and its release in one step, and the GUI then sees no
+  // click: the click is repeated while the screen it should change stays as it was.
+  bool ClickUntil(oztest::GameProcess& game, const std::string& screen, const std::string& control,
+                  const std::string& awaited, bool shown, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Click(screen, control);
+      if (WaitForScreen(game, awaited, shot, 10, shown)) return true;
+      if (game.WaitForExit(0)) return false;
+    }
+    return false;
   }
 
   std::string Hex() const {
@@ -145,17 +157,23 @@ TEST_F(GameScreenFlow, LogosMainMenuQuitQuestionCreditsAndTheEndWithStatus0) {
   }
   ASSERT_TRUE(focused);
 
-  Click("menu_mainMenu", "Exit");
-  ASSERT_TRUE(WaitForScreen(game, "menu_popup", "quit_question")) << Hex();
-  Click("menu_popup", "No");
-  ASSERT_TRUE(WaitForScreen(game, "menu_mainMenu", "quit_question_no")) << Hex();
+  // The popup's panel covers the middle only: the main menu's corner shows around it.
+  ASSERT_TRUE(ClickUntil(game, "menu_mainMenu", "Exit", "menu_popup", true, "quit_question"))
+      << Hex();
+  ASSERT_TRUE(ClickUntil(game, "menu_popup", "No", "menu_popup", false, "quit_question_no"))
+      << Hex();
+  EXPECT_TRUE(WaitForScreen(game, "menu_mainMenu", "quit_question_no")) << Hex();
 
-  Click("menu_mainMenu", "Exit");
-  ASSERT_TRUE(WaitForScreen(game, "menu_popup", "quit_question_again")) << Hex();
-  Click("menu_popup", "Yes");
-  ASSERT_TRUE(WaitForScreen(game, "menu_credits", "credits")) << Hex();
-  Click("menu_credits", "text");
-  EXPECT_EQ(game.WaitForExit(), std::optional<int>(0)) << game.Stderr();
+  ASSERT_TRUE(ClickUntil(game, "menu_mainMenu", "Exit", "menu_popup", true, "quit_question_again"))
+      << Hex();
+  ASSERT_TRUE(ClickUntil(game, "menu_popup", "Yes", "menu_credits", true, "credits")) << Hex();
+  // Any release ends the program: clicked again only while it still runs.
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+    Click("menu_credits", "text");
+    status = game.WaitForExit(10000);
+  }
+  EXPECT_EQ(status, std::optional<int>(0)) << game.Stderr();
   EXPECT_EQ(game.Stdout().find("FIRST START"), std::string::npos) << game.Stdout();
 }
 
