@@ -33,6 +33,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       {kCreditsScreen, &SuperProject_PC::updateCredits},
       {kHelpScreen, &SuperProject_PC::updateHelp},
       // End of the screen flow.
+      // --- Profile screen ---
+      {kProfileScreen, &SuperProject_PC::updateProfiles},
+      // --- end of the profile screen ---
   };
   return rows;
 }

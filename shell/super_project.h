@@ -86,6 +86,13 @@ class SuperProject_PC : public IDrawable {
   // The nine popups of the screens, built by the menu start-up once the language is chosen.
   void createPopups();
 
+  // --- Profile screen ---
+  static constexpr const char* kProfileScreen = "Data/data_menu/menu_changeProfile";
+  // The screens a chosen profile leads to, by profileTarget.
+  static const char* profileTargetScreen(int target);
+  void updateProfiles();
+  // --- end of the profile screen ---
+
   // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
   // the folder's layer list; false (sizes untouched) when there is none or it is out of
   // bounds.
@@ -133,7 +140,6 @@ class SuperProject_PC : public IDrawable {
   static constexpr const char* kMainMenuScreen = "Data/data_menu/menu_mainMenu";
   static constexpr const char* kCreditsScreen = "Data/data_menu/menu_credits";
   static constexpr const char* kHelpScreen = "Data/data_menu/menu_help";
-  static constexpr const char* kProfileScreen = "Data/data_menu/menu_changeProfile";
   static constexpr int kLogoSteps = 120;
   // What the play buttons ask the profile screen to lead on to.
   enum ProfileTarget { kTargetNone = 0, kTargetChooseGame = 1, kTargetRandomGame = 2,

@@ -2,10 +2,12 @@
 // does nothing because the file belongs to the loader.
 #include "engine/sound/ogg_loader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/sound/sample_convert.h"
 
 namespace Oz3 {
 namespace {
@@ -105,6 +107,46 @@ int OggLoader::ReadPlanar(void* const* channels, int frames) {
       else std::memset(out, 0, sizeof(float) * got);
     }
     done += static_cast<int>(got);
+  }
+  return done;
+}
+
+int OggLoader::ReadInterleavedAs(void* buffer, int frames, int format) {
+  // vorbisfile hands out its own planar floats: interleaved in a small scratch that stays
+  // in the cache and converted from there, they skip the general path's copies.
+  constexpr int kScratchFloats = 1024;
+  const bool converted = format >= kSampleU8 && format <= kSampleF32BE && format != kSampleF32;
+  if (!open_ || !converted || channels_ <= 0 || channels_ > kScratchFloats || frames <= 0)
+    return SoundLoader::ReadInterleavedAs(buffer, frames, format);
+  const int chunk = kScratchFloats / channels_;
+  const int64_t frameBytes = FrameBytes(1, format, channels_);
+  alignas(16) float scratch[kScratchFloats];
+  auto* out = static_cast<uint8_t*>(buffer);
+  int done = 0;
+  while (done < frames) {
+    float** pcm = nullptr;
+    int link = 0;
+    long got = ov_read_float(&vf_, &pcm, std::min(chunk, frames - done), &link);
+    if (got == OV_HOLE) {
+      Log(0, "OggVorbis hole!!");
+      continue;
+    }
+    if (got < 1) break;
+    vorbis_info* info = ov_info(&vf_, link);
+    const int linkChannels = info ? info->channels : 0;
+    const int n = static_cast<int>(got);
+    for (int c = 0; c < channels_; ++c) {
+      float* to = scratch + c;
+      if (c < linkChannels) {
+        const float* from = pcm[c];
+        for (int i = 0; i < n; ++i) to[i * channels_] = from[i];
+      } else {
+        for (int i = 0; i < n; ++i) to[i * channels_] = 0.0f;
+      }
+    }
+    ConvertSamples(scratch, kSampleF32, out + done * frameBytes, format,
+                   static_cast<size_t>(n) * channels_);
+    done += n;
   }
   return done;
 }

@@ -15,6 +15,9 @@ class OggLoader final : public SoundLoader {
   ~OggLoader() override;
 
   int ReadPlanar(void* const* channels, int frames) override;
+  // Decodes straight into the target format, a few hundred frames at a time, with the
+  // same conversion as the general path.
+  int ReadInterleavedAs(void* buffer, int frames, int format) override;
   // Format 5; the sample count of the whole stream, -1 when vorbisfile cannot tell it
   // (an unseekable file).
   int GetFormat(int& format, int& channels, int& rate, int& samples) override;

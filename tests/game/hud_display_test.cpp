@@ -1,11 +1,15 @@
 // The written game screen drawn on the test display with a HUD state and read back: the
 // icons of the shown effects in their slots, the panel of their number, empty slots and the
-// board's place left clear.
+// board's place left clear; the labels' text where they stand, redrawn for a new score.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/bitmap.h"
 #include "engine/render/font.h"
@@ -24,6 +28,7 @@
 #include "tests/support/gl_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tools/game_screen_writer.h"
+#include "tools/image_writer.h"
 
 namespace {
 
@@ -73,61 +78,96 @@ uint32_t IconColour(const tools::GameScreen& places, const std::string& bonus) {
   return 0;
 }
 
-TEST(HudDisplay, TheWrittenScreenShowsTheHudWhereItStands) {
-  oztest::TempDir dir;
-  const std::string root = dir.file("data_menu");
-  tools::GameScreen places;
-  ASSERT_TRUE(tools::WriteGameScreenSettings(root + "/options", places));
-  ASSERT_TRUE(tools::WriteGameScreen(root + "/menu_game", places));
-  RegisterStandardControls(ControlRegistry());
+using Effects = std::vector<std::pair<int, int>>;
+using Rect = tools::GameScreen::Rect;
 
-  GuiManager gui;
-  gui.LoadGlobalSettings(root + "/options");
-  gui.LoadScreens(root + "/menu_game", true);
-  gui.Update(0, 0, 0);
-  ASSERT_NE(gui.CurrentScreen(), nullptr);
+std::pair<int, int> Centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
-  Brixel::ScriptedHost host;
-  ConfigManager::instance().config().resolution = 1;
-  game_Brixel_PC game(host);
-  game.hudFolder = root + "/menu_game";
-  game.loadHudIcons();
-  game.score = 1234567;
-  game.lives = 3;
-  game.activeEffects = {{Brixel::bonusFromName("laser"), -10},
-                        {Brixel::bonusFromName("super_ball"), 7}};
-  game.updateHud(&gui, 0);
-
-  const auto ready = [&] {
-    if (gui.globalStyles.empty() || !gui.globalStyles[0]->font ||
-        !gui.globalStyles[0]->font->IsReady())
-      return false;
-    for (Super_Control* control : gui.CurrentScreen()->controls) {
-      auto* canvas = dynamic_cast<Sub_Canvas*>(control->implementation);
-      if (canvas && !control->hidden && (!canvas->image.bitmap || !canvas->image.bitmap->IsReady()))
-        return false;
+// Lit pixels of the rectangle, row by row: the labels' text on the black clear colour.
+std::vector<bool> TextPixels(const Rect& r) {
+  std::vector<bool> lit;
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      const oztest::Pixel p = At(x, y);
+      lit.push_back(std::max({p.r, p.g, p.b}) > 64);
     }
-    return true;
-  };
-  ASSERT_TRUE(oztest::PumpUntil(ready));
+  return lit;
+}
+long Count(const std::vector<bool>& lit) { return std::count(lit.begin(), lit.end(), true); }
 
-  Oz3::Render& render = Oz3::GetRender();
-  const auto drawFrame = [&] {
+// The written "menu_game" screen with its settings folder in a GUI manager, and a game
+// writing its HUD there.
+class HudOnScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    root = dir.file("data_menu");
+    ASSERT_TRUE(tools::WriteGameScreenSettings(root + "/options", places));
+    ASSERT_TRUE(tools::WriteGameScreen(root + "/menu_game", places));
+    RegisterStandardControls(ControlRegistry());
+    gui.LoadGlobalSettings(root + "/options");
+    gui.LoadScreens(root + "/menu_game", true);
+    gui.Update(0, 0, 0);
+    ASSERT_NE(gui.CurrentScreen(), nullptr);
+    ConfigManager::instance().config().resolution = 1;
+    game_ = std::make_unique<game_Brixel_PC>(host);
+    game_->hudFolder = root + "/menu_game";
+    game_->loadHudIcons();
+  }
+
+  // Writes the HUD for the state, waits for its font and icons and draws one frame.
+  void Show(int score, int lives, const Effects& effects, const std::wstring& notice = L"") {
+    game_->score = score;
+    game_->lives = lives;
+    game_->activeEffects = effects;
+    game_->notice.text = notice;
+    game_->updateHud(&gui, 0);
+    const auto ready = [&] {
+      if (gui.globalStyles.empty() || !gui.globalStyles[0]->font ||
+          !gui.globalStyles[0]->font->IsReady())
+        return false;
+      for (Super_Control* control : gui.CurrentScreen()->controls) {
+        auto* canvas = dynamic_cast<Sub_Canvas*>(control->implementation);
+        if (canvas && !control->hidden && (!canvas->image.bitmap || !canvas->image.bitmap->IsReady()))
+          return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(oztest::PumpUntil(ready));
+    Oz3::Render& render = Oz3::GetRender();
     render.BeginScreenFrame();
     render.FinishFrame(false, true, 1, false);
     render.BeginScreenFrame();
     gui.Draw();
     render.FinishFrame(false, false, 1, false);
     oztest::Finish();
-  };
-  drawFrame();
+  }
 
-  const auto centre = [](const tools::GameScreen::Rect& r) {
-    return std::pair<int, int>{r.x + r.width / 2, r.y + r.height / 2};
-  };
-  const auto [v1x, v1y] = centre(places.views[0]);
-  const auto [v2x, v2y] = centre(places.views[1]);
-  const auto [v3x, v3y] = centre(places.views[2]);
+  // The frame as a picture in the test's build folder, for a look when a test fails.
+  void Screenshot(const std::string& name) {
+    const std::filesystem::path shots = std::filesystem::current_path() / "hud_screenshots";
+    std::filesystem::create_directories(shots);
+    tools::Picture picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const oztest::Pixel p = At(x, y);
+        picture.Set(x, y, (uint32_t(p.r) << 24) | (uint32_t(p.g) << 16) | (uint32_t(p.b) << 8) | 0xFF);
+      }
+    EXPECT_TRUE(tools::WritePicture((shots / name).string(), picture));
+  }
+
+  oztest::TempDir dir;
+  std::string root;
+  tools::GameScreen places;
+  GuiManager gui;
+  Brixel::ScriptedHost host;
+  std::unique_ptr<game_Brixel_PC> game_;
+};
+
+TEST_F(HudOnScreen, IconsStandInTheSlotsOfTheShownEffects) {
+  Show(1234567, 3, {{Brixel::bonusFromName("laser"), -10}, {Brixel::bonusFromName("super_ball"), 7}});
+  const auto [v1x, v1y] = Centre(places.views[0]);
+  const auto [v2x, v2y] = Centre(places.views[1]);
+  const auto [v3x, v3y] = Centre(places.views[2]);
   EXPECT_TRUE(Near(v1x, v1y, IconColour(places, "laser")));
   EXPECT_TRUE(Near(v2x, v2y, IconColour(places, "super_ball")));
   EXPECT_TRUE(Near(v3x, v3y, 0x000000FF)) << "no third effect, no panel 3 or 4";
@@ -138,11 +178,44 @@ TEST(HudDisplay, TheWrittenScreenShowsTheHudWhereItStands) {
   EXPECT_GT(panel.b, 10);
 
   // Every effect over: slots and panels hidden, nothing drawn there.
-  game.activeEffects.clear();
-  game.updateHud(&gui, 0);
-  drawFrame();
+  Show(1234567, 3, {});
   EXPECT_TRUE(Near(v1x, v1y, 0x000000FF));
   EXPECT_TRUE(Near(places.panels[1].x + 2, places.panels[1].y + 2, 0x000000FF));
+}
+
+TEST_F(HudOnScreen, LabelsDrawTheirTextAndANewScoreRedrawsIt) {
+  const Effects effects = {{Brixel::bonusFromName("rocket_launcher"), -10},
+                           {Brixel::bonusFromName("magnetic_paddle"), 12}};
+  Show(1234567, 3, effects, L"Laser bonus!");
+  Screenshot("menu_game.png");
+  const std::vector<bool> score = TextPixels(places.score);
+  EXPECT_GT(Count(score), 30) << "\"1 234 567\" drawn in Score_value";
+  struct Area {
+    const char* name;
+    Rect rect;
+    bool drawn;
+  };
+  const Area areas[] = {
+      {"Lives_value", places.lives, true},        {"Heading", places.heading, true},
+      {"bonus1_counter", places.counters[0], true}, {"bonus2_counter", places.counters[1], true},
+      {"bonus3_counter", places.counters[2], false}, {"bonus4_counter", places.counters[3], false},
+  };
+  for (const Area& area : areas)
+    EXPECT_EQ(Count(TextPixels(area.rect)) > 0, area.drawn) << area.name;
+
+  // A new score changes the label's pixels; the same score again draws the same text.
+  Show(5, 3, effects, L"Laser bonus!");
+  const std::vector<bool> five = TextPixels(places.score);
+  EXPECT_GT(Count(five), 0);
+  EXPECT_LT(Count(five), Count(score));
+  EXPECT_NE(five, score);
+  Show(1234567, 3, effects, L"Laser bonus!");
+  EXPECT_EQ(TextPixels(places.score), score);
+
+  // No notice, a blank heading; one life left shows 0, still drawn.
+  Show(1234567, 1, effects);
+  EXPECT_EQ(Count(TextPixels(places.heading)), 0);
+  EXPECT_GT(Count(TextPixels(places.lives)), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
 
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
@@ -17,17 +17,57 @@ namespace {
 constexpr float kIdentity44[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr float kWhite[4] = {1, 1, 1, 1};
 
-// Items of one material, and within it of one model, lie together.
-bool ItemLess(const RenderItem& a, const RenderItem& b) {
-  std::less<const void*> before;
-  if (a.material != b.material) return before(a.material, b.material);
-  return before(a.model, b.model);
+// Back to front; equal distances in submission order. A squared distance is never
+// negative, so its bits order like the number; NaN was made 0 before.
+uint64_t BackToFrontOrder(float distance, int sequence) {
+  uint32_t bits;
+  std::memcpy(&bits, &distance, sizeof bits);
+  return static_cast<uint64_t>(~bits) << 32 | static_cast<uint32_t>(sequence);
 }
 
-// Back to front; equal distances in submission order. Distances are never NaN here.
-bool BackToFront(const RenderItem& a, const RenderItem& b) {
-  if (a.distance != b.distance) return a.distance > b.distance;
-  return a.sequence < b.sequence;
+// Orders keys by material and then model, keeping equal keys as they are: a stable radix
+// sort over the bytes of the two pointers, from the model's lowest to the material's
+// highest, passing over the bytes in which no two keys differ (most of them: a frame's
+// materials lie close together). No comparison, so no guessing at branches.
+template <class Key>
+void SortByMaterialAndModel(std::vector<Key>& keys, std::vector<Key>& scratch) {
+  const size_t n = keys.size();
+  if (n < 2) return;
+  uint64_t varies[2] = {0, 0};  // model, material
+  for (const Key& k : keys) {
+    varies[0] |= k.model ^ keys[0].model;
+    varies[1] |= k.material ^ keys[0].material;
+  }
+  scratch.resize(n);
+  Key* from = keys.data();
+  Key* to = scratch.data();
+  for (int word = 0; word < 2; ++word) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      if (((varies[word] >> shift) & 0xff) == 0) continue;
+      size_t start[257] = {};
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = word == 0 ? from[i].model : from[i].material;
+        ++start[((v >> shift) & 0xff) + 1];
+      }
+      for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = word == 0 ? from[i].model : from[i].material;
+        to[start[(v >> shift) & 0xff]++] = from[i];
+      }
+      std::swap(from, to);
+    }
+  }
+  if (from != keys.data()) std::copy(from, from + n, keys.data());
+}
+
+void Prefetch(const RenderItem& item) {
+  const char* at = reinterpret_cast<const char*>(&item);
+  for (size_t line = 0; line < sizeof(RenderItem); line += 64) __builtin_prefetch(at + line);
+}
+
+void PrefetchMesh(const RenderItem& item) {
+  const char* mesh = reinterpret_cast<const char*>(item.model->meshes.data() + item.mesh);
+  for (size_t line = 0; line < sizeof(ModelMesh); line += 64) __builtin_prefetch(mesh + line);
 }
 
 }  // namespace
@@ -60,6 +100,8 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   ReleaseModels();
   opaque_.clear();
   translucent_.clear();
+  opaqueOrder_.clear();
+  translucentOrder_.clear();
   lines_.clear();
   ReleaseParticles();
   // The model layer's samples since the last frame reach the statistics the device shows.
@@ -79,22 +121,47 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
 }
 
 void CRender::SortItems() {
-  for (RenderItem& item : translucent_) {
+  translucentOrder_.resize(translucent_.size());
+  for (size_t i = 0; i < translucent_.size(); ++i) {
+    RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
     float p[3];
     TransformPoint34(item.world, mesh.vertexCentre, p);
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
+    translucentOrder_[i] = {BackToFrontOrder(item.distance, item.sequence),
+                            static_cast<uint32_t>(i)};
   }
-  std::sort(opaque_.begin(), opaque_.end(), ItemLess);
-  std::sort(translucent_.begin(), translucent_.end(), BackToFront);
+  opaqueOrder_.resize(opaque_.size());
+  for (size_t i = 0; i < opaque_.size(); ++i)
+    opaqueOrder_[i] = {reinterpret_cast<uintptr_t>(opaque_[i].material),
+                       reinterpret_cast<uintptr_t>(opaque_[i].model), static_cast<uint32_t>(i)};
+  // Items of one material, and within it of one model, lie together; the rest in
+  // submission order.
+  SortByMaterialAndModel(opaqueOrder_, opaqueScratch_);
+  std::sort(translucentOrder_.begin(), translucentOrder_.end(),
+            [](const TranslucentKey& a, const TranslucentKey& b) { return a.order < b.order; });
 }
 
 void CRender::DrawScene() {
   grabsThisFrame_ = 0;
-  for (const RenderItem& item : opaque_) DrawItem(item.technique, item);
-  for (const RenderItem& item : translucent_) DrawItem(item.technique, item);
+  // The records are visited out of their order in memory, and each reaches into its mesh:
+  // both are fetched a few items ahead.
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < opaqueOrder_.size(); ++k) {
+    if (k + kAhead < opaqueOrder_.size()) Prefetch(opaque_[opaqueOrder_[k + kAhead].index]);
+    if (k + 1 < opaqueOrder_.size()) PrefetchMesh(opaque_[opaqueOrder_[k + 1].index]);
+    const RenderItem& item = opaque_[opaqueOrder_[k].index];
+    DrawItem(item.technique, item);
+  }
+  for (size_t k = 0; k < translucentOrder_.size(); ++k) {
+    if (k + kAhead < translucentOrder_.size())
+      Prefetch(translucent_[translucentOrder_[k + kAhead].index]);
+    if (k + 1 < translucentOrder_.size()) PrefetchMesh(translucent_[translucentOrder_[k + 1].index]);
+    const RenderItem& item = translucent_[translucentOrder_[k].index];
+    DrawItem(item.technique, item);
+  }
   if (!lines_.empty())
     device_->DrawLines(reinterpret_cast<const float*>(lines_.data()),
                        static_cast<int>(lines_.size()));
@@ -177,6 +244,7 @@ void CRender::Release2D() {
     i = end;
   }
   quads2D_.clear();
+  last2DImage_ = nullptr;
 }
 
 DeviceTexture* CRender::HoldImage(Image* image) {

@@ -120,8 +120,8 @@ class CRender {
   CRender& operator=(const CRender&) = delete;
 
   // The process's core; null before one is made current and after it is destroyed.
-  static CRender* Current();
-  static void SetCurrent(CRender* core);
+  static CRender* Current() { return current_; }  // inline: every 2D draw asks
+  static void SetCurrent(CRender* core) { current_ = core; }
   // The sizes of the core, the model core and the texture object as this layer was built.
   static Oz3::LowerLayerSizes GetLowerLayerSizes();
 
@@ -246,6 +246,7 @@ class CRender {
   // The scene pass.
   void SortItems();
   void PrepareLights();
+  void FillLightTerms();
   void BeginScenePass();
   void DrawScene();
   void DrawItem(const char* technique, const RenderItem& item);
@@ -262,8 +263,8 @@ class CRender {
   void ReleaseParticles();
   void FlushReleaseList();
   void Draw2D();
-  // The vertices of a run of 2D records, placed on the CPU.
-  void PlaceBatch2D(const Quad2D* records, int count);
+  // The vertices of a run of 2D records (as many as they have), placed on the CPU.
+  void PlaceBatch2D(const Quad2D* records, int count, size_t vertices);
   // Every pass of a technique over 16-bit indexed quads.
   void DrawQuads2D(uint32_t technique, VertexElement* streams, int streamCount, int quads);
   // Lowers the user count of every image the 2D list holds and empties it.
@@ -276,9 +277,31 @@ class CRender {
   void ReleaseImages();
   void ReleaseModels();
 
+  // The draw order of a list: small keys sorted in place of the records themselves.
+  struct OpaqueKey {
+    uintptr_t material;
+    uintptr_t model;
+    uint32_t index;  // in opaque_; keeps equal keys in submission order
+  };
+  struct TranslucentKey {
+    uint64_t order;  // distance, far first, then sequence
+    uint32_t index;  // in translucent_
+  };
+  // The frame's lights as the per-item weighing reads them, padded to whole groups of four.
+  struct LightTerms {
+    size_t count = 0;
+    std::vector<float> x, y, z, reach, constant, linear, quadratic, intensity, weight;
+    void Resize(size_t n);
+  };
+
+  static inline CRender* current_ = nullptr;
   FrameArena arena_;
   std::vector<RenderItem> opaque_;
   std::vector<RenderItem> translucent_;
+  std::vector<OpaqueKey> opaqueOrder_;
+  std::vector<OpaqueKey> opaqueScratch_;  // the radix sort's second buffer
+  std::vector<TranslucentKey> translucentOrder_;
+  LightTerms lightTerms_;
   std::vector<Object*> modelsInUse_;
   std::vector<Image*> imagesInUse_;  // once per hold
   float eye_[3] = {};
@@ -287,6 +310,11 @@ class CRender {
   Oz3::Matrix4 screenSpace_;  // world to projective screen texture coordinates
   Matrix34 cameraToWorld_ = Matrix34::Identity();
   std::vector<Quad2D> quads2D_;
+  // The image whose user count the last 2D draw took under its mutex, and its change count
+  // then: Image::TakeUser2D's fast path. A record of it stays queued until the 2D list is
+  // emptied or handed over, which forget it.
+  Image* last2DImage_ = nullptr;
+  uint32_t last2DChanges_ = 0;
   std::vector<LineRecord> lines_;
   std::vector<ParticleQuad> particles_;
   std::vector<ParticleKey> particleKeys_;

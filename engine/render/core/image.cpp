@@ -49,6 +49,7 @@ void CRender::HandOverQueued(Image* from, Image* to) {
     if (key.image == from) key.image = to;
   for (Image*& held : imagesInUse_)
     if (held == from) held = to;
+  last2DImage_ = nullptr;
 }
 
 CRender::Image::~Image() {
@@ -71,7 +72,7 @@ void CRender::Image::Unload() {
     Image& held = released->held;
     held.name = name;
     held.device = device;
-    held.users = users;
+    held.users = users.load();
     held.renderTarget = renderTarget;
     held.texture = texture;
     held.depthTexture = depthTexture;
@@ -81,6 +82,7 @@ void CRender::Image::Unload() {
     renderTarget = nullptr;
     texture = depthTexture = nullptr;
     device = nullptr;
+    ++changes_;
     core->AddRelease(released);
     return;
   }
@@ -103,6 +105,7 @@ void CRender::Image::FreeDeviceObjects() {
   renderTarget = nullptr;
   texture = depthTexture = nullptr;
   device = nullptr;
+  ++changes_;
 }
 
 bool CRender::Image::LoadFromFile(const char* path, uint32_t flags, int* width, int* height) {
@@ -131,6 +134,7 @@ bool CRender::Image::LoadFromFile(const char* path, uint32_t flags, int* width, 
   Oz3::MutexLock lock(mutex);
   texture = loaded;
   device = d;
+  ++changes_;
   return true;
 }
 
@@ -149,6 +153,7 @@ bool CRender::Image::CreateTexture(int format, int width, int height, const void
   if (!d) return false;
   texture = d->CreateTexture(format, width, height, pixels, DeviceTexture::kNoMipmaps, texture);
   device = texture ? d : nullptr;
+  ++changes_;
   return texture != nullptr;
 }
 
@@ -174,6 +179,7 @@ bool CRender::Image::CreateRenderTarget(int width, int height) {
   texture = colour;
   depthTexture = depth;
   device = d;
+  ++changes_;
   return true;
 }
 
@@ -193,21 +199,43 @@ bool CRender::Image::TakeUser() {
   return true;
 }
 
+// A glyph run queues thousands of draws of one image. The image the last draw held under
+// its mutex has a queued record until the 2D list is emptied or handed over (both forget
+// it), so its user count is above 0, only this thread lowers it, and nobody frees the
+// image meanwhile; a change since (a refill that failed) takes the mutex again.
+[[gnu::always_inline]] inline bool CRender::Image::TakeUser2D(CRender& core) {
+  if (core.last2DImage_ == this && changes_.load(std::memory_order_acquire) == core.last2DChanges_) {
+    users.store(users.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return true;
+  }
+  return TakeUser2DLocked(core);
+}
+
+bool CRender::Image::TakeUser2DLocked(CRender& core) {
+  Oz3::MutexLock lock(mutex);
+  if (!device || !texture) return false;
+  ++users;
+  core.last2DImage_ = this;
+  core.last2DChanges_ = changes_.load(std::memory_order_relaxed);
+  return true;
+}
+
 void CRender::Image::Draw2D(float x, float y, float width, float height, const float colour[4],
                             int mode) {
   CRender* core = CRender::Current();
-  if (!core || !TakeUser()) return;
-  Quad2D quad;
-  quad.image = this;
-  quad.placement = {{width, 0, 0, x, 0, height, 0, y, 0, 0, 1, 0}};
-  quad.mode = mode;
-  std::copy(colour, colour + 4, quad.colour);
-  core->AddQuad2D(quad);
+  if (!core || !TakeUser2D(*core)) return;
+  // Every field given: nothing is cleared first and written again.
+  core->quads2D_.push_back(Quad2D{this,
+                                  {{width, 0, 0, x, 0, height, 0, y, 0, 0, 1, 0}},
+                                  mode,
+                                  {colour[0], colour[1], colour[2], colour[3]},
+                                  nullptr,
+                                  0});
 }
 
 void CRender::Image::DrawQuad2D(const float corners[16], const float colour[4], int mode) {
   CRender* core = CRender::Current();
-  if (!core || !TakeUser()) return;
+  if (!core || !TakeUser2D(*core)) return;
   auto* vertices = static_cast<float*>(core->GetFrameArena().Alloc(20 * sizeof(float), 16));
   for (int k = 0; k < 4; ++k) {
     float* v = vertices + 5 * k;
@@ -217,13 +245,12 @@ void CRender::Image::DrawQuad2D(const float corners[16], const float colour[4], 
     v[3] = corners[4 * k + 2];
     v[4] = corners[4 * k + 3];
   }
-  Quad2D quad;
+  Quad2D& quad = core->quads2D_.emplace_back();
   quad.image = this;
   quad.mode = mode;
   std::copy(colour, colour + 4, quad.colour);
   quad.geometry = vertices;
   quad.quadCount = 1;
-  core->AddQuad2D(quad);
 }
 
 void CRender::Image::DrawParticle(int mode, const float corners[12], const float colour[4]) {

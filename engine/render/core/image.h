@@ -9,6 +9,7 @@
 // and go once no queued draw uses them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -60,7 +61,10 @@ class CRender::Image {
   std::string name;          // file name, or "??" for made textures and targets
   Device* device = nullptr;  // null while nothing is loaded
   Oz3::Mutex mutex;          // guards the fields below and `users`
-  int users = 0;             // queued draws, lowered by the frame's passes
+  // Queued draws, lowered by the frame's passes. Only the frame's thread changes it; a
+  // draw of the image whose last record is already queued raises it without the mutex
+  // (nobody frees the image under that record), other threads read it under the mutex.
+  std::atomic<int> users = 0;
   RenderTarget* renderTarget = nullptr;
   DeviceTexture* texture = nullptr;  // a render target's colour texture
   DeviceTexture* depthTexture = nullptr;
@@ -70,4 +74,10 @@ class CRender::Image {
   void FreeDeviceObjects();
   // Raises the user count of a loaded image; false (nothing raised) otherwise.
   bool TakeUser();
+  // The same for a 2D draw in the core's frame, skipping the mutex while this image is the
+  // one the core's last checked 2D draw held and nothing was loaded or freed since.
+  bool TakeUser2D(CRender& core);  // image.cpp alone calls it
+  bool TakeUser2DLocked(CRender& core);
+  // Raised, under the mutex, whenever the device, texture or render target change.
+  std::atomic<uint32_t> changes_ = 0;
 };

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/core/crender.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/core/render_records.h"
@@ -13,6 +17,8 @@
 namespace {
 
 constexpr int kUnlitSelection = -1234;
+// Up to this many lights an item's four are chosen by counting rather than by insertion.
+constexpr size_t kFewLights = 8;
 
 }  // namespace
 
@@ -42,25 +48,77 @@ void CRender::PrepareLights() {
   globalAmbient_[2] = ambient[2];
   globalAmbient_[3] = 1.0f;
   lastMaterial_ = nullptr;
+
+  FillLightTerms();
+}
+
+void CRender::FillLightTerms() {
+  LightTerms& t = lightTerms_;
+  t.Resize(lights_.size());
+  for (size_t i = 0; i < lights_.size(); ++i) {
+    const LightRecord& light = lights_[i];
+    t.x[i] = light.world.m[3];
+    t.y[i] = light.world.m[7];
+    t.z[i] = light.world.m[11];
+    t.constant[i] = light.attenuation[0];
+    t.linear[i] = light.attenuation[1];
+    t.quadratic[i] = light.attenuation[2];
+    t.reach[i] = light.attenuation[3];
+    t.intensity[i] = light.intensity;
+  }
+}
+
+void CRender::LightTerms::Resize(size_t n) {
+  // The padding lights sit at the origin with no reach and weigh nothing.
+  count = n;
+  const size_t padded = (n + 3) & ~static_cast<size_t>(3);
+  for (std::vector<float>* v : {&x, &y, &z, &reach, &linear, &quadratic, &intensity, &weight})
+    v->assign(padded, 0.0f);
+  constant.assign(padded, 1.0f);
 }
 
 void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
                          const ModelMaterial& material) {
   float p[3];
   TransformPoint34(item.world, mesh.vertexCentre, p);
-  for (LightRecord& light : lights_) {
-    float at[3];
-    light.Position(at);
-    const float dx = p[0] - at[0], dy = p[1] - at[1], dz = p[2] - at[2];
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const float* a = light.attenuation;
-    if (d <= a[3] + item.radius || noLightCutoff_)
-      light.weight = light.intensity / (a[0] + a[1] * d + a[2] * d * d);
-    else
-      light.weight = -1.0f;
+  // Every light's weight for this item, four at a time: the same operations in the same
+  // order as one at a time, so the same weights.
+  if (lightTerms_.count != lights_.size()) FillLightTerms();
+  LightTerms& t = lightTerms_;
+  const size_t n = lights_.size();
+#if defined(__SSE2__)
+  const __m128 px = _mm_set1_ps(p[0]), py = _mm_set1_ps(p[1]), pz = _mm_set1_ps(p[2]);
+  const __m128 radius = _mm_set1_ps(item.radius);
+  const __m128 everything = _mm_castsi128_ps(_mm_set1_epi32(noLightCutoff_ ? -1 : 0));
+  const __m128 none = _mm_set1_ps(-1.0f);
+  for (size_t i = 0; i < n; i += 4) {
+    const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&t.x[i]));
+    const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(&t.y[i]));
+    const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&t.z[i]));
+    const __m128 d = _mm_sqrt_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+    const __m128 decay = _mm_add_ps(
+        _mm_add_ps(_mm_loadu_ps(&t.constant[i]), _mm_mul_ps(_mm_loadu_ps(&t.linear[i]), d)),
+        _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(&t.quadratic[i]), d), d));
+    const __m128 weight = _mm_div_ps(_mm_loadu_ps(&t.intensity[i]), decay);
+    const __m128 reached =
+        _mm_or_ps(_mm_cmple_ps(d, _mm_add_ps(_mm_loadu_ps(&t.reach[i]), radius)), everything);
+    _mm_storeu_ps(&t.weight[i],
+                  _mm_or_ps(_mm_and_ps(reached, weight), _mm_andnot_ps(reached, none)));
   }
+#else
+  for (size_t i = 0; i < n; ++i) {
+    const float dx = p[0] - t.x[i], dy = p[1] - t.y[i], dz = p[2] - t.z[i];
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d <= t.reach[i] + item.radius || noLightCutoff_)
+      t.weight[i] = t.intensity[i] / (t.constant[i] + t.linear[i] * d + t.quadratic[i] * d * d);
+    else
+      t.weight[i] = -1.0f;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) lights_[i].weight = t.weight[i];
 
-  int selection[kLightSlots];
+  int selection[kLightSlots + 1];  // one past the slots, written and not kept
   int count = 0;
   if (material.unlit) {
     std::fill(selection, selection + kLightSlots, kUnlitSelection);
@@ -69,22 +127,64 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
     // strictly greater weight, so of equal weights the earlier stays.
     float weights[kLightSlots] = {-10, -11, -12, -13};
     std::fill(selection, selection + kLightSlots, -1);
-    for (const LightRecord& light : lights_) {
-      if (!(light.weight > weights[kLightSlots - 1])) continue;
+    if (n <= kFewLights) {
+      // The same choice without the branches: a light is kept when it weighs something
+      // and fewer than four weigh more or, weighing the same, come before it.
+      const float* w = t.weight.data();
+#if defined(__SSE2__)
+      // Eight lanes at most; lanes past the lights count for nothing.
+      static constexpr int kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+      const int groups = static_cast<int>((n + 3) / 4);
+      __m128 weight[2], valid[2];
+      __m128i lane[2];
+      for (int g = 0; g < groups; ++g) {
+        weight[g] = _mm_loadu_ps(w + 4 * g);
+        lane[g] = _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3);
+        valid[g] = _mm_castsi128_ps(_mm_cmplt_epi32(lane[g], _mm_set1_epi32(static_cast<int>(n))));
+      }
+      for (size_t i = 0; i < n; ++i) {
+        const __m128 mine = _mm_set1_ps(w[i]);
+        const __m128i me = _mm_set1_epi32(static_cast<int>(i));
+        int ahead = 0;
+        for (int g = 0; g < groups; ++g) {
+          const __m128 before = _mm_castsi128_ps(_mm_cmplt_epi32(lane[g], me));
+          const __m128 heavier = _mm_or_ps(_mm_cmpgt_ps(weight[g], mine),
+                                           _mm_and_ps(_mm_cmpeq_ps(weight[g], mine), before));
+          ahead += kBits[_mm_movemask_ps(_mm_and_ps(heavier, valid[g]))];
+        }
+        const bool kept = (w[i] >= 0) & (ahead < kLightSlots);
+        selection[count] = lights_[i].index;
+        count += kept;
+      }
+#else
+      for (size_t i = 0; i < n; ++i) {
+        int ahead = 0;
+        for (size_t j = 0; j < n; ++j) ahead += (w[j] > w[i]) | ((w[j] == w[i]) & (j < i));
+        const bool kept = (w[i] >= 0) & (ahead < kLightSlots);
+        selection[count] = lights_[i].index;
+        count += kept;
+      }
+#endif
+    }
+    for (size_t i = 0; n > kFewLights && i < n; ++i) {
+      const float weight = t.weight[i];
+      if (!(weight > weights[kLightSlots - 1])) continue;
       int k = kLightSlots - 1;
-      for (; k > 0 && light.weight > weights[k - 1]; --k) {
+      for (; k > 0 && weight > weights[k - 1]; --k) {
         weights[k] = weights[k - 1];
         selection[k] = selection[k - 1];
       }
-      weights[k] = light.weight;
-      selection[k] = light.index;
+      weights[k] = weight;
+      selection[k] = lights_[i].index;
     }
-    count = std::min(static_cast<int>(lights_.size()), kLightSlots);
-    for (int k = 0; k < count; ++k)
-      if (weights[k] < 0) {
-        count = k;
-        break;
-      }
+    if (n > kFewLights) {
+      count = std::min(static_cast<int>(lights_.size()), kLightSlots);
+      for (int k = 0; k < count; ++k)
+        if (weights[k] < 0) {
+          count = k;
+          break;
+        }
+    }
     // Ascending light order (a sort of at most four).
     for (int i = 1; i < count; ++i)
       for (int j = i; j > 0 && selection[j - 1] > selection[j]; --j)

@@ -26,6 +26,11 @@ int TechniqueIndexOf(int mode) {
   return mode >= 0 && mode < 8 ? kByMode[mode] : -1;
 }
 
+// A record's own vertices, or the unit quad's four.
+size_t VertexCount(const Quad2D& record) {
+  return record.geometry ? 4 * static_cast<size_t>(std::max(record.quadCount, 0)) : 4;
+}
+
 // The additive modes sample the self-illumination texture.
 bool UsesSelfIllum(int mode) { return mode == 2 || mode == 7; }
 
@@ -66,9 +71,11 @@ void CRender::Draw2D() {
   const int n = static_cast<int>(quads2D_.size());
   for (int i = 0; i < n;) {
     const Quad2D& first = quads2D_[i];
+    // The run's end and its vertex count in one sweep.
+    size_t vertices = VertexCount(first);
     int end = i + 1;
-    while (end < n && quads2D_[end].image == first.image && quads2D_[end].mode == first.mode)
-      ++end;
+    for (; end < n && quads2D_[end].image == first.image && quads2D_[end].mode == first.mode; ++end)
+      vertices += VertexCount(quads2D_[end]);
     if (TechniqueIndexOf(first.mode) < 0) {
       // Nothing of this mode is drawn.
     } else if (end - i == 1) {
@@ -76,7 +83,7 @@ void CRender::Draw2D() {
       DrawQuad2DSingle(first);
     } else {
       SetParameter(parameters_.modelMatrix, kIdentity34, 12);
-      PlaceBatch2D(&first, end - i);
+      PlaceBatch2D(&first, end - i, vertices);
       DrawQuad2DBatch(first.image, batch2D_.data(), static_cast<int>(batch2D_.size() / 4),
                       first.mode);
     }
@@ -84,23 +91,23 @@ void CRender::Draw2D() {
   }
 }
 
-void CRender::PlaceBatch2D(const Quad2D* records, int count) {
-  size_t total = 0;
-  for (int r = 0; r < count; ++r)
-    total += records[r].geometry ? 4 * static_cast<size_t>(std::max(records[r].quadCount, 0)) : 4;
-  batch2D_.resize(total);
+void CRender::PlaceBatch2D(const Quad2D* records, int count, size_t vertices) {
+  batch2D_.resize(vertices);
   BatchVertex2D* out = batch2D_.data();
   for (int r = 0; r < count; ++r) {
     const Quad2D& q = records[r];
     const float* m = q.placement.m;
+    const float red = q.colour[0], green = q.colour[1], blue = q.colour[2], alpha = q.colour[3];
     if (!q.geometry) {
-      // The unit square lies in z 0: only x and y are placed.
+      // The unit square lies in z 0: only x and y are placed. Written field by field: a
+      // glyph run places thousands of these.
+      const float m0 = m[0], m1 = m[1], m3 = m[3], m4 = m[4], m5 = m[5], m7 = m[7];
       for (const float* corner : kUnitQuad) {
-        out->position[0] = m[0] * corner[0] + m[1] * corner[1] + m[3];
-        out->position[1] = m[4] * corner[0] + m[5] * corner[1] + m[7];
+        out->position[0] = m0 * corner[0] + m1 * corner[1] + m3;
+        out->position[1] = m4 * corner[0] + m5 * corner[1] + m7;
         out->position[2] = 0;
         out->uv[0] = corner[3], out->uv[1] = corner[4];
-        std::copy(q.colour, q.colour + 4, out->colour);
+        out->colour[0] = red, out->colour[1] = green, out->colour[2] = blue, out->colour[3] = alpha;
         ++out;
       }
       continue;
@@ -109,7 +116,7 @@ void CRender::PlaceBatch2D(const Quad2D* records, int count) {
       const float* g = q.geometry + 5 * k;
       Place(q.placement, g[0], g[1], g[2], out->position);
       out->uv[0] = g[3], out->uv[1] = g[4];
-      std::copy(q.colour, q.colour + 4, out->colour);
+      out->colour[0] = red, out->colour[1] = green, out->colour[2] = blue, out->colour[3] = alpha;
       ++out;
     }
   }

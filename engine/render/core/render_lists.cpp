@@ -16,8 +16,6 @@
 
 namespace {
 
-CRender* gCurrent = nullptr;
-
 float LengthOf(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 void Cross(const float a[3], const float b[3], float out[3]) {
@@ -50,12 +48,10 @@ CRender::CRender(const char* options) {
 }
 
 CRender::~CRender() {
-  if (gCurrent == this) gCurrent = nullptr;
+  if (current_ == this) current_ = nullptr;
   device_ = nullptr;
 }
 
-CRender* CRender::Current() { return gCurrent; }
-void CRender::SetCurrent(CRender* core) { gCurrent = core; }
 
 Oz3::LowerLayerSizes CRender::GetLowerLayerSizes() {
   return {static_cast<int>(sizeof(CRender)), static_cast<int>(sizeof(Object)),
@@ -149,66 +145,76 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
   if (!model || item.mesh < 0 || static_cast<size_t>(item.mesh) >= model->meshes.size()) return;
   ModelMesh& mesh = model->meshes[item.mesh];
 
-  RenderItem base = item;
-  base.overrideCount = 0;
-  base.overrides = nullptr;
+  // What every part shares, worked out once; each part's record is then made in its list.
+  Matrix34 world;
   if (mesh.skinned) {
     // Skinned vertices are already in model space; skin them again in this frame.
-    base.world = modelMatrix;
+    world = modelMatrix;
     mesh.lastPalette = nullptr;
   } else {
-    base.world = MultiplyMatrix34(modelMatrix, node);
-    ApplyBillboard(mesh, base.world);
+    MultiplyMatrix34(world, modelMatrix, node);
+    ApplyBillboard(mesh, world);
   }
 
-  Matrix34 bounds = base.world;
-  if (mesh.skinned && base.bonePalette && mesh.rootBone >= 0 &&
-      mesh.rootBone < model->BonePaletteSize())
-    bounds = MultiplyMatrix34(base.world, base.bonePalette[mesh.rootBone]);
-  TransformPoint34(bounds, mesh.boundsCentre, base.centre);
+  Matrix34 boneBounds;
+  const Matrix34* bounds = &world;
+  if (mesh.skinned && item.bonePalette && mesh.rootBone >= 0 &&
+      mesh.rootBone < model->BonePaletteSize()) {
+    MultiplyMatrix34(boneBounds, world, item.bonePalette[mesh.rootBone]);
+    bounds = &boneBounds;
+  }
+  float centre[3];
+  TransformPoint34(*bounds, mesh.boundsCentre, centre);
   float largest = 0;
   for (int c = 0; c < 3; ++c) {
-    const float x = bounds.m[c], y = bounds.m[4 + c], z = bounds.m[8 + c];
+    const float x = bounds->m[c], y = bounds->m[4 + c], z = bounds->m[8 + c];
     largest = std::max(largest, x * x + y * y + z * z);
   }
-  base.radius = mesh.radius * std::sqrt(largest);
+  const float radius = mesh.radius * std::sqrt(largest);
 
   for (size_t i = 0; i < mesh.parts.size(); ++i) {
     const int materialIndex = mesh.parts[i].material;
     if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= model->materials.size())
       continue;
     const ModelMaterial& material = model->materials[materialIndex];
-    RenderItem part = base;
-    part.part = static_cast<int>(i);
-    part.material = &material;
 
     // Overrides of this material; a later one for the same slot replaces the earlier, so
     // repeats take no room, and slots beyond the limit are dropped.
-    TextureOverride set[kMaxTextureOverrides];
+    // (Most parts have none: the set is not even cleared for them.)
+    TextureOverride* copy = nullptr;
     int count = 0;
-    for (int k = 0; k < overrideCount; ++k) {
-      const MaterialTextureOverride& o = overrides[k];
-      if (!o.image || !o.material || material.name != o.material) continue;
-      const int32_t code = OverrideSlotCode(o.slot);
-      int at = 0;
-      while (at < count && set[at].code != code) ++at;
-      if (at == kMaxTextureOverrides) continue;
-      set[at] = {code, HoldImage(o.image)};
-      if (at == count) ++count;
-    }
-    if (count > 0) {
-      auto* copy = static_cast<TextureOverride*>(
-          arena_.Alloc(sizeof(TextureOverride) * count, alignof(TextureOverride)));
-      std::copy(set, set + count, copy);
-      part.overrides = copy;
-      part.overrideCount = count;
+    if (overrideCount > 0) {
+      TextureOverride set[kMaxTextureOverrides];
+      for (int k = 0; k < overrideCount; ++k) {
+        const MaterialTextureOverride& o = overrides[k];
+        if (!o.image || !o.material || material.name != o.material) continue;
+        const int32_t code = OverrideSlotCode(o.slot);
+        int at = 0;
+        while (at < count && set[at].code != code) ++at;
+        if (at == kMaxTextureOverrides) continue;
+        set[at] = {code, HoldImage(o.image)};
+        if (at == count) ++count;
+      }
+      if (count > 0) {
+        copy = static_cast<TextureOverride*>(
+            arena_.Alloc(sizeof(TextureOverride) * count, alignof(TextureOverride)));
+        std::copy(set, set + count, copy);
+      }
     }
 
     const bool selfLit = material.slots[kSlotSelfIllum] != 0;
-    const TechniqueChoice choice = ChooseTechnique(material.blendClass, part.colour[3], selfLit);
+    const TechniqueChoice choice = ChooseTechnique(material.blendClass, item.colour[3], selfLit);
+    // Made in its place: the record is large and a frame holds thousands.
+    RenderItem& part = (choice.translucent ? translucent_ : opaque_).emplace_back(item);
+    part.world = world;
+    std::copy(centre, centre + 3, part.centre);
+    part.radius = radius;
+    part.part = static_cast<int>(i);
+    part.material = &material;
+    part.overrides = copy;
+    part.overrideCount = count;
     part.technique = choice.technique;
     part.sequence = ++itemSequence_;
-    (choice.translucent ? translucent_ : opaque_).push_back(part);
   }
 }
 

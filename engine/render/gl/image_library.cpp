@@ -98,9 +98,12 @@ bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
   // The library reads as many palette entries as the header counts, however many: at most
   // what the depth can index, and they must fit before the pixels.
   if (infoSize != 12) {
-    const uint64_t colours = Le32(bytes + 46);
+    uint64_t colours = Le32(bytes + 46);
     if (bits <= 8 && colours > (uint64_t{1} << bits)) return false;
     if (bits > 8 && colours > 256) return false;
+    // No count is a full palette for the depth: a picture without room for it before its
+    // pixels left the library converting through a palette it never had.
+    if (colours == 0 && bits <= 8) colours = uint64_t{1} << bits;
     const uint64_t masks = compression == 3 && infoSize == 40 ? 12 : 0;
     if (offset < 14 + uint64_t{infoSize} + masks + colours * 4) return false;
   }
@@ -128,15 +131,48 @@ bool TgaHeaderFits(const uint8_t* bytes, size_t size) {
   const uint64_t entries = Le16(bytes + 5);
   if (kind == 1 && (bytes[1] != 1 || Le16(bytes + 3) + entries > 256)) return false;
   const uint64_t palette = bytes[1] || kind == 1 ? entries * ((bytes[7] + 7u) / 8) : 0;
-  if (18 + uint64_t{bytes[0]} + palette > size) return false;
-  if (type != 1 && type != 2 && type != 3) return true;  // run-length or not an image
-  return 18 + uint64_t{bytes[0]} + palette + width * height * ((bytes[16] + 7u) / 8) <= size;
+  const uint64_t start = 18 + uint64_t{bytes[0]} + palette;
+  if (start > size) return false;
+  const uint64_t pixels = width * height, pixelBytes = (bits + 7u) / 8;
+  // A run-length packet covers 128 pixels at most: a file with fewer packets cannot hold
+  // the picture, and the library would fill a large one from nothing.
+  if (type == 9 || type == 10 || type == 11)
+    return start + (pixels + 127) / 128 * (1 + pixelBytes) <= size;
+  if (type != 1 && type != 2 && type != 3) return true;  // not an image
+  return start + pixels * pixelBytes <= size;
+}
+
+// The 8 x 8 blocks of a Huffman-coded frame, each of which takes a bit at least of coded
+// data; 0 when the frame is arithmetic-coded or its header is not one the bound applies to.
+uint64_t HuffmanFrameBlocks(const uint8_t* segment, size_t length) {
+  const uint8_t marker = segment[1];
+  if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2 && marker != 0xC3) return 0;
+  if (length < 8) return 0;
+  const uint64_t height = Be16(segment + 5), width = Be16(segment + 7);
+  const size_t count = segment[9];
+  if (count == 0 || length < 8 + 3 * count) return 0;
+  uint32_t hMax = 1, vMax = 1;
+  for (size_t c = 0; c < count; ++c) {
+    const uint32_t h = segment[11 + 3 * c] >> 4, v = segment[11 + 3 * c] & 15;
+    if (h < 1 || h > 4 || v < 1 || v > 4) return 0;
+    hMax = h > hMax ? h : hMax, vMax = v > vMax ? v : vMax;
+  }
+  uint64_t blocks = 0;
+  for (size_t c = 0; c < count; ++c) {
+    const uint32_t h = segment[11 + 3 * c] >> 4, v = segment[11 + 3 * c] & 15;
+    const uint64_t w = (width * h + hMax - 1) / hMax, t = (height * v + vMax - 1) / vMax;
+    blocks += (w + 7) / 8 * ((t + 7) / 8);
+  }
+  return blocks;
 }
 
 // A JPEG's reader, like the PNG one, spins once it reads past the end of the bytes: the
-// segments must fit and run on to the end marker, and the frame is bounded.
+// segments must fit and run on to the end marker, and the frame is bounded. A Huffman-coded
+// frame needs a bit of coded data per block at least: the reader fills a picture cut
+// short with grey, up to the bound, from a few hundred bytes.
 bool JpegFits(const uint8_t* bytes, size_t size) {
   size_t at = 2;
+  uint64_t blocks = 0, coded = 0;
   for (;;) {
     if (at + 2 > size || bytes[at] != 0xFF) return false;
     const uint8_t marker = bytes[at + 1];
@@ -144,7 +180,7 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
       ++at;
       continue;
     }
-    if (marker == 0xD9) return true;
+    if (marker == 0xD9) return coded * 8 >= blocks;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
       at += 2;
       continue;
@@ -156,9 +192,11 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
                        marker != 0xCC;
     if (frame && (length < 7 || !SizeWithin(Be16(bytes + at + 7), Be16(bytes + at + 5))))
       return false;
+    if (frame) blocks = HuffmanFrameBlocks(bytes + at, length);
     at += 2 + length;
     if (marker != 0xDA) continue;
     // The coded data of a scan runs to the next marker other than a stuffed zero or a restart.
+    const size_t scan = at;
     while (at + 1 < size) {
       if (bytes[at] == 0xFF) {
         const uint8_t next = bytes[at + 1];
@@ -170,6 +208,7 @@ bool JpegFits(const uint8_t* bytes, size_t size) {
       }
       ++at;
     }
+    coded += at - scan;
   }
 }
 

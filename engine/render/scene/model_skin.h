@@ -41,8 +41,16 @@ void CopyBindPose(const SkinVertex* vertices, size_t count, const Destination& t
 void SkinPlain(const SkinVertex* vertices, size_t count, const Matrix34* palette, int boneCount,
                const Destination& to);
 // The same blend four floats at a time over the palette laid out by columns.
+// With AVX it runs eight floats at a time (HasWideSse), giving the same bits.
 void SkinSse(const SkinVertex* vertices, size_t count, const Matrix34* palette, int boneCount,
              const Destination& to, bool aligned);
+// The two widths on their own: the narrow one runs on any SSE processor, the wide one
+// only where HasWideSse.
+bool HasWideSse();
+void SkinSseNarrow(const SkinVertex* vertices, size_t count, const Matrix34* palette, int boneCount,
+                   const Destination& to, bool aligned);
+void SkinSseWide(const SkinVertex* vertices, size_t count, const Matrix34* palette, int boneCount,
+                 const Destination& to, bool aligned);
 void Run(Kernel kernel, const SkinVertex* vertices, size_t count, const Matrix34* palette,
          int boneCount, const Destination& to);
 

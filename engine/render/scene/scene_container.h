@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,10 +40,13 @@ class SceneFile {
   // container left empty, when a count or a length runs past the end of the bytes.
   bool LoadFromMemory(const std::vector<uint8_t>& bytes);
   bool LoadFromMemory(std::span<const uint8_t> bytes);
+  // The same without the copy: the fields point into `bytes`, which must stay as they are
+  // until Clear or the next load.
+  bool LoadInPlace(std::span<const uint8_t> bytes);
 
   int NodeCount() const { return static_cast<int>(nodes_.size()); }
   // The size of the bytes parsed.
-  size_t ByteCount() const { return bytes_.size(); }
+  size_t ByteCount() const { return source_.size(); }
   int FieldCount(int node) const;
   // Fields of a node in file order.
   std::span<const Field> Fields(int node) const;
@@ -54,20 +58,35 @@ class SceneFile {
   // there is no such field. Returns the bytes copied.
   size_t CopyField(int node, std::string_view key, void* dest, size_t destSize) const;
 
+  // Frees everything.
   void Clear();
+
+  // Nodes of up to this many fields are searched in file order; larger ones through an
+  // index sorted by key.
+  static constexpr uint32_t kLinearSearchFields = 32;
 
  private:
   struct Node {
     uint32_t firstField = 0;
     uint32_t fieldCount = 0;
+    uint32_t firstIndex = 0;  // in index_, for a node above kLinearSearchFields
+    uint32_t indexCount = 0;
   };
 
-  bool Parse();
+  // Empties the container but keeps its storage for the next load.
+  void Reset();
+  // Parses `from`, which holds source_'s bytes (source_'s own, or the original that
+  // copy_ takes; the copy is made as the parse goes).
+  bool Parse(const uint8_t* from);
+  static constexpr size_t kCopyChunk = 64 << 10;
 
-  std::vector<uint8_t> bytes_;
+  // The copy LoadFromMemory takes, kept for the next load until Clear.
+  std::unique_ptr<uint8_t[]> copy_;
+  size_t copyCapacity_ = 0;
+  std::span<const uint8_t> source_;  // the bytes parsed: copy_'s or the caller's
   std::vector<Node> nodes_;
   std::vector<Field> fields_;
-  // Per node, its field positions sorted by key, one per distinct key (the first).
+  // For the large nodes, their field positions sorted by key, one per distinct key (the
+  // first).
   std::vector<uint32_t> index_;
-  std::vector<uint32_t> indexStart_;  // per node: first entry in index_; one extra at the end
 };

@@ -142,17 +142,19 @@ Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
 
 // Keys equal byte for byte to the next one are dropped; each kept key ends one past the
 // last frame it covers.
+// In place: a key is written at or before its own place, after the comparison that reads it.
 void CompactKeys(ModelNodeData& data, ModelNode& node) {
-  std::vector<Matrix34> kept;
-  std::vector<uint16_t> ends;
-  for (size_t i = 0; i < data.keys.size(); ++i) {
-    if (i + 1 < data.keys.size() && data.keys[i].SameBytes(data.keys[i + 1])) continue;
-    kept.push_back(data.keys[i]);
-    ends.push_back(static_cast<uint16_t>(i + 1));
+  std::vector<Matrix34>& keys = data.keys;
+  data.keyEnds.clear();
+  data.keyEnds.reserve(keys.size());
+  size_t kept = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i + 1 < keys.size() && keys[i].SameBytes(keys[i + 1])) continue;
+    keys[kept++] = keys[i];
+    data.keyEnds.push_back(static_cast<uint16_t>(i + 1));
   }
-  data.keys = std::move(kept);
-  data.keyEnds = std::move(ends);
-  node.animated = data.keys.size() > 1 ? 1 : 0;
+  keys.resize(kept);
+  node.animated = keys.size() > 1 ? 1 : 0;
 }
 
 // Numbers after a marker in a light node's name.
@@ -410,6 +412,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
       data.keys.assign(1, Matrix34::Identity());
       continue;
     }
+    data.keys.reserve(world.size());
     if (node.parent == 0) {
       for (const Matrix44& m : world) data.keys.push_back(FileToMatrix34(m));
       continue;

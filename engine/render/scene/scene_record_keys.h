@@ -21,10 +21,18 @@ void VisitRecord(V& v, R& r) {
   v.Array("xyz", r.xyz);
   v.Array("normal", r.normal);
   v.Array("color", r.color);
+  // Spelled out: the reader looks these up for every vertex buffer.
+  static const char* const kUvw[16] = {"uvw0", "uvw1", "uvw2", "uvw3", "uvw4", "uvw5", "uvw6", "uvw7",
+                                       "uvw8", "uvw9", "uvw10", "uvw11", "uvw12", "uvw13", "uvw14", "uvw15"};
+  static const char* const kWeight[16] = {"weight0", "weight1", "weight2", "weight3", "weight4", "weight5",
+                                          "weight6", "weight7", "weight8", "weight9", "weight10", "weight11",
+                                          "weight12", "weight13", "weight14", "weight15"};
+  static const char* const kBone[16] = {"bone0", "bone1", "bone2", "bone3", "bone4", "bone5", "bone6", "bone7",
+                                        "bone8", "bone9", "bone10", "bone11", "bone12", "bone13", "bone14", "bone15"};
   for (int i = 0; i < 16; ++i) {
-    v.Array("uvw" + std::to_string(i), r.uvw[i]);
-    v.Array("weight" + std::to_string(i), r.weight[i]);
-    v.Array("bone" + std::to_string(i), r.bone[i]);
+    v.Array(kUvw[i], r.uvw[i]);
+    v.Array(kWeight[i], r.weight[i]);
+    v.Array(kBone[i], r.bone[i]);
   }
   v.Array("illumination", r.illumination);
   v.Array("alpha", r.alpha);

@@ -29,7 +29,7 @@ class Reader {
 
   // Packed elements; a trailing partial element is dropped.
   template <class T>
-  void Array(const std::string& key, std::vector<T>& out) {
+  void Array(std::string_view key, std::vector<T>& out) {
     static_assert(std::is_trivially_copyable_v<T>);
     const SceneFile::Field* field = file_.FindField(node_, key);
     if (!field || !Spend(field->data.size())) return;
@@ -37,7 +37,7 @@ class Reader {
     if (!out.empty()) std::memcpy(out.data(), field->data.data(), out.size() * sizeof(T));
   }
   // Up to the first NUL, never past the value's bytes.
-  void Text(const std::string& key, std::string& out) {
+  void Text(std::string_view key, std::string& out) {
     const SceneFile::Field* field = file_.FindField(node_, key);
     if (!field || !Spend(field->data.size())) return;
     auto* text = reinterpret_cast<const char*>(field->data.data());
@@ -45,7 +45,7 @@ class Reader {
   }
   // A fixed-size value copies at most its own size.
   template <class T>
-  void Raw(const std::string& key, T& out) {
+  void Raw(std::string_view key, T& out) {
     static_assert(std::is_trivially_copyable_v<T>);
     file_.CopyField(node_, key, &out, sizeof(T));
   }
@@ -77,7 +77,7 @@ class Reader {
   }
 
  private:
-  bool Has(const std::string& key) const { return file_.FindField(node_, key) != nullptr; }
+  bool Has(std::string_view key) const { return file_.FindField(node_, key) != nullptr; }
   // Takes bytes from the budget; false, failing the read, when they are not there.
   bool Spend(uint64_t bytes) {
     if (!ok_) return false;
@@ -99,7 +99,8 @@ class Reader {
 
 bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
   SceneFile container;
-  if (!container.LoadFromMemory(fileBytes)) {
+  // The bytes outlive the container here: no copy.
+  if (!container.LoadInPlace(fileBytes)) {
     *this = SceneModel{};
     return false;
   }
@@ -141,9 +142,24 @@ bool SceneModel::Read(const SceneFile& file) {
 
 namespace {
 
-// X := X F for a file matrix X (in the engine's form), and Y := G Y.
+// X := X F for a file matrix X (in the engine's form), and Y := G Y. The first is
+// Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f)) with the two transposes folded
+// into the indexing: the same products and sums in the same order, so the same bits,
+// without the copies between them. Every frame of a mesh goes through it.
 Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
-  return Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f));
+  Matrix44 out;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = x.m[i] * f.at(0, j);
+      sum += x.m[4 + i] * f.at(1, j);
+      sum += x.m[8 + i] * f.at(2, j);
+      if (j == 3) sum += x.m[12 + i];
+      out.m[4 * j + i] = sum;
+    }
+  }
+  out.m[3] = out.m[7] = out.m[11] = 0;
+  out.m[15] = 1;
+  return out;
 }
 Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
   return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 bool SideFileNameMatches(const std::string& pattern, const std::string& name) {
@@ -79,6 +80,33 @@ int ApplySideFile(const TiXmlElement* root, SceneModel& scene) {
   return 0;
 }
 
+namespace {
+
+// The XML library reads up to a UTF-8 sequence's length past its current byte, past the
+// terminating NUL when a name or text ends the input on a lead byte: its buffer gets
+// this many NULs after the end.
+constexpr size_t kParsePadding = 8;
+
+// Parses the text as the library's file loader does (up to the first NUL, CR LF and lone
+// CR as LF), from a padded buffer of our own.
+bool ParsePadded(TiXmlDocument& document, const char* text, size_t size) {
+  std::string buffer;
+  buffer.reserve(size + kParsePadding);
+  for (size_t i = 0; i < size && text[i] != '\0'; ++i) {
+    if (text[i] == '\r') {
+      buffer += '\n';
+      if (i + 1 < size && text[i + 1] == '\n') ++i;
+    } else {
+      buffer += text[i];
+    }
+  }
+  buffer.append(kParsePadding, '\0');
+  document.Parse(buffer.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  return !document.Error();
+}
+
+}  // namespace
+
 SceneSideFile::SceneSideFile() = default;
 SceneSideFile::~SceneSideFile() = default;
 
@@ -86,15 +114,24 @@ bool SceneSideFile::Load(const std::string& path) {
   document_.reset();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  // The XML library sizes its buffer from the end position, which a folder gives as
-  // 2^63 - 1: only a regular file of a bounded size goes to it.
+  // A folder reads as endless: only a regular file of a bounded size is read.
   struct stat st;
-  auto document = std::make_unique<TiXmlDocument>(path.c_str());
-  const bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
-                  static_cast<uint64_t>(st.st_size) <= kMaxSideFileBytes &&
-                  document->LoadFile(file, TIXML_ENCODING_UNKNOWN);
+  std::string text;
+  bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<uint64_t>(st.st_size) <= kMaxSideFileBytes;
+  if (ok) {
+    char chunk[16384];
+    size_t got;
+    while (ok && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+      text.append(chunk, got);
+      ok = text.size() <= kMaxSideFileBytes;  // it grew since it was measured
+    }
+    ok = ok && !std::ferror(file);
+  }
   std::fclose(file);
   if (!ok) return false;
+  auto document = std::make_unique<TiXmlDocument>(path.c_str());
+  if (!ParsePadded(*document, text.data(), text.size())) return false;
   document_ = std::move(document);
   return true;
 }
@@ -103,8 +140,7 @@ bool SceneSideFile::LoadText(const std::string& xml) {
   document_.reset();
   if (xml.size() > kMaxSideFileBytes) return false;
   auto document = std::make_unique<TiXmlDocument>();
-  document->Parse(xml.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-  if (document->Error()) return false;
+  if (!ParsePadded(*document, xml.data(), xml.size())) return false;
   document_ = std::move(document);
   return true;
 }

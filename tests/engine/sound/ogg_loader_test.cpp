@@ -11,6 +11,7 @@
 
 #include "engine/core/memory_file.h"
 #include "engine/sound/ogg_loader.h"
+#include "engine/sound/sample_convert.h"
 #include "tests/engine/sound/sound_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ogg_writer.h"
@@ -115,6 +116,36 @@ TEST_F(OggLoaderTest, Signed16BitWithinTwoStepsOfOggdec) {
   int worst = 0;
   for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::abs(ours[i] - expected[i]));
   EXPECT_LE(worst, 2);
+}
+
+// Reads in another format come straight from the decoder, in pieces that cut through its
+// packets: every piece size and format gives the floats of a plain read, converted.
+TEST_F(OggLoaderTest, ConvertedReadsOfAnyPieceSizeAreTheFloatsConverted) {
+  constexpr int kFrames = 9000;
+  for (int channels : {1, 2}) {
+    const std::string path = Write("pieces.ogg", EncodeSine(channels, kFrames, 22050, 10 + channels));
+    Oz3::OggLoader plain;
+    ASSERT_TRUE(plain.OpenFile(OpenPath(path), true));
+    std::vector<float> floats(static_cast<size_t>(kFrames) * channels);
+    ASSERT_EQ(plain.ReadInterleaved(floats.data(), kFrames), kFrames);
+    for (int format : {1, 2, 3, 4, 6}) {
+      std::vector<uint8_t> expected(Oz3::FrameBytes(kFrames, format, channels));
+      Oz3::ConvertSamples(floats.data(), 5, expected.data(), format, floats.size());
+      for (int piece : {37, 511, 1000, 4097}) {
+        Oz3::OggLoader loader;
+        ASSERT_TRUE(loader.OpenFile(OpenPath(path), true));
+        std::vector<uint8_t> ours(Oz3::FrameBytes(kFrames + piece, format, channels), 0xee);
+        int done = 0, got;
+        while ((got = loader.ReadInterleavedAs(ours.data() + Oz3::FrameBytes(done, format, channels),
+                                               piece, format)) > 0)
+          done += got;
+        EXPECT_EQ(done, kFrames) << channels << " " << format << " " << piece;
+        ours.resize(expected.size());
+        EXPECT_EQ(ours, expected) << channels << " channels, format " << format << ", pieces of "
+                                  << piece;
+      }
+    }
+  }
 }
 
 // Later links with more channels than the first must not write past buffers sized for

@@ -318,3 +318,48 @@ TEST_F(ImageTest, SizeAndPixelsComeFromTheDevice) {
 }
 
 }  // namespace
+
+// A run of one image's draws skips the image's mutex after its first draw; every draw
+// still counts, and a change of the image in the middle of the run ends the shortcut.
+TEST_F(ImageTest, ARunOfOneImagesDrawsCountsEachDrawAndEndsWhenTheImageChanges) {
+  auto a = std::make_unique<CRender::Image>();
+  CRender::Image b;
+  Fill(*a, 1);
+  Fill(b, 2);
+  DeviceTexture* old = a->texture;
+  for (int i = 0; i < 3; ++i) a->Draw2D(0.1f * i, 0, 0.1f, 0.1f, kWhite, 1);
+  b.Draw2D(0, 0, 1, 1, kWhite, 1);
+  a->Draw2D(0, 0, 1, 1, kWhite, 1);
+  EXPECT_EQ(a->users, 4);
+  EXPECT_EQ(b.users, 1);
+
+  // On the frame's thread the queued draws keep the old texture; the next ones the new.
+  ASSERT_TRUE(a->CreateRenderTarget(4, 4));
+  DeviceTexture* target = a->texture;
+  EXPECT_EQ(a->users, 0);
+  a->Draw2D(0, 0, 1, 1, kWhite, 1);
+  a->Draw2D(0, 0, 1, 1, kWhite, 1);
+  EXPECT_EQ(a->users, 2);
+  a->Unload();
+  a->Draw2D(0, 0, 1, 1, kWhite, 1);  // nothing loaded: nothing queued
+  EXPECT_EQ(a->users, 0);
+  EXPECT_EQ(core.Quads2D().size(), 7u);
+  a.reset();
+
+  EndFrame();
+  ASSERT_EQ(device.draws.size(), 4u);
+  const DeviceTexture* expected[4] = {old, b.texture, old, target};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(device.draws[i].textures.at("diffuse"), expected[i]) << i;
+  EXPECT_EQ(device.draws[0].indexCount, 18);  // the first three as one batch
+  EXPECT_EQ(device.draws[3].indexCount, 12);
+  EXPECT_EQ(b.users, 0);
+  // A refill in place is a change too: the run starts again under the mutex.
+  BeginFrame();
+  b.Draw2D(0, 0, 1, 1, kWhite, 1);
+  Fill(b, 3);
+  b.Draw2D(0, 0, 1, 1, kWhite, 1);
+  b.Draw2D(0, 0, 1, 1, kWhite, 1);
+  EXPECT_EQ(b.users, 3);
+  EndFrame();
+  EXPECT_EQ(b.users, 0);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/process.h"
 #include "engine/render/gl/frame_stats.h"
@@ -158,6 +159,29 @@ TEST_F(RenderFrame, ASphereTouchingAPlaneIsDrawnAndOneBeyondItIsNot) {
                                        model.PartBuffer(touchingFar), model.PartBuffer(inside)};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(drawn, expected);
+}
+
+// The four side planes of a 90 degree view pass through x = +-2 and y = +-2 at z = -2; a
+// unit sphere 1.06 beyond one is culled, one 0.71 beyond still reaches in. A centre that
+// is not a number is never culled.
+TEST_F(RenderFrame, EachSidePlaneCullsTheSpheresWhollyBeyondIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, y;
+    bool drawn;
+  };
+  const Case cases[] = {{3.5f, 0, false}, {-3.5f, 0, false}, {0, 3.5f, false}, {0, -3.5f, false},
+                        {3, 0, true},     {-3, 0, true},     {0, 3, true},     {0, -3, true},
+                        {3.5f, 3.5f, false}, {0, 0, true},   {nan, 0, true}};
+  TestModel model(device);
+  const int m = model.AddMaterial("m");
+  for (const Case& c : cases) {
+    BeginFrame();
+    device.draws.clear();
+    Submit(model, model.AddMesh(m), c.x, c.y, -2);
+    EndFrame();
+    EXPECT_EQ(device.draws.size(), c.drawn ? 1u : 0u) << c.x << ", " << c.y;
+  }
 }
 
 TEST_F(RenderFrame, OpaqueItemsAreGroupedByMaterialSoEachIsBoundOnce) {
@@ -332,6 +356,65 @@ TEST_F(RenderFrame, FogIsBoundAgainOnlyWhenAMeshWantsTheOtherOne) {
   const std::vector<std::vector<float>> expected = {
       {0, 10, 100, 0}, {-1, 0, 0, 0}, {0, 10, 100, 0}};
   EXPECT_EQ(fogValues, expected);
+}
+
+// Lists longer than a sort finishes by insertion, of an odd length: opaque items lie in
+// groups of one material and model, translucent ones back to front, and within a group or
+// a distance in submission order.
+TEST_F(RenderFrame, LongListsKeepTheirGroupsAndTheirSubmissionOrder) {
+  TestModel first(device), second(device);
+  const int materials[3] = {first.AddMaterial("a"), first.AddMaterial("b"),
+                            second.AddMaterial("c")};
+  const int glass = first.AddMaterial("glass", ModelMaterial::kAlphaBlended);
+  struct Submitted {
+    TestModel* model;
+    int mesh;
+    float z;
+  };
+  std::vector<Submitted> opaque, translucent;
+  for (int i = 0; i < 41; ++i) {
+    TestModel& model = i % 3 == 2 ? second : first;
+    opaque.push_back({&model, model.AddMesh(i % 3 == 2 ? materials[2] : materials[i % 2]), -5});
+    translucent.push_back({&first, first.AddMesh(glass), -2.0f - (i * 5) % 3});
+  }
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    Submit(*opaque[i].model, opaque[i].mesh, 0, 0, opaque[i].z);
+    Submit(*translucent[i].model, translucent[i].mesh, 0, 0, translucent[i].z);
+  }
+  EndFrame();
+  std::vector<DataBuffer*> drawn = DrawnParts();
+  ASSERT_EQ(drawn.size(), 82u);
+  auto find = [&](const std::vector<Submitted>& list, DataBuffer* buffer) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].model->PartBuffer(list[i].mesh) == buffer) return static_cast<int>(i);
+    return -1;
+  };
+  // Opaque: a group, once left, never comes back, and runs in submission order.
+  std::vector<const ModelMaterial*> groupsSeen;
+  int last = -1;
+  for (int k = 0; k < 41; ++k) {
+    const int i = find(opaque, drawn[k]);
+    ASSERT_GE(i, 0) << k;
+    const ModelMaterial* material =
+        &opaque[i].model->object.materials[opaque[i].model->Mesh(opaque[i].mesh).parts[0].material];
+    if (groupsSeen.empty() || groupsSeen.back() != material) {
+      EXPECT_EQ(std::count(groupsSeen.begin(), groupsSeen.end(), material), 0) << k;
+      groupsSeen.push_back(material);
+    } else {
+      EXPECT_GT(i, last) << k;
+    }
+    last = i;
+  }
+  EXPECT_EQ(groupsSeen.size(), 3u);
+  // Translucent: the farthest first; of one distance, the earlier first.
+  for (int k = 42; k < 82; ++k) {
+    const int before = find(translucent, drawn[k - 1]), now = find(translucent, drawn[k]);
+    ASSERT_GE(before, 0);
+    ASSERT_GE(now, 0);
+    const float zBefore = translucent[before].z, zNow = translucent[now].z;
+    EXPECT_GE(zNow, zBefore) << k;
+    if (zNow == zBefore) EXPECT_GT(now, before) << k;
+  }
 }
 
 }  // namespace

@@ -177,4 +177,37 @@ TEST_F(RenderLights, ItemsThatChooseTheSameLightsBindThemOnce) {
   EXPECT_EQ(device.ParameterSets("WSlightpos[0]"), 2);
 }
 
+// Up to eight lights the four are found by counting, beyond by insertion: both keep the
+// heaviest, the earlier of equal weights, none out of reach, and bind them in list order.
+TEST_F(RenderLights, TheChoiceOfFourHoldsForFewAndForManyLights) {
+  constexpr float kOut = -1;  // out of reach
+  struct Case {
+    std::vector<float> intensities;
+    std::vector<float> bound;  // the chosen lights' x, which is their position in the list
+  };
+  const Case cases[] = {
+      {{3, 3, 3, 3, 3, 3, 3, 3}, {0, 1, 2, 3}},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {4, 5, 6, 7}},
+      {{kOut, 1, kOut, 2, kOut, kOut}, {1, 3}},
+      {{kOut, kOut, kOut}, {}},
+      {{0, 4, 0, 0, 0}, {0, 1, 2, 3}},  // no light is no weight
+      {{2, 9, 2, 9, 2, 9, 2, 9, 9}, {1, 3, 5, 7}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {8, 9, 10, 11}},
+      {{kOut, kOut, kOut, kOut, kOut, kOut, kOut, kOut, 5, kOut, 6}, {8, 10}},
+      {{5, 5, 5, 5, 5, 5, 5, 5, 5, 7}, {0, 1, 2, 9}},
+  };
+  TestModel model(device);
+  int mesh = model.AddMesh(model.AddMaterial("m"));
+  for (const Case& c : cases) {
+    BeginFrame();
+    for (size_t i = 0; i < c.intensities.size(); ++i) {
+      const bool out = c.intensities[i] == kOut;
+      AddLight(static_cast<float>(i), 0, 0, out ? 50 : c.intensities[i], out ? 0.001f : 1000);
+    }
+    Submit(model, mesh, 0, 0, -5);
+    EndFrame();
+    EXPECT_EQ(BoundLightsX(), c.bound) << c.intensities.size() << " lights";
+  }
+}
+
 }  // namespace

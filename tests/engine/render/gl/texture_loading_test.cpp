@@ -199,7 +199,8 @@ TEST(LibraryImage, PngChunksLongerThanTheFileAreRefused) {
 // The image library allocates for the size a header claims before reading the pixels, and
 // writes on through an allocation that failed, and its JPEG reader never returns from a
 // file that ends early; headers beyond the bound, uncompressed pictures larger than their
-// file and JPEG files that stop before their end marker are refused before it sees them.
+// file, JPEG files that stop before their end marker and JPEG frames with less coded data
+// than a bit per block are refused before it sees them.
 TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
   oztest::TempDir dir;
   const tools::Picture picture = oztest::GradientPicture(5, 3);
@@ -233,6 +234,8 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"bmp cut inside its pixels", std::vector<uint8_t>(bmp.begin(), bmp.end() - 20)},
       {"bmp pixels past the end", le(bmp, 10, 0x17030040, 4)},
       {"bmp 24-bit pixels in 4-bit runs", le(bmp, 30, 2, 4)},
+      {"bmp 4-bit runs with no palette count and no room for one",
+       le(le(le(le(bmp, 28, 4, 2), 30, 2, 4), 46, 0, 4), 10, 54, 4)},
       {"bmp cut inside its header", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 32)},
       {"tga cut inside its header", std::vector<uint8_t>(tga.begin(), tga.begin() + 17)},
       {"tga 8193 wide", le(tga, 12, 8193, 2)},
@@ -240,6 +243,8 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"png 100000 x 100000", be32(be32(png, 16, 100000), 20, 100000)},
       {"jpeg 60000 x 60000", le(le(jpeg, frame + 5, 0x60EA, 2), frame + 7, 0x60EA, 2)},
       {"jpeg without its end marker", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 2)},
+      {"jpeg 4096 x 4096 with the coded data of 5 x 3",
+       le(le(jpeg, frame + 5, 0x0010, 2), frame + 7, 0x0010, 2)},
       {"jpeg cut inside its coded data", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 9)},
       {"jpeg whose first segment runs past the end",
        {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x42, 0x10, 'J', 'F', 'I', 'F', 'M', 'f', 0, 0, 0, 0, 0, 0, 0}},
@@ -252,6 +257,66 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
     ASSERT_TRUE(image.Decode(file->data(), file->size()));
     EXPECT_EQ(image.Width(), 5);
     EXPECT_EQ(image.Height(), 3);
+  }
+  // No palette count is a full palette, decoded when it stands before the pixels.
+  std::vector<uint8_t> mapped(14 + 40 + 256 * 4 + 4, 0);
+  mapped[0] = 'B', mapped[1] = 'M';
+  mapped = le(le(le(le(le(mapped, 2, uint32_t(mapped.size()), 4), 10, 14 + 40 + 1024, 4), 14, 40, 4),
+                 18, 2, 4), 22, 1, 4);
+  mapped = le(le(mapped, 26, 1, 2), 28, 8, 2);
+  mapped = le(le(mapped, 54 + 4 * 1, 0x0000FF, 4), 54 + 4 * 2, 0xFF0000, 4);  // B G R 0: blue, red
+  mapped[14 + 40 + 1024] = 1, mapped[14 + 40 + 1024 + 1] = 2;
+  ASSERT_TRUE(image.Decode(mapped.data(), mapped.size()));
+  const std::vector<uint8_t> twoPixels = PixelsOf(image);
+  EXPECT_EQ(At(twoPixels, 2, 0, 0), 0x0000FFFFu);
+  EXPECT_EQ(At(twoPixels, 2, 1, 0), 0xFF0000FFu);
+  // A flat picture codes into little data, yet a bit per block at least.
+  const std::vector<uint8_t> flat =
+      oztest::PictureFile(dir, "flat.jpg", tools::Picture(1024, 512, oztest::kBlue));
+  ASSERT_TRUE(image.Decode(flat.data(), flat.size())) << flat.size() << " bytes";
+  EXPECT_EQ(image.Width(), 1024);
+}
+
+// A run-length TGA of 769 x 5632 pixels in 18 bytes kept the image library filling and
+// converting a 17 MB picture from nothing: a run-length picture needs one packet per 128
+// pixels at least, and one with those packets decodes.
+TEST(LibraryImage, RunLengthTgaNeedsAPacketForEvery128Pixels) {
+  // Top-left origin, then packets of 128 pixels of one value: grey 0x40 or colour 10 20 30.
+  const auto rle = [](uint8_t type, int width, int height, uint8_t bits, size_t packets) {
+    std::vector<uint8_t> bytes = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                                  uint8_t(height >> 8), bits, 0x20};
+    for (size_t i = 0; i < packets; ++i) {
+      bytes.push_back(0xFF);
+      if (bits == 8) bytes.push_back(0x40);
+      else bytes.insert(bytes.end(), {30, 20, 10});
+    }
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool decodes;
+    uint32_t rgba;
+  } cases[] = {
+      {"grey 256 x 256 in 512 packets", rle(11, 256, 256, 8, 512), true, 0x404040FF},
+      {"grey 256 x 256 in 511 packets", rle(11, 256, 256, 8, 511), false, 0},
+      {"colour 16 x 16 in 2 packets", rle(10, 16, 16, 24, 2), true, 0x0A141EFF},
+      {"colour 16 x 16 in 1 packet", rle(10, 16, 16, 24, 1), false, 0},
+      {"grey 769 x 5632 in 18 bytes",
+       {0x00, 0x00, 0x0B, 0x30, 0x6B, 0xFE, 0xFF, 0x20, 0xA1, 0xE4, 0x00, 0x00, 0x01, 0x03, 0x00,
+        0x16, 0x08, 0x89},
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Oz3::LibraryImage image;
+    ASSERT_EQ(image.Decode(c.bytes.data(), c.bytes.size()), c.decodes);
+    if (!c.decodes) continue;
+    const std::vector<uint8_t> pixels = PixelsOf(image);
+    const int w = image.Width(), h = image.Height();
+    EXPECT_EQ(At(pixels, w, 0, 0), c.rgba);
+    EXPECT_EQ(At(pixels, w, w - 1, h - 1), c.rgba);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <span>
 
 #include "tests/support/temp_dir.h"
 #include "tools/byte_writer.h"
@@ -113,6 +115,107 @@ TEST(SceneContainer, KeysAreTakenFromTheirBytesOnly) {
   EXPECT_EQ(file.FindField(0, "")->data[0], 2);
   ASSERT_NE(file.FindField(0, "nonul"), nullptr);
   EXPECT_EQ(file.FindField(0, "nonul")->data[0], 3);
+}
+
+// Keys are scanned a word at a time: every key length from 0 to 20 with its NUL at every
+// place (or none), each in the last field of a block of exactly its size, so that a read
+// past the key's bytes and its data length is caught.
+TEST(SceneContainer, EveryKeyLengthAndNulPlaceAtTheEndOfTheBytes) {
+  for (uint32_t length = 0; length <= 20; ++length) {
+    for (uint32_t nul = 0; nul <= length; ++nul) {  // nul == length: no NUL at all
+      std::string key(length, 'k');
+      for (uint32_t i = 0; i < length; ++i) key[i] = static_cast<char>('a' + i);
+      if (nul < length) key[nul] = '\0';
+      for (uint32_t data : {0u, 3u}) {
+        tools::ByteWriter out;
+        out.Bytes(Header(1).data(), 68);
+        out.U32(1);
+        RawField(out, key, length, std::vector<uint8_t>(data, 9));
+        const std::vector<uint8_t> written = out.Take();
+        auto exact = std::make_unique<uint8_t[]>(written.size());
+        std::memcpy(exact.get(), written.data(), written.size());
+        const std::span<const uint8_t> bytes(exact.get(), written.size());
+        const std::string expected = key.substr(0, nul);
+        SceneFile copied, inPlace;
+        ASSERT_TRUE(copied.LoadFromMemory(bytes));
+        ASSERT_TRUE(inPlace.LoadInPlace(bytes));
+        for (const SceneFile* file : {&copied, &inPlace}) {
+          SCOPED_TRACE(testing::Message() << "length " << length << ", NUL at " << nul << ", data " << data);
+          ASSERT_EQ(file->Fields(0).size(), 1u);
+          EXPECT_EQ(file->Fields(0)[0].key, expected);
+          const SceneFile::Field* field = file->FindField(0, expected);
+          ASSERT_NE(field, nullptr);
+          EXPECT_EQ(field->data.size(), data);
+        }
+      }
+    }
+  }
+}
+
+// The copy is made behind the parse in chunks: a container several chunks long, with a
+// large field across chunk ends and trailing bytes, reads the same copied as in place, and
+// the copy outlives its source. Nodes above the linear-search size go through the sorted
+// index: both find the first of equal keys and tell keys apart by case.
+TEST(SceneContainer, LargeContainersAndLargeNodesReadAlikeCopiedAndInPlace) {
+  std::vector<SceneContainerNode> nodes;
+  for (uint32_t fields : {0u, 1u, SceneFile::kLinearSearchFields, SceneFile::kLinearSearchFields + 1, 300u}) {
+    SceneContainerNode node;
+    // The large field first: the small ones after it are parsed before they are copied.
+    node.Add("big", std::vector<uint8_t>(3 * 64 * 1024 + 5, 0x5C));
+    for (uint32_t f = 0; f < fields; ++f)
+      node.Add("key" + std::to_string(f % 97), std::vector<uint8_t>(1 + f % 13, static_cast<uint8_t>(f)));
+    node.AddInt("Key0", 77);
+    nodes.push_back(node);
+  }
+  auto source = std::make_unique<std::vector<uint8_t>>(tools::WriteSceneContainer(nodes));
+  source->insert(source->end(), 1000, 0xEE);
+  SceneFile inPlace, copied;
+  ASSERT_TRUE(inPlace.LoadInPlace(*source));
+  ASSERT_TRUE(copied.LoadFromMemory(*source));
+  // What in place read, kept before the source goes.
+  std::vector<std::vector<std::pair<std::string, std::vector<uint8_t>>>> expected(nodes.size());
+  for (size_t n = 0; n < nodes.size(); ++n)
+    for (const SceneFile::Field& f : inPlace.Fields(static_cast<int>(n)))
+      expected[n].emplace_back(std::string(f.key), std::vector<uint8_t>(f.data.begin(), f.data.end()));
+  std::vector<std::vector<uint8_t>> firsts;
+  for (size_t n = 0; n < nodes.size(); ++n)
+    for (const std::string key : {"key0", "key5", "Key0", "big"}) {
+      const SceneFile::Field* f = inPlace.FindField(static_cast<int>(n), key);
+      firsts.push_back(f ? std::vector<uint8_t>(f->data.begin(), f->data.end()) : std::vector<uint8_t>{});
+    }
+  inPlace.Clear();
+  source.reset();
+
+  ASSERT_EQ(copied.NodeCount(), static_cast<int>(nodes.size()));
+  size_t at = 0;
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "node " << n);
+    const auto fields = copied.Fields(static_cast<int>(n));
+    ASSERT_EQ(fields.size(), nodes[n].fields.size());
+    for (size_t f = 0; f < fields.size(); ++f) {
+      EXPECT_EQ(fields[f].key, nodes[n].fields[f].first);
+      EXPECT_TRUE(std::equal(fields[f].data.begin(), fields[f].data.end(), nodes[n].fields[f].second.begin(),
+                             nodes[n].fields[f].second.end()));
+      EXPECT_EQ(fields[f].key, expected[n][f].first);
+    }
+    for (const std::string key : {"key0", "key5", "Key0", "big"}) {
+      // The first field in file order with the key, by a plain search of the writer's list.
+      const std::vector<uint8_t>* first = nullptr;
+      for (const auto& [k, data] : nodes[n].fields)
+        if (k == key) {
+          first = &data;
+          break;
+        }
+      const SceneFile::Field* f = copied.FindField(static_cast<int>(n), key);
+      ASSERT_EQ(f != nullptr, first != nullptr) << key;
+      const std::vector<uint8_t> got = f ? std::vector<uint8_t>(f->data.begin(), f->data.end()) : std::vector<uint8_t>{};
+      if (first) {
+        EXPECT_EQ(got, *first) << key;
+      }
+      EXPECT_EQ(got, firsts[at]) << key << " in place";
+      ++at;
+    }
+  }
 }
 
 // Counts and lengths that promise more than the file holds fail without reading past it

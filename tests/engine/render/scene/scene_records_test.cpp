@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "engine/render/scene/scene_container.h"
@@ -413,6 +414,33 @@ TEST(CleanMeshMatrices, LeavesSkinnedEmptyOrthonormalAndSingularMeshesAlone) {
   EXPECT_TRUE(oztest::Near(model.meshes[2].matrix[0].m, before.meshes[2].matrix[0].m, 16));
   EXPECT_TRUE(oztest::Near(model.meshes[2].inv0_matrix.m, before.meshes[2].inv0_matrix.m, 16));
   EXPECT_TRUE(model.meshes[3] == before.meshes[3]);
+}
+
+}  // namespace
+
+namespace {
+
+// Every frame becomes exactly the engine's product of the frame and the first frame's
+// correction, -0 entries and a last column other than (0, 0, 0, 1) included.
+TEST(CleanMeshMatrices, EveryFrameIsTheEnginesProductBitForBit) {
+  SceneMesh mesh;
+  mesh.matrix = {Placement(1, 2, 3, 0.3f, 1, 2, 3), Placement(0.7f, 2, 1.5f, -0.6f, -4, 5, 6),
+                 Placement(2, 2, 2, 0, 0, 0, 1)};
+  Matrix44 odd = Placement(1.25f, 3, 0.5f, 1.1f, 7, -8, 9);
+  odd.m[3] = 5, odd.m[7] = -2, odd.m[11] = 0.25f, odd.m[15] = 3;  // not affine
+  odd.m[1] = -0.0f;
+  mesh.matrix.push_back(odd);
+  mesh.inv0_matrix = Placement(0.5f, 1, 1, -0.1f, 0, 0, 0);
+  Matrix34 n, f, g;
+  ASSERT_TRUE(OrthonormalizeMatrix34(FileToMatrix34(mesh.matrix[0]), n, f, g));
+  std::vector<Matrix44> expected;
+  for (const Matrix44& x : mesh.matrix) expected.push_back(Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f)));
+  SceneModel model;
+  model.meshes = {mesh};
+  CleanMeshMatrices(model);
+  ASSERT_EQ(model.meshes[0].matrix.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(std::memcmp(model.meshes[0].matrix[k].m, expected[k].m, sizeof expected[k].m), 0) << "frame " << k;
 }
 
 }  // namespace

@@ -106,4 +106,63 @@ TEST(SideFile, AFolderOrADeviceInPlaceOfTheFileIsNoSideFile) {
   EXPECT_TRUE(side.Load(dir.file("s.3dn.xml")));
 }
 
+// A file ending inside a name or a text on a UTF-8 lead byte: the XML library steps the
+// sequence's length past the end, and read past its buffer when it had the file's bytes
+// and one NUL. Each ending, with and without a byte order mark, from a file and a text.
+TEST(SideFile, AFileEndingOnAUtf8LeadByteIsReadWithinItsBytes) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string endings[] = {
+      "<\xD4",                     "<s><\xD4",   "<s><node\xD4", "<s><node name\xD4",
+      "<s><node name=\"\xD4",      "<s>text\xD4", "<s a=\"1\"\xF4", "<\xF0",
+      "<?xml version=\"1.0\"?><\xE4", "<s><!--\xD4", "<s><![CDATA[\xF4",
+  };
+  oztest::TempDir dir;
+  for (const std::string& ending : endings) {
+    for (const std::string& text : {ending, bom + ending}) {
+      SCOPED_TRACE(testing::PrintToString(text));
+      tools::WriteTextFile(dir.file("s.3dn.xml"), text);
+      SceneSideFile side;
+      EXPECT_FALSE(side.Load(dir.file("s.3dn.xml")));
+      EXPECT_FALSE(side.LoadText(text));
+      SceneModel scene = Scene();
+      EXPECT_EQ(side.Apply(scene), 0);
+      EXPECT_TRUE(scene == Scene());
+    }
+  }
+}
+
+// Read as the library's own loader read it: up to the first NUL, line ends as LF, and a
+// multibyte name kept whole.
+TEST(SideFile, LineEndsAndMultibyteNamesReadAsBefore) {
+  struct Case {
+    std::string xml;
+    const char* node;
+    int layer;
+  };
+  const Case cases[] = {
+      {"<s>\r\n<node name=\"Box01\"\r\nlayer=\"4\"/>\r</s>", "Box01", 4},
+      {"\xEF\xBB\xBF<s><node name=\"\xC3\xA9t\xC3\xA9\" layer=\"2\"/></s>", "\xC3\xA9t\xC3\xA9", 2},
+      {std::string("<s><node name=\"Sphere\" layer=\"7\"/></s>\0<broken", 46), "Sphere", 7},
+      {"<s><node name=\"a\r\nb\" layer=\"3\"/><node name=\"c\rd\" layer=\"5\"/></s>", "a\nb", 3},
+      {"<s><node name=\"a\r\nb\" layer=\"3\"/><node name=\"c\rd\" layer=\"5\"/></s>", "c\nd", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.xml));
+    SceneModel scene = Scene();
+    scene.nodes[0].name = c.node;
+    oztest::TempDir dir;
+    tools::WriteTextFile(dir.file("s.3dn.xml"), c.xml);
+    SceneSideFile side;
+    ASSERT_TRUE(side.Load(dir.file("s.3dn.xml")));
+    side.Apply(scene);
+    EXPECT_EQ(scene.nodes[0].layer_number, c.layer);
+    SceneModel fromText = Scene();
+    fromText.nodes[0].name = c.node;
+    SceneSideFile text;
+    ASSERT_TRUE(text.LoadText(c.xml));
+    text.Apply(fromText);
+    EXPECT_EQ(fromText.nodes[0].layer_number, c.layer);
+  }
+}
+
 }  // namespace

@@ -187,6 +187,47 @@ TEST(SkinKernels, OnlyThePositionAndNormalOfEachVertexAreWritten) {
   }
 }
 
+// The eight-float kernel must give the four-float kernel's bits, padding floats included,
+// and write nothing else, for every count, layout and bone index; -0 results stay -0.
+TEST(SkinKernels, BothSseWidthsWriteTheSameBitsAndNothingElse) {
+  if (!Skinning::HasWideSse()) GTEST_SKIP() << "no AVX on this processor";
+  RandomMesh mesh = MakeRandomMesh(37, 6, 5);
+  mesh.vertices[3].bones[2] = -1;  // outside the palette: bone 0
+  mesh.vertices[4].bones[0] = 6;
+  mesh.vertices[6].weights[0] = mesh.vertices[6].weights[1] = 0;
+  mesh.vertices[6].weights[2] = mesh.vertices[6].weights[3] = 0;
+  struct Case {
+    Layout layout;
+    size_t count;
+  };
+  const Case cases[] = {
+      {{32, 0, 16, 0, true}, 37}, {{32, 0, 16, 0, true}, 1}, {{32, 0, 16, 0, true}, 3},
+      {{32, 16, 0, 0, true}, 7},  {{32, 0, 16, 4, true}, 37}, {{36, 0, 20, 0, true}, 5},
+      {{48, 4, 24, 8, true}, 9},  {{32, 0, 16, 12, true}, 2},
+  };
+  for (const Case& c : cases) {
+    for (bool aligned : {true, false}) {
+      if (aligned && Skinning::ChooseKernel(mesh.palette.data(), true, Written(c.layout, 1).to) != Kernel::kSseAligned)
+        continue;
+      SCOPED_TRACE(testing::Message() << "stride " << c.layout.stride << ", shift " << c.layout.shift
+                                      << ", count " << c.count << (aligned ? ", aligned" : ", unaligned"));
+      Written narrow(c.layout, c.count), wide(c.layout, c.count);
+      Skinning::SkinSseNarrow(mesh.vertices.data(), c.count, mesh.palette.data(), 6, narrow.to, aligned);
+      Skinning::SkinSseWide(mesh.vertices.data(), c.count, mesh.palette.data(), 6, wide.to, aligned);
+      ASSERT_EQ(narrow.block, wide.block);
+    }
+  }
+
+  // A -0 normal through the identity stays -0 in every component.
+  std::vector<Matrix34> identity(1, Matrix34::Identity());
+  SkinVertex v{};
+  v.normal[0] = v.normal[1] = v.normal[2] = -0.0f;
+  v.weights[0] = 1;
+  Written w({32, 0, 16, 0, true}, 1);
+  Skinning::SkinSseWide(&v, 1, identity.data(), 1, w.to, true);
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::signbit(w.Normal(0)[c])) << c;
+}
+
 // A device that counts what skinning locks.
 class LockCountingDevice : public oztest::RecordingDevice {
  public:
