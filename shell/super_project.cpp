@@ -26,6 +26,13 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
   // The screens' handlers join this list as they are built. Paths without a row (the mode
   // and world choices, the save messages, any other) have no handler.
   static const std::vector<ScreenHandler> rows = {
+      // The screen flow.
+      {kFirstScreen, &SuperProject_PC::updateLogo},
+      {kLogo2Screen, &SuperProject_PC::updateLogo},
+      {kMainMenuScreen, &SuperProject_PC::updateMainMenu},
+      {kCreditsScreen, &SuperProject_PC::updateCredits},
+      {kHelpScreen, &SuperProject_PC::updateHelp},
+      // End of the screen flow.
       // --- Profile screen ---
       {kProfileScreen, &SuperProject_PC::updateProfiles},
       // --- end of the profile screen ---

@@ -13,6 +13,7 @@
 #include "engine/render/bitmap.h"
 #include "engine/sound/sound.h"
 #include "game/game_records.h"
+#include "shell/loading_progress.h"
 #include "shell/main_loop.h"
 #include "shell/pager.h"
 #include "shell/save_data.h"
@@ -139,6 +140,43 @@ class SuperProject_PC : public IDrawable {
   int previewWidth = kPreviewWidth, previewHeight = kPreviewHeight;
   std::array<Oz3::Bitmap, kThumbnailCount> thumbnailPlaceholders;
   uint8_t snapshotHandled = 0;
+
+  // --- Screen flow: the logos, the menu start-up, the main menu, the credits, the help ---
+  static constexpr const char* kLogo2Screen = "Data/data_menu/logo2";
+  static constexpr const char* kLoadingScreen = "Data/data_menu/menu_loading";
+  static constexpr const char* kMainMenuScreen = "Data/data_menu/menu_mainMenu";
+  static constexpr const char* kCreditsScreen = "Data/data_menu/menu_credits";
+  static constexpr const char* kHelpScreen = "Data/data_menu/menu_help";
+  static constexpr int kLogoSteps = 120;
+  // What the play buttons ask the profile screen to lead on to.
+  enum ProfileTarget { kTargetNone = 0, kTargetChooseGame = 1, kTargetRandomGame = 2,
+                       kTargetLevelMode = 3 };
+  // The screen folders the menu start-up loads, in order, and the popup folders it registers.
+  static const std::vector<std::string>& menuFolders();
+  static const std::vector<std::string>& popupFolders();
+
+  // The random game's map from two successive values of std::rand: world 4 has map 251.
+  static MapPair randomMap(int r1, int r2);
+
+  void updateLogo();
+  // Runs once, from logo2: the loading screen with its 13 steps.
+  void loadMenus();
+  void updateMainMenu();
+  void updateCredits();
+  void updateHelp();
+  // The medal images and the thumbnail placeholders from the map choice's layer list.
+  void loadMedalImages();
+
+  // Draws the loading screen's frames; empty for the render facade's default.
+  LoadingProgress::FramePresenter loadingPresenter;
+  // Kept with its manager to the end of the process.
+  std::unique_ptr<LoadingProgress> loading;
+  int musicWorld = 0;
+  // The welcome label's own text, before the greeting was added to it, and the greeting.
+  std::wstring welcomeText, welcomeGreeting;
+  bool welcomeTextRead = false;
+  int creditsButtons = 0;
+  // --- end of the screen flow ---
 
  private:
   void frame();

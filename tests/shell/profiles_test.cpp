@@ -70,8 +70,9 @@ class ProfilesTest : public shelltest::ShellLoopTest {
                               "menu_popupProfile"})
       app->gui->RegisterPopupFolder(kMenuDir + popup);
     app->createPopups();
-    app->profileTarget = target;
     if (from != "logo1") GoTo(from);
+    // The main menu clears the target on entry: the play buttons set it after that.
+    app->profileTarget = target;
     GoTo("menu_changeProfile");
   }
 
