@@ -29,6 +29,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       // --- Profile screen ---
       {kProfileScreen, &SuperProject_PC::updateProfiles},
       // --- end of the profile screen ---
+      // --- Options screen ---
+      {kOptionsScreen, &SuperProject_PC::updateOptions},
+      // --- end of the options screen ---
   };
   return rows;
 }
