@@ -150,13 +150,24 @@ class OptionsScreenTest : public shelltest::ShellLoopTest {
 };
 
 TEST_F(OptionsScreenTest, TheScreenShowsTheStoredRecord) {
-  Start(Record(0.25f, 0.75f, 1), false);
-  ASSERT_EQ(Screen(), kOptions);
-  EXPECT_FLOAT_EQ(app->gui->GetControlValue(kMusic), 0.25f);
-  EXPECT_FLOAT_EQ(app->gui->GetControlValue(kSound), 0.75f);
-  EXPECT_EQ(app->gui->GetListSelection("menu_options/res_list", "res"), "res2");
-  EXPECT_FALSE(app->gui->IsControlPressed("menu_options/FullScreen_ch"));
-  EXPECT_FALSE(app->gui->IsControlDisabled("menu_options/OK"));
+  const struct {
+    uint32_t resolution, fullscreen;
+    const char* item;
+    bool ticked;
+  } cases[] = {{1, 0, "res2", false}, {0, 1, "res1", true}, {0, 7, "res1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.resolution << " " << c.fullscreen);
+    BrixelConfig stored = Record(0.25f, 0.75f, c.resolution);
+    stored.fullscreen = c.fullscreen;
+    Start(stored, false);
+    ASSERT_EQ(Screen(), kOptions);
+    EXPECT_FLOAT_EQ(app->gui->GetControlValue(kMusic), 0.25f);
+    EXPECT_FLOAT_EQ(app->gui->GetControlValue(kSound), 0.75f);
+    EXPECT_EQ(app->gui->GetListSelection("menu_options/res_list", "res"), c.item);
+    EXPECT_EQ(app->gui->IsControlPressed("menu_options/FullScreen_ch"), c.ticked);
+    EXPECT_FALSE(app->gui->IsControlDisabled("menu_options/OK"));
+    EXPECT_FALSE(app->gui->IsControlDisabled("menu_options/Back"));
+  }
 }
 
 TEST_F(OptionsScreenTest, EveryChangedEffectsStepClicksAndTheMusicFollowsAtOnce) {
@@ -240,37 +251,44 @@ TEST_F(OptionsScreenTest, OkWithTheSameModeWritesTheVolumesAndReturns) {
   }
 }
 
-TEST_F(OptionsScreenTest, ANewResolutionIsAppliedAfterTheFadeOutAndEveryScreenIsRebuilt) {
+TEST_F(OptionsScreenTest, ANewModeIsAppliedAfterTheFadeOutAndEveryScreenIsRebuilt) {
   const struct {
     bool fromGame;
+    bool fullScreen;  // the box ticked
+    int column;       // of the resolution list: 0 1280x720, 1 1024x768
     const char* screen;
-  } cases[] = {{false, "menu_mainMenu"}, {true, "menu_game"}};
+    int width, height, mode;
+  } cases[] = {
+      {false, false, 0, "menu_mainMenu", 1280, 720, Oz3::kFixedWindow},
+      {true, false, 0, "menu_game", 1280, 720, Oz3::kFixedWindow},
+      {false, true, 1, "menu_mainMenu", 1024, 768, Oz3::kFullScreen},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.screen);
+    SCOPED_TRACE(testing::Message() << c.screen << " " << c.fullScreen << " " << c.column);
     Oz3::SetVirtualScreenSize(1024, 768);
     Start(Record(1.0f, 0.6f, 0), c.fromGame);
     auto* thumbnail = new Oz3::Bitmap;
     app->thumbnailCache[3] = thumbnail;
     const GuiScreen* before = app->gui->CurrentScreen();
-    app->gui->ScrollListTo("menu_options/res_list", "res", 0, 0, false);
+    app->gui->ScrollListTo("menu_options/res_list", "res", c.column, 0, false);
+    app->gui->SetControlPressed("menu_options/FullScreen_ch", c.fullScreen);
     Step();
-    ASSERT_EQ(options().config().resolution, 1u);
     Click("menu_options/OK");
     EXPECT_EQ(app->videoChangePending, 0);
     EXPECT_EQ(app->thumbnailCache[3], nullptr);
     EXPECT_EQ(Screen(), kMenuDir + c.screen);
     EXPECT_NE(app->gui->CurrentScreen(), before);
-    EXPECT_EQ(Oz3::GetVirtualScreenWidth(), 1280);
-    EXPECT_EQ(Oz3::GetVirtualScreenHeight(), 720);
-    EXPECT_EQ(app->gui->renderWidth, 1280);
-    EXPECT_EQ(app->gui->renderHeight, 720);
+    EXPECT_EQ(Oz3::GetVirtualScreenWidth(), c.width);
+    EXPECT_EQ(Oz3::GetVirtualScreenHeight(), c.height);
+    EXPECT_EQ(app->gui->renderWidth, c.width);
+    EXPECT_EQ(app->gui->renderHeight, c.height);
     const Oz3::DisplayMode& mode = Oz3::GetDisplayMode();
-    EXPECT_EQ(mode.mode, Oz3::kFixedWindow);
-    EXPECT_EQ(mode.width, 1280);
-    EXPECT_EQ(mode.height, 720);
+    EXPECT_EQ(mode.mode, c.mode);
+    EXPECT_EQ(mode.width, c.width);
+    EXPECT_EQ(mode.height, c.height);
     const BrixelConfig stored = Stored();
-    EXPECT_EQ(stored.resolution, 1u);
-    EXPECT_EQ(stored.fullscreen, 0u);
+    EXPECT_EQ(stored.resolution, c.width == 1280 ? 1u : 0u);
+    EXPECT_EQ(stored.fullscreen, c.fullScreen ? 1u : 0u);
     EXPECT_FLOAT_EQ(stored.effectsVolume, 0.6f);
   }
 }
