@@ -17,6 +17,7 @@
 #include "engine/window/screen.h"
 #include "engine/window/window.h"
 #include "gui/gui_screen.h"
+#include "gui/slider.h"
 #include "gui/sub_button.h"
 #include "options/config.h"
 #include "shell/super_project.h"
@@ -191,6 +192,32 @@ TEST_F(OptionsScreenTest, EveryChangedEffectsStepClicksAndTheMusicFollowsAtOnce)
     EXPECT_FLOAT_EQ(Oz3::GetMusicVolume(), s.music);
   }
   EXPECT_EQ(Screen(), kOptions);
+}
+
+TEST_F(OptionsScreenTest, DraggingTheEffectsSliderClicksForEachValueItPasses) {
+  Start(Record(0.5f, 0.5f), false);
+  const int before = app->optionsClicks;
+  auto* slider = dynamic_cast<Sub_Slider*>(app->gui->FindControl(kSound)->implementation);
+  ASSERT_NE(slider, nullptr);
+  host.x = slider->ThumbX() + 15;
+  host.y = slider->ThumbY() + 15;
+  Step(0);
+  int changes = 0;
+  float last = app->gui->GetControlValue(kSound);
+  // Pressed on the thumb, then dragged to the right end in steps of 20 pixels.
+  for (int x = host.x; x <= 800; x += 20) {
+    host.x = x;
+    Step(1);
+    const float value = app->gui->GetControlValue(kSound);
+    if (value != last) ++changes;
+    last = value;
+  }
+  Step(0);
+  EXPECT_FLOAT_EQ(last, 1.0f);
+  EXPECT_GT(changes, 3);
+  EXPECT_EQ(app->optionsClicks - before, changes);
+  EXPECT_FLOAT_EQ(Oz3::GetSfxVolume(), last);
+  EXPECT_FLOAT_EQ(Oz3::GetMusicVolume(), 0.5f);
 }
 
 TEST_F(OptionsScreenTest, BackRestoresTheStoredVolumesAndReturns) {
