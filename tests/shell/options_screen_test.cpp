@@ -23,6 +23,7 @@
 #include "shell/super_project.h"
 #include "tests/shell/shell_loop_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/language_folder_writer.h"
 #include "tools/menu_tree_writer.h"
 
 namespace {
@@ -51,6 +52,7 @@ class OptionsScreenTest : public shelltest::ShellLoopTest {
   static void SetUpTestSuite() {
     tree_ = new oztest::TempDir;
     ASSERT_TRUE(tools::WriteMenuTree(tree_->path().string()));
+    ASSERT_TRUE(tools::WriteGameLanguage(tree_->path().string(), "en"));
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -305,6 +307,8 @@ TEST_F(OptionsScreenTest, ANewModeIsAppliedAfterTheFadeOutAndEveryScreenIsRebuil
     EXPECT_EQ(app->thumbnailCache[3], nullptr);
     EXPECT_EQ(Screen(), kMenuDir + c.screen);
     EXPECT_NE(app->gui->CurrentScreen(), before);
+    // The rebuilt screens carry the language's texts again.
+    EXPECT_EQ(app->gui->GetControlText("menu_options/OK"), L"Apply");
     EXPECT_EQ(Oz3::GetVirtualScreenWidth(), c.width);
     EXPECT_EQ(Oz3::GetVirtualScreenHeight(), c.height);
     EXPECT_EQ(app->gui->renderWidth, c.width);
