@@ -39,6 +39,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       // --- High-score screen ---
       {kHighScoreScreen, &SuperProject_PC::updateHighScores},
       // --- end of the high-score screen ---
+      // --- Options screen ---
+      {kOptionsScreen, &SuperProject_PC::updateOptions},
+      // --- end of the options screen ---
   };
   return rows;
 }

@@ -99,6 +99,15 @@ class SuperProject_PC : public IDrawable {
   // The ten rows of the pager's page: number, name, level, score, and the highlight.
   void drawHighScoreRows();
   // --- end of the high-score screen ---
+  // --- Options screen ---
+  static constexpr const char* kOptionsScreen = "Data/data_menu/menu_options";
+  void updateOptions();
+  // Lets go of the rendered map thumbnails before a video mode change: they belong to the
+  // old mode's rendering. The map choice screen renders them again when next shown.
+  void releaseThumbnailsForVideoChange();
+  // The options click played while the effects slider moves, counted.
+  int optionsClicks = 0;
+  // --- end of the options screen ---
 
   // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
   // the folder's layer list; false (sizes untouched) when there is none or it is out of
