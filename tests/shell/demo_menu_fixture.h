@@ -20,6 +20,7 @@
 #include "shell/super_project.h"
 #include "tests/shell/shell_loop_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/language_folder_writer.h"
 #include "tools/menu_tree_writer.h"
 
 namespace shelltest {
@@ -38,6 +39,8 @@ class DemoMenuTest : public ShellLoopTest {
   static void SetUpTestSuite() {
     tree_ = new oztest::TempDir;
     ASSERT_TRUE(tools::WriteMenuTree(tree_->path().string()));
+    // The English texts, for screens that load the language again.
+    ASSERT_TRUE(tools::WriteGameLanguage(tree_->path().string(), "en"));
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -74,7 +77,7 @@ class DemoMenuTest : public ShellLoopTest {
 
   // Steps until the screen is shown (fades run) and its popups with it.
   void Settle(const std::string& screen = "") {
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 240; ++i) {
       Step();
       GuiScreen* current = app->gui->CurrentScreen();
       if (!current || current->state != GuiScreen::kShown) continue;

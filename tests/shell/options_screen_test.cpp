@@ -21,6 +21,7 @@
 #include "gui/sub_button.h"
 #include "options/config.h"
 #include "shell/super_project.h"
+#include "tests/shell/demo_menu_fixture.h"
 #include "tests/shell/shell_loop_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/language_folder_writer.h"
@@ -35,28 +36,12 @@ const std::string kOptions = SuperProject_PC::kOptionsScreen;
 constexpr const char* kSound = "menu_options/sound_vol";
 constexpr const char* kMusic = "menu_options/music_vol";
 
-class OptionsScreenTest : public shelltest::ShellLoopTest {
+class OptionsScreenTest : public shelltest::DemoMenuTest {
  protected:
-  OptionsScreenTest() {
-    device.loadedSize = 256;
-    std::filesystem::create_directory_symlink(tree_->path() / "Data", "Data");
-    for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
-      centres_[c.screen + "/" + c.control] = {c.x, c.y};
-    options().config() = BrixelConfig();
-  }
+  OptionsScreenTest() { options().config() = BrixelConfig(); }
   ~OptionsScreenTest() override {
     std::filesystem::remove(ConfigManager::kFileName);
     options().config() = BrixelConfig();
-  }
-
-  static void SetUpTestSuite() {
-    tree_ = new oztest::TempDir;
-    ASSERT_TRUE(tools::WriteMenuTree(tree_->path().string()));
-    ASSERT_TRUE(tools::WriteGameLanguage(tree_->path().string(), "en"));
-  }
-  static void TearDownTestSuite() {
-    delete tree_;
-    tree_ = nullptr;
   }
 
   static ConfigManager& options() { return ConfigManager::instance(); }
@@ -75,60 +60,6 @@ class OptionsScreenTest : public shelltest::ShellLoopTest {
     GoTo("menu_options");
   }
 
-  void GoTo(const std::string& screen) {
-    app->gui->GoToScreen(kMenuDir + screen, true);
-    Settle(kMenuDir + screen);
-  }
-
-  void Step(int buttons = 0) {
-    host.buttons = buttons;
-    SetTicks(Oz3::GetTicks60() + 1);
-    app->updateStep();
-    Oz3::gRender->BeginScreenFrame();
-    app->draw();
-    Oz3::gRender->FinishFrame(true, true, 1, false);
-  }
-
-  void Settle(const std::string& screen = "") {
-    for (int i = 0; i < 240; ++i) {
-      Step();
-      GuiScreen* current = app->gui->CurrentScreen();
-      if (!current || current->state != GuiScreen::kShown) continue;
-      if (!screen.empty() && app->gui->GetCurrentScreenPath() != screen) continue;
-      break;
-    }
-    GuiScreen* current = app->gui->CurrentScreen();
-    ASSERT_NE(current, nullptr);
-    MakeHittable(current);
-  }
-
-  // Pictures of the recording device load transparent, and those never hit.
-  void MakeHittable(GuiScreen* screen) {
-    for (Super_Control* control : screen->controls) {
-      auto* button = dynamic_cast<Sub_Button*>(control->implementation);
-      if (!button) continue;
-      for (SpriteRef& image : button->skin.images) {
-        Oz3::Bitmap* bitmap = image.bitmap;
-        if (!bitmap || !bitmap->IsReady()) continue;
-        DeviceTexture* texture = bitmap->GetTextureObject()->texture;
-        std::vector<uint8_t> pixels(static_cast<size_t>(texture->width) * texture->height * 4,
-                                    0xFF);
-        device.CreateTexture(kTextureRgba, texture->width, texture->height, pixels.data(),
-                             texture->flags, texture);
-        bitmap->GetTextureObject()->DropReadback();
-      }
-    }
-  }
-
-  void Click(const std::string& control) {
-    const auto found = centres_.find(control);
-    ASSERT_NE(found, centres_.end()) << control;
-    host.x = found->second.first;
-    host.y = found->second.second;
-    for (int buttons : {0, 1, 1, 0, 0}) Step(buttons);
-    Settle();
-  }
-
   static BrixelConfig Stored() {
     ConfigManager stored;
     EXPECT_TRUE(stored.load(ConfigManager::kFileName));
@@ -144,12 +75,6 @@ class OptionsScreenTest : public shelltest::ShellLoopTest {
   }
 
   std::string Screen() const { return app->gui->GetCurrentScreenPath(); }
-
-  std::unique_ptr<SuperProject_PC> app;
-
- private:
-  std::map<std::string, std::pair<int, int>> centres_;
-  static inline oztest::TempDir* tree_ = nullptr;
 };
 
 TEST_F(OptionsScreenTest, TheScreenShowsTheStoredRecord) {

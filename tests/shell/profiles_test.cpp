@@ -18,6 +18,7 @@
 #include "options/config.h"
 #include "shell/save_data.h"
 #include "shell/super_project.h"
+#include "tests/shell/demo_menu_fixture.h"
 #include "tests/shell/shell_loop_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/menu_tree_writer.h"
@@ -31,28 +32,9 @@ const std::string kProfiles = SuperProject_PC::kProfileScreen;
 
 std::string Player(int slot) { return "menu_changeProfile/player" + std::to_string(slot); }
 
-class ProfilesTest : public shelltest::ShellLoopTest {
+class ProfilesTest : public shelltest::DemoMenuTest {
  protected:
-  ProfilesTest() {
-    // Room for a click at the centre of the widest button (the device loads every picture
-    // at this size).
-    device.loadedSize = 256;
-    std::filesystem::create_directory_symlink(tree_->path() / "Data", "Data");
-    for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
-      centres_[c.screen + "/" + c.control] = {c.x, c.y};
-  }
   ~ProfilesTest() override { std::filesystem::remove(ConfigManager::kFileName); }
-
-  // The demo tree is written once; each test's folder links to it, so the save image and
-  // "config.bin" are the test's own.
-  static void SetUpTestSuite() {
-    tree_ = new oztest::TempDir;
-    ASSERT_TRUE(tools::WriteMenuTree(tree_->path().string()));
-  }
-  static void TearDownTestSuite() {
-    delete tree_;
-    tree_ = nullptr;
-  }
 
   void AddDefaultLabels() {
     for (int n = 1; n <= 5; ++n)
@@ -62,80 +44,11 @@ class ProfilesTest : public shelltest::ShellLoopTest {
 
   // A fresh application object on the profile screen, the popups built, coming from `from`.
   void Start(const std::string& from = "menu_mainMenu", int target = 0) {
-    app = std::make_unique<SuperProject_PC>(host);
-    testing::internal::CaptureStdout();
-    app->init();
-    testing::internal::GetCapturedStdout();
-    for (const char* popup : {"menu_popup", "menu_popupIngame", "menu_popupAfterGame",
-                              "menu_popupProfile"})
-      app->gui->RegisterPopupFolder(kMenuDir + popup);
-    app->createPopups();
+    StartApp();
     if (from != "logo1") GoTo(from);
     // The main menu clears the target on entry: the play buttons set it after that.
     app->profileTarget = target;
     GoTo("menu_changeProfile");
-  }
-
-  void GoTo(const std::string& screen) {
-    app->gui->GoToScreen(kMenuDir + screen, true);
-    Settle(kMenuDir + screen);
-  }
-
-  void Step(int buttons = 0) {
-    host.buttons = buttons;
-    SetTicks(Oz3::GetTicks60() + 1);
-    app->updateStep();
-    // Fades advance with the frames drawn.
-    Oz3::gRender->BeginScreenFrame();
-    app->draw();
-    Oz3::gRender->FinishFrame(true, true, 1, false);
-  }
-
-  // Steps until the screen is shown (fades run) and its popups with it.
-  void Settle(const std::string& screen = "") {
-    for (int i = 0; i < 120; ++i) {
-      Step();
-      GuiScreen* current = app->gui->CurrentScreen();
-      if (!current || current->state != GuiScreen::kShown) continue;
-      if (!screen.empty() && app->gui->GetCurrentScreenPath() != screen) continue;
-      bool popupsShown = true;
-      for (GuiScreen* popup : current->popups) popupsShown &= popup->state == GuiScreen::kShown;
-      if (popupsShown) break;
-    }
-    GuiScreen* current = app->gui->CurrentScreen();
-    ASSERT_NE(current, nullptr);
-    MakeHittable(current);
-    for (GuiScreen* popup : current->popups) MakeHittable(popup);
-  }
-
-  // Pictures of the recording device load transparent, and those never hit.
-  void MakeHittable(GuiScreen* screen) {
-    for (Super_Control* control : screen->controls) {
-      auto* button = dynamic_cast<Sub_Button*>(control->implementation);
-      if (!button) continue;
-      for (SpriteRef& image : button->skin.images) {
-        Oz3::Bitmap* bitmap = image.bitmap;
-        if (!bitmap || !bitmap->IsReady()) continue;
-        DeviceTexture* texture = bitmap->GetTextureObject()->texture;
-        std::vector<uint8_t> pixels(static_cast<size_t>(texture->width) * texture->height * 4,
-                                    0xFF);
-        device.CreateTexture(kTextureRgba, texture->width, texture->height, pixels.data(),
-                             texture->flags, texture);
-        bitmap->GetTextureObject()->DropReadback();
-      }
-    }
-  }
-
-  // A player's click at the centre of a control of the demo tree ("menu_popup/Yes"): rest,
-  // press, hold, release, rest; then the screen settles.
-  void Click(const std::string& control) {
-    const auto found = centres_.find(control);
-    ASSERT_NE(found, centres_.end()) << control;
-    host.x = found->second.first;
-    host.y = found->second.second;
-    for (int buttons : {0, 1, 1, 0, 0}) Step(buttons);
-    // A switch with fades starts its fade-out at once; Settle waits for the next screen.
-    Settle();
   }
 
   void Type(const std::wstring& text) {
@@ -165,12 +78,6 @@ class ProfilesTest : public shelltest::ShellLoopTest {
     if (!stored.load(ConfigManager::kFileName)) return 0;
     return stored.config().profileSlot;
   }
-
-  std::unique_ptr<SuperProject_PC> app;
-
- private:
-  std::map<std::string, std::pair<int, int>> centres_;
-  static inline oztest::TempDir* tree_ = nullptr;
 };
 
 TEST_F(ProfilesTest, AFreshSaveCreatesByNameAndASecondClickOnTheSlotGoesOn) {
