@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <IL/il.h>
 #include <IL/ilu.h>
@@ -225,6 +226,29 @@ bool DdsHeaderFits(const uint8_t* bytes, size_t size) {
   return 128 + top * (depth ? depth : 1) <= size;
 }
 
+// A mapped bitmap may count fewer palette entries than its depth indexes, and its pixels may
+// still name the others: the library converts them through its short palette and reads past
+// it. The copy it gets has the palette filled up to the depth's size with black entries.
+std::vector<uint8_t> BmpWithFullPalette(const uint8_t* bytes, size_t size) {
+  if (size < 54 || Le32(bytes + 14) == 12) return {};
+  const uint32_t infoSize = Le32(bytes + 14);
+  const uint64_t bits = Le16(bytes + 28), colours = Le32(bytes + 46);
+  if (bits > 8 || colours == 0 || colours >= (uint64_t{1} << bits)) return {};
+  const uint64_t paletteEnd = 14 + uint64_t{infoSize} + colours * 4;
+  if (paletteEnd > size) return {};
+  const uint32_t added = static_cast<uint32_t>(((uint64_t{1} << bits) - colours) * 4);
+  std::vector<uint8_t> copy(bytes, bytes + paletteEnd);
+  copy.resize(copy.size() + added, 0);
+  copy.insert(copy.end(), bytes + paletteEnd, bytes + size);
+  const auto put = [&copy](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) copy[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  put(2, Le32(bytes + 2) + added);
+  put(10, Le32(bytes + 10) + added);
+  put(46, static_cast<uint32_t>(uint64_t{1} << bits));
+  return copy;
+}
+
 // The picture a header of one of those formats claims is within the bounds. The library's
 // other formats trust their headers alike and hold none of the game's pictures: refused.
 bool HeaderFits(ILenum type, const uint8_t* bytes, size_t size) {
@@ -268,6 +292,13 @@ bool LibraryImage::Decode(const void* data, size_t size) {
   // The library's own choice of format, so that the bound checked is the one it reads.
   const ILenum type = ilDetermineTypeL(data, static_cast<ILuint>(size));
   if (type == IL_TYPE_UNKNOWN || !HeaderFits(type, bytes, size)) return false;
+  const std::vector<uint8_t> fullPalette =
+      type == IL_BMP ? BmpWithFullPalette(bytes, size) : std::vector<uint8_t>();
+  if (!fullPalette.empty()) {
+    if (fullPalette.size() > 0xFFFFFFFFu) return false;
+    data = fullPalette.data();
+    size = fullPalette.size();
+  }
   ilGenImages(1, &id_);
   Bind();
   PinOrigin();

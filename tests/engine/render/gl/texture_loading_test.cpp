@@ -270,6 +270,18 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
   const std::vector<uint8_t> twoPixels = PixelsOf(image);
   EXPECT_EQ(At(twoPixels, 2, 0, 0), 0x0000FFFFu);
   EXPECT_EQ(At(twoPixels, 2, 1, 0), 0xFF0000FFu);
+  // A short palette, and a pixel naming an entry past it: black, read within the bytes.
+  std::vector<uint8_t> shortPalette(14 + 40 + 2 * 4 + 4, 0);
+  shortPalette[0] = 'B', shortPalette[1] = 'M';
+  shortPalette = le(le(le(le(le(shortPalette, 2, uint32_t(shortPalette.size()), 4), 10, 14 + 40 + 8, 4),
+                         14, 40, 4), 18, 2, 4), 22, 1, 4);
+  shortPalette = le(le(le(shortPalette, 26, 1, 2), 28, 8, 2), 46, 2, 4);
+  shortPalette = le(shortPalette, 54 + 4 * 1, 0x0000FF, 4);
+  shortPalette[14 + 40 + 8] = 1, shortPalette[14 + 40 + 8 + 1] = 200;
+  ASSERT_TRUE(image.Decode(shortPalette.data(), shortPalette.size()));
+  const std::vector<uint8_t> pastPalette = PixelsOf(image);
+  EXPECT_EQ(At(pastPalette, 2, 0, 0), 0x0000FFFFu);
+  EXPECT_EQ(At(pastPalette, 2, 1, 0), 0x000000FFu);
   // A flat picture codes into little data, yet a bit per block at least.
   const std::vector<uint8_t> flat =
       oztest::PictureFile(dir, "flat.jpg", tools::Picture(1024, 512, oztest::kBlue));
