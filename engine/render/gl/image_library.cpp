@@ -93,7 +93,9 @@ bool BmpHeaderFits(const uint8_t* bytes, size_t size) {
   const bool paired = compression == 0 ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
                                           bits == 24 || bits == 32)
                       : compression == 1 ? bits == 8
-                      : compression == 2 ? bits == 4
+                      // The library's 4-bit run reader leaves pictures its palette
+                      // conversion reads past; the game has none of them.
+                      : compression == 2 ? false
                       : compression == 3 && (bits == 16 || bits == 32);
   if (!paired) return false;
   // The library reads as many palette entries as the header counts, however many: at most

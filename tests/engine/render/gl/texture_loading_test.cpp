@@ -234,6 +234,8 @@ TEST(LibraryImage, HeadersClaimingMoreThanTheFileOrTheBoundAreRefused) {
       {"bmp cut inside its pixels", std::vector<uint8_t>(bmp.begin(), bmp.end() - 20)},
       {"bmp pixels past the end", le(bmp, 10, 0x17030040, 4)},
       {"bmp 24-bit pixels in 4-bit runs", le(bmp, 30, 2, 4)},
+      {"bmp 4-bit runs with their palette in place",
+       le(le(le(le(bmp, 28, 4, 2), 30, 2, 4), 46, 16, 4), 10, 54 + 64, 4)},
       {"bmp 4-bit runs with no palette count and no room for one",
        le(le(le(le(bmp, 28, 4, 2), 30, 2, 4), 46, 0, 4), 10, 54, 4)},
       {"bmp cut inside its header", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 32)},
