@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/image_low.h"
 #include "game/game.h"
@@ -270,10 +271,16 @@ TEST_F(MapChoiceTest, ThumbnailsComeOnePerStepAndARevisitedPageShowsThemAtOnce) 
   EXPECT_EQ(CanvasImage(Path("map_view", 25)), &app->thumbnailPlaceholders[24]);
   while (app->thumbNext <= app->thumbLast) {
     const int before = Renders();
+    // A render moves the loop's tick up to the clock: the time it took is not caught up.
+    app->tick = 0;
     Step();
     EXPECT_EQ(Renders(), before + 1);
+    EXPECT_EQ(app->tick, Oz3::GetTicks60() + 1);
   }
   EXPECT_EQ(Renders(), 50);
+  app->tick = 0;
+  Step();
+  EXPECT_EQ(app->tick, 1);
 
   // Back to page 1: everything cached, shown in the step of the turn, nothing rendered.
   pager().setPage(1);
