@@ -244,6 +244,21 @@ TEST_F(MapChoiceTest, APageTurnKeepsTheCellAndAWorldSwitchReleasesIt) {
   FillPage();
   EXPECT_EQ(game->setMaps.back().world, 3);
   EXPECT_EQ(game->setMaps.back().map, 25);
+
+  // Coming back starts over: world 1, page 1, no cell, not level mode.
+  Click(Path("Next"));
+  Click(Path("map", 6));
+  EXPECT_EQ(app->map, 31);
+  app->levelMode = 1;
+  GoTo("menu_help");
+  GoTo("menu_chooseGame");
+  EXPECT_EQ(app->world, 1);
+  EXPECT_TRUE(Pressed(Path("world", 1)));
+  EXPECT_FALSE(Pressed(Path("world", 3)));
+  EXPECT_EQ(pager().getPage(), 1);
+  EXPECT_FALSE(Pressed(Path("map", 6)));
+  EXPECT_EQ(app->map, 255);
+  EXPECT_EQ(app->levelMode, 0);
 }
 
 TEST_F(MapChoiceTest, ThumbnailsComeOnePerStepAndARevisitedPageShowsThemAtOnce) {
