@@ -183,6 +183,13 @@ TEST_P(LauncherGameChainTest, WindowEndsAndTheGameStartsOnceReachesItsFirstLogoA
   const pid_t gamePid = *seen_.begin();
   EXPECT_EQ(ReadLink("/proc/" + std::to_string(gamePid) + "/cwd"), tree.string());
   EXPECT_EQ(CommandLine(gamePid), std::vector<std::string>{game.string()});
+  // The browser's files stay with the launcher (it keeps its own cgroup file open).
+  const std::string launcherProc = "/proc/" + std::to_string(run_->pid()) + "/";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(gamePid) + "/fd", error)) {
+    const std::string target = ReadLink(fd.path().string());
+    EXPECT_NE(target.rfind(launcherProc, 0), 0u) << "the game holds " << target;
+  }
 
   // The game's window, on its first logo: a background pixel of the logo's own colour.
   unsigned long gameWindow = 0;
