@@ -59,6 +59,21 @@ std::vector<pid_t> ProcessesOf(const std::filesystem::path& path) {
   return found;
 }
 
+// A process's parent, 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  return parent;
+}
+
 // A process's argument words.
 std::vector<std::string> CommandLine(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
@@ -108,11 +123,25 @@ class LauncherGameChainTest : public ::testing::TestWithParam<Ending> {
     }
   }
 
-  // Records every process running the launcher folder's game; returns how many run now.
+  // Records every start of the launcher folder's game; returns how many run now. The game
+  // forks a helper of its own at start-up, which runs the same file for a moment; a
+  // process whose parent runs the game is not a start.
   size_t PollGames() {
-    const std::vector<pid_t> now = ProcessesOf(run_->launcherFolder() / "Game");
-    seen_.insert(now.begin(), now.end());
-    return now.size();
+    const std::filesystem::path game = run_->launcherFolder() / "Game";
+    const std::vector<pid_t> now = ProcessesOf(game);
+    size_t starts = 0;
+    for (pid_t pid : now) {
+      if (helpers_.count(pid)) continue;
+      const pid_t parent = ParentOf(pid);
+      if (parent == 0) continue;
+      if (!seen_.count(pid) && ReadLink("/proc/" + std::to_string(parent) + "/exe") == game.string()) {
+        helpers_.insert(pid);  // kept apart even once its parent has gone
+        continue;
+      }
+      seen_.insert(pid);
+      ++starts;
+    }
+    return starts;
   }
 
   // Waits for the game's exit status; the game is this process's child once the launcher
@@ -128,6 +157,7 @@ class LauncherGameChainTest : public ::testing::TestWithParam<Ending> {
   LoopbackServer server_;
   std::unique_ptr<LauncherRun> run_;
   std::set<pid_t> seen_;
+  std::set<pid_t> helpers_;
 };
 
 TEST_P(LauncherGameChainTest, WindowEndsAndTheGameStartsOnceReachesItsFirstLogoAndClosesWithStatus0) {
