@@ -32,7 +32,15 @@ bool StartProgram(const std::string& path) {
   if (path.empty()) return false;
   std::string argument0 = path;
   char* argv[] = {argument0.data(), nullptr};
+  // The game gets the standard streams and nothing else: the browser leaves descriptors
+  // of its own open without close-on-exec (memory and cgroup files of the launcher, the
+  // random device), and the game would hold them for as long as it runs.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = 0;
   // The child is left to run on; the launcher ends soon after, and init reaps it.
-  return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+  const int result = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return result == 0;
 }

@@ -11,6 +11,7 @@ std::string LauncherPath();
 std::string GameProgramPath(const std::string& launcherPath);
 
 // Starts the program at path with no arguments (its path as the only argument word), the
-// launcher's environment, working directory and open descriptors, and does not wait for
-// it. An empty path starts nothing. Returns whether it started; callers may ignore it.
+// launcher's environment, working directory and standard input, output and error (no
+// other descriptor), and does not wait for it. An empty path starts nothing. Returns
+// whether it started; callers may ignore it.
 bool StartProgram(const std::string& path);

@@ -108,6 +108,28 @@ void XSession::ScreenSize(int* width, int* height) {
   *height = DisplayHeight(display_, DefaultScreen(display_));
 }
 
+std::optional<uint32_t> XSession::Pixel(unsigned long window, int x, int y) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable ||
+      x < 0 || y < 0 || x >= attributes.width || y >= attributes.height) {
+    return std::nullopt;
+  }
+  XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  // Each channel scaled from its mask to 8 bits, whatever the visual's depth.
+  auto channel = [pixel](unsigned long mask) -> uint32_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<uint32_t>((((pixel & mask) >> shift) * 255 + max / 2) / max);
+  };
+  const uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+  XDestroyImage(image);
+  return rgb;
+}
+
 void XSession::SendDeleteWindow(unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

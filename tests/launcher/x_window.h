@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 typedef struct _XDisplay Display;
@@ -30,6 +32,9 @@ class XSession {
   void IconSize(unsigned long window, int* width, int* height);
   // The root window's size.
   void ScreenSize(int* width, int* height);
+  // The colour (0xRRGGBB) the window shows at (x, y) of its client area; empty when the
+  // window is gone or the point lies outside it.
+  std::optional<uint32_t> Pixel(unsigned long window, int x, int y);
 
   // Asks the window to close, as the close box of a window manager does.
   void SendDeleteWindow(unsigned long window);
