@@ -244,9 +244,10 @@ TEST_F(GameScreenTest, ExitAsksAndYesSavesTheLivesAndGoesToTheMainMenu) {
 }
 
 TEST_F(GameScreenTest, OptionsAndBackKeepTheGame) {
-  Start(false, 1, 1);
+  Start(true, 1, 1);
   for (int i = 0; i < 3; ++i) Step();
   game->score = 123;
+  game->removedBricks = {2};
   const size_t bricks = game->liveBricks.size();
   const float progress = game->introProgress;
   PressEsc();
@@ -254,6 +255,9 @@ TEST_F(GameScreenTest, OptionsAndBackKeepTheGame) {
   Settle(SuperProject_PC::kOptionsScreen);
   ASSERT_EQ(Screen(), SuperProject_PC::kOptionsScreen);
   EXPECT_EQ(app->optionsFromGame, 1);
+  // A level-mode run is in the store while the options are open.
+  EXPECT_EQ(SaveData::instance().getSnapshot(1)->valid, 1u);
+  EXPECT_EQ(SaveData::instance().getSnapshot(1)->count, 1u);
 
   Click("menu_options/Back");
   Settle(kGame);
