@@ -45,6 +45,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       // --- Options screen ---
       {kOptionsScreen, &SuperProject_PC::updateOptions},
       // --- end of the options screen ---
+      // --- Game screen ---
+      {kGameScreen, &SuperProject_PC::updateGame},
+      // --- end of the game screen ---
   };
   return rows;
 }

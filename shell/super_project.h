@@ -129,6 +129,26 @@ class SuperProject_PC : public IDrawable {
   // The options click played while the effects slider moves, counted.
   int optionsClicks = 0;
   // --- end of the options screen ---
+  // --- Game screen ---
+  // The game screen: entry and set-up of the map, play with the pause popup and its
+  // questions, the end of the game booked into the profile, the after-game popups, leaving.
+  void updateGame();
+  // What the HUD adds to the game's score: the run's score so far in level mode.
+  int levelModeScoreOffset() const;
+  // A pair the profile's results hold (world 1 to 4, map 1 to 251): the only pairs booked.
+  static bool isBookablePair(int world, int map);
+  // The end of the game: the result into the profile and the store; false when the save
+  // took the flow to another screen.
+  bool finishGame();
+  // The step in which the game screen has faded out.
+  void leaveGame();
+  // SaveData::save with the game scene behind the store's messages.
+  bool saveFromGame();
+  // The pause popup was closed for the options screen and opens again on the way back.
+  bool pauseOnReturn = false;
+  // The finished game's result is in the profile; the next set-up clears it.
+  bool resultBooked = false;
+  // --- end of the game screen ---
 
   // The size of the first "<normal>" layer inside a group whose mark-up has name=canvas, in
   // the folder's layer list; false (sizes untouched) when there is none or it is out of
