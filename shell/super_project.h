@@ -99,6 +99,17 @@ class SuperProject_PC : public IDrawable {
   // The ten rows of the pager's page: number, name, level, score, and the highlight.
   void drawHighScoreRows();
   // --- end of the high-score screen ---
+  // --- Level-mode screen ---
+  void updateLevelMode();
+  // The current profile's snapshot: handed to the game for its next reset when valid;
+  // marked valid and, in level mode, captured from the game; no longer valid.
+  void readLevelSnapshot();
+  void writeLevelSnapshot();
+  void resetLevelSnapshot();
+  // The board of `pair` as the run left it (the reset replays the pending snapshot),
+  // rendered into the preview target; null when nothing was rendered.
+  Oz3::Bitmap* renderLevelPreview(const MapPair& pair);
+  // --- end of the level-mode screen ---
   // --- Options screen ---
   static constexpr const char* kOptionsScreen = "Data/data_menu/menu_options";
   void updateOptions();
