@@ -40,12 +40,7 @@ void ModeSize(uint32_t resolution, int& width, int& height) {
 
 }  // namespace
 
-void SuperProject_PC::releaseThumbnailsForVideoChange() {
-  for (Oz3::Bitmap*& thumbnail : thumbnailCache) {
-    delete thumbnail;
-    thumbnail = nullptr;
-  }
-}
+void SuperProject_PC::releaseThumbnailsForVideoChange() { freeThumbnails(); }
 
 void SuperProject_PC::updateOptions() {
   ConfigManager& options = ConfigManager::instance();

@@ -36,6 +36,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       // --- Profile screen ---
       {kProfileScreen, &SuperProject_PC::updateProfiles},
       // --- end of the profile screen ---
+      // --- Map choice screen ---
+      {kChooseGameScreen, &SuperProject_PC::updateChooseGame},
+      // --- end of the map choice screen ---
       // --- High-score screen ---
       {kHighScoreScreen, &SuperProject_PC::updateHighScores},
       // --- end of the high-score screen ---

@@ -93,6 +93,27 @@ class SuperProject_PC : public IDrawable {
   void updateProfiles();
   // --- end of the profile screen ---
 
+  // --- Map choice screen ---
+  static constexpr int kMapsPerPage = 25;
+  static constexpr int kWorldPages = 10;
+  // The eleventh page, offered with "group5", holds only its first cell.
+  static constexpr int kExtraPage = 11;
+  // What renderMapImage draws.
+  enum MapImageMode { kMapThumbnail = 0, kMapPreview = 1 };
+  void updateChooseGame();
+  // Prepares the 25 cells of the pager's page of world w; deselect releases every cell.
+  void refreshMapGrid(int w, bool deselect);
+  // Fills the next cell of the page; true when its thumbnail was in the cache already.
+  bool renderNextThumbnail();
+  // Renders the map through the game object into target (or the shared target of the mode)
+  // and returns it; null for an unknown mode, a map that is out of range or no game.
+  Oz3::Bitmap* renderMapImage(int world, int map, int mode, Oz3::Bitmap* target);
+  // Deletes every cached thumbnail; the grid's canvases go back to their placeholders first,
+  // so none keeps a deleted bitmap.
+  void freeThumbnails();
+  // The cache entry of a map: (world - 1) * 250 + map - 1.
+  static int thumbnailIndex(int world, int map) { return world * 250 + map - 250 - 1; }
+  // --- end of the map choice screen ---
   // --- High-score screen ---
   static constexpr const char* kHighScoreScreen = "Data/data_menu/menu_hs";
   void updateHighScores();
