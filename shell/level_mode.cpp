@@ -43,22 +43,13 @@ void SuperProject_PC::updateLevelMode() {
 
   readLevelSnapshot();
   // The preview's reset takes the pending snapshot; the game screen reads it again.
-  if (Oz3::Bitmap* preview = renderLevelPreview(profile.previewPair()))
+  const MapPair shown = profile.previewPair();
+  if (Oz3::Bitmap* preview = renderMapImage(shown.world, shown.map, kMapPreview, nullptr))
     gui->SetControlImage(kMapView, preview);
 
   if (game_Brixel_Base* game = levelGame()) game->setStartLives(profile.levelLives);
   levelMode = 1;
   Oz3::SetCursorVisible(true);
-}
-
-Oz3::Bitmap* SuperProject_PC::renderLevelPreview(const MapPair& pair) {
-  game_Brixel_Base* game = levelGame();
-  if (!game) return nullptr;
-  // Until the map renderer is in, the board is only set up as the preview would show it.
-  game->previewMode = true;
-  game->setMap(pair.world, pair.map, true);
-  game->previewMode = false;
-  return nullptr;
 }
 
 void SuperProject_PC::readLevelSnapshot() {

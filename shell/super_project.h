@@ -127,9 +127,6 @@ class SuperProject_PC : public IDrawable {
   void readLevelSnapshot();
   void writeLevelSnapshot();
   void resetLevelSnapshot();
-  // The board of `pair` as the run left it (the reset replays the pending snapshot),
-  // rendered into the preview target; null when nothing was rendered.
-  Oz3::Bitmap* renderLevelPreview(const MapPair& pair);
   // --- end of the level-mode screen ---
   // --- Options screen ---
   static constexpr const char* kOptionsScreen = "Data/data_menu/menu_options";

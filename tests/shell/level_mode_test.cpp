@@ -1,6 +1,7 @@
 // The level-mode screen of the demo tree, headless: the run's texts and map from the profile
 // (a damaged pair starts at 1-1), the preview's board replaying the profile's snapshot, and
 // the snapshot's valid flag through the shell's read, write and reset and the save image.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/format.h"
+#include "gui/canvas.h"
 #include "shell/save_data.h"
 #include "shell/super_project.h"
 #include "tests/game/game_fixture.h"
@@ -31,6 +33,7 @@ class LevelModeTest : public shelltest::DemoMenuTest {
   // map bricks on map 1.
   void Start() {
     StartApp();
+    app->createRenderTargets();
     SaveData::instance().createProfile(1, L"Ann");
     app->profileSlot = 1;
     play.start(game_test::bricks({game_test::square(-4, 0), game_test::square(-2, 0),
@@ -159,12 +162,18 @@ TEST_F(LevelModeTest, ThePreviewReplaysTheSnapshotOnThePreviewMap) {
     snapshot.score = 500;
     snapshot.valid = c.valid ? 1 : 0;
     play.game.score = 0;
-    EXPECT_EQ(Enter(), "Reading level mode snapshot... DONE\n");
+    // The drawing of the preview writes lines of its own after it.
+    EXPECT_THAT(Enter(), testing::StartsWith("Reading level mode snapshot... DONE\n"));
     EXPECT_EQ(play.game.pendingSnapshot, nullptr);
     EXPECT_FALSE(play.game.previewMode);
     EXPECT_EQ(play.game.mapIndex, c.mapIndex);
     EXPECT_EQ(MapBricksLeft(), c.left);
     EXPECT_EQ(play.game.score, c.score);
+    Super_Control* view = app->gui->FindControl("menu_levelMode/map_view");
+    ASSERT_NE(view, nullptr);
+    auto* canvas = dynamic_cast<Sub_Canvas*>(view->implementation);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->image.bitmap, &app->previewTarget);
     // The preview does not end the run.
     EXPECT_EQ(snapshot.valid, c.valid ? 1u : 0u);
   }
