@@ -67,4 +67,6 @@ void SuperProject_PC::writeLevelSnapshot() {
   ::writeLevelSnapshot(SaveData::instance(), profileSlot, levelMode ? levelGame() : nullptr);
 }
 
-void SuperProject_PC::resetLevelSnapshot() { ::resetLevelSnapshot(SaveData::instance(), profileSlot); }
+void SuperProject_PC::resetLevelSnapshot() {
+  ::resetLevelSnapshot(SaveData::instance(), profileSlot);
+}

@@ -12,7 +12,8 @@ namespace {
 std::vector<std::unique_ptr<Brick>> manySquares(int n) {
   std::vector<std::unique_ptr<Brick>> v;
   for (int i = 0; i < n; ++i)
-    v.emplace_back(square(-6.0f + static_cast<float>(i % 13), -6.0f + static_cast<float>(i / 13 % 10)));
+    v.emplace_back(square(-6.0f + static_cast<float>(i % 13),
+                          -6.0f + static_cast<float>(i / 13 % 10)));
   return v;
 }
 

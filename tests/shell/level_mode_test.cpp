@@ -80,8 +80,9 @@ TEST_F(LevelModeTest, TheScreenShowsTheProfilesRunAndSetsItUp) {
   } cases[] = {
       {"world 2 map 17, one life", 2, 17, 1, 12345, L"2-17", L"0", 2, 17},
       {"the last map", 4, 251, 3, 2500000, L"4-251", L"2", 4, 251},
-      {"no life left", 1, 5, 0, 0, L"1-5", L"0", 1, 5},
+      {"no life stored", 1, 5, 0, 0, L"1-5", L"0", 1, 5},
       {"the lowest stored lives", 3, 9, INT_MIN, 7, L"3-9", L"0", 3, 9},
+      {"the highest stored lives", 3, 9, INT_MAX, 7, L"3-9", L"2147483646", 3, 9},
       {"map 251 of world 3, which does not exist", 3, 251, 2, 10, L"1-1", L"1", 1, 1},
       {"world 0", 0, 9, 2, 10, L"1-1", L"1", 1, 1},
       {"world 5", 5, 1, 2, 10, L"1-1", L"1", 1, 1},
