@@ -311,6 +311,10 @@ bool WriteFuzzSeeds(const std::string& dir) {
   WriteSoundSeeds(seeds);
   WriteXmSeeds(seeds);
   for (const auto& [name, bytes] : SaveImageFuzzSeeds()) seeds.Put("save_image", name, bytes);
+  // The first snapshot entry of each image (8204 bytes at 5960), for the snapshot's replay.
+  for (const auto& [name, bytes] : SaveImageFuzzSeeds())
+    seeds.Put("level_snapshot", name,
+              std::vector<uint8_t>(bytes.begin() + 5960, bytes.begin() + 5960 + 8204));
   WriteGameSeeds(seeds);
   if (!WriteLanguageFuzzSeeds(dir)) return false;
   return WriteGuiFuzzSeeds(dir) && seeds.Ok();
