@@ -127,9 +127,12 @@ class DemoTreeGame {
   uint64_t window() const { return window_; }
   std::string Window() const { return std::to_string(window_); }
   bool Ended() { return process_->WaitForExit(0).has_value(); }
-  // The window found again by its class: a new video mode may bring a new one.
+  // The program's shown window found again: a new video mode may bring a new one, and
+  // leave others of its class unmapped.
   uint64_t FindWindowAgain() {
-    if (const uint64_t found = process_->WaitForWindow()) window_ = found;
+    const std::string found = Run("xdotool search --onlyvisible --pid " +
+                                  std::to_string(process_->pid()) + " --class OZ2LINUX");
+    if (!found.empty()) window_ = std::stoull(found.substr(0, found.find('\n')));
     return window_;
   }
   // The window's size as the window system has it; (0, 0) when it cannot tell.
@@ -165,6 +168,8 @@ class DemoTreeGame {
         screenshots_ = true;
         last_ = picture->At(x, y);
         if (NearColour(last_, rgb) == shown) return true;
+      } else {
+        FindWindowAgain();
       }
       if (Ended()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
