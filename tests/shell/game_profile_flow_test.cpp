@@ -85,7 +85,9 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
 
   // The first start's message, then the profile screen: nobody has a profile yet. A click
-  // goes to the message whenever it shows, in case it waits for a release.
+  // goes to the message whenever it shows, in case it waits for a release. It may show for
+  // only half a second, less than a screenshot takes on a busy machine: the first start is
+  // told by the program's output and the image it wrote.
   const tools::MenuScreenColour& status = oztest::ScreenColour("menu_saveCommunicate");
   const tools::MenuScreenColour& profiles = oztest::ScreenColour(kProfiles);
   bool sawStatus = false, sawProfiles = false;
@@ -102,7 +104,6 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_TRUE(sawStatus);
   ASSERT_TRUE(sawProfiles) << game.process().Stdout();
   ASSERT_TRUE(game.WaitForScreen(kProfiles, "profile_screen")) << game.Hex();
   EXPECT_NE(game.process().Stdout().find("FIRST START"), std::string::npos);
