@@ -147,25 +147,39 @@ TEST_F(OptionsScreenTest, DraggingTheEffectsSliderClicksForEachValueItPasses) {
   EXPECT_FLOAT_EQ(Oz3::GetMusicVolume(), 0.5f);
 }
 
-TEST_F(OptionsScreenTest, BackRestoresTheStoredVolumesAndReturns) {
+TEST_F(OptionsScreenTest, BackRestoresTheStoredVolumesOkKeepsTheEditedOnesBothReturn) {
+  // Stored 0.3 music and 0.4 effects, moved to 0.9 and 0.8; the video mode stays.
   const struct {
+    const char* button;
     bool fromGame;
     const char* screen;
-  } cases[] = {{false, "menu_mainMenu"}, {true, "menu_game"}};
+    float music, effects;  // in the record, playing and in "config.bin" afterwards
+  } cases[] = {
+      {"menu_options/Back", false, "menu_mainMenu", 0.3f, 0.4f},
+      {"menu_options/Back", true, "menu_game", 0.3f, 0.4f},
+      {"menu_options/OK", false, "menu_mainMenu", 0.9f, 0.8f},
+      {"menu_options/OK", true, "menu_game", 0.9f, 0.8f},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.screen);
+    SCOPED_TRACE(testing::Message() << c.button << " " << c.screen);
     Start(Record(0.3f, 0.4f), c.fromGame);
     app->gui->SetControlValue(kSound, 0.8f);
     app->gui->SetControlValue(kMusic, 0.9f);
     Step();
     ASSERT_FLOAT_EQ(Oz3::GetMusicVolume(), 0.9f);
-    Click("menu_options/Back");
+    Click(c.button);
     EXPECT_EQ(Screen(), kMenuDir + c.screen);
-    EXPECT_FLOAT_EQ(options().config().musicVolume, 0.3f);
-    EXPECT_FLOAT_EQ(options().config().effectsVolume, 0.4f);
-    EXPECT_FLOAT_EQ(Oz3::GetMusicVolume(), 0.3f);
-    EXPECT_FLOAT_EQ(Oz3::GetSfxVolume(), 0.4f);
-    EXPECT_FLOAT_EQ(Stored().musicVolume, 0.3f);
+    EXPECT_EQ(app->videoChangePending, 0);
+    EXPECT_FLOAT_EQ(options().config().musicVolume, c.music);
+    EXPECT_FLOAT_EQ(options().config().effectsVolume, c.effects);
+    EXPECT_FLOAT_EQ(Oz3::GetMusicVolume(), c.music);
+    EXPECT_FLOAT_EQ(Oz3::GetSfxVolume(), c.effects);
+    const BrixelConfig stored = Stored();
+    EXPECT_FLOAT_EQ(stored.musicVolume, c.music);
+    EXPECT_FLOAT_EQ(stored.effectsVolume, c.effects);
+    EXPECT_EQ(stored.resolution, 0u);
+    EXPECT_EQ(stored.fullscreen, 0u);
+    EXPECT_EQ(Oz3::GetVirtualScreenWidth(), 1024);
   }
 }
 
@@ -180,29 +194,6 @@ TEST_F(OptionsScreenTest, BackWithoutAnOptionsFileRestoresTheRecordAsFound) {
   EXPECT_FLOAT_EQ(options().config().effectsVolume, 0.4f);
   EXPECT_FLOAT_EQ(Oz3::GetMusicVolume(), 0.3f);
   EXPECT_FLOAT_EQ(Oz3::GetSfxVolume(), 0.4f);
-}
-
-TEST_F(OptionsScreenTest, OkWithTheSameModeWritesTheVolumesAndReturns) {
-  const struct {
-    bool fromGame;
-    const char* screen;
-  } cases[] = {{false, "menu_mainMenu"}, {true, "menu_game"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.screen);
-    Start(Record(1.0f, 1.0f), c.fromGame);
-    app->gui->SetControlValue(kSound, 0.35f);
-    app->gui->SetControlValue(kMusic, 0.65f);
-    Step();
-    Click("menu_options/OK");
-    EXPECT_EQ(Screen(), kMenuDir + c.screen);
-    EXPECT_EQ(app->videoChangePending, 0);
-    const BrixelConfig stored = Stored();
-    EXPECT_FLOAT_EQ(stored.effectsVolume, 0.35f);
-    EXPECT_FLOAT_EQ(stored.musicVolume, 0.65f);
-    EXPECT_EQ(stored.resolution, 0u);
-    EXPECT_EQ(stored.fullscreen, 0u);
-    EXPECT_EQ(Oz3::GetVirtualScreenWidth(), 1024);
-  }
 }
 
 TEST_F(OptionsScreenTest, ANewModeIsAppliedAfterTheFadeOutAndEveryScreenIsRebuilt) {

@@ -89,6 +89,7 @@ class GameProcess {
     return 0;
   }
 
+  pid_t pid() const { return pid_; }
   std::string Stdout() const { return ReadText(folder_ + "/stdout.txt"); }
   std::string Stderr() const { return ReadText(folder_ + "/stderr.txt"); }
 

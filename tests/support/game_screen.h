@@ -1,0 +1,277 @@
+// The program Game on a written demo tree, watched and driven from outside: screenshots of
+// its window read back as pixmaps, a screen told by a pixel of its own background colour,
+// real clicks at the controls' centres, keys typed into the focused window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/display_support.h"
+#include "tests/support/game_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/menu_tree_writer.h"
+
+namespace oztest {
+
+inline const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
+
+// A picture in the portable pixmap form ImageMagick's import writes (8 or 16 bits a sample).
+struct Pixmap {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
+  // Outside the picture: a value no 24-bit colour has.
+  uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
+                                                       : 0xFFFFFFFFu;
+  }
+};
+
+inline std::optional<Pixmap> ReadPixmap(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  Pixmap p;
+  in >> magic >> p.width >> p.height >> maxValue;
+  if (!in || magic != "P6" || p.width <= 0 || p.height <= 0 || maxValue <= 0 || maxValue > 65535)
+    return std::nullopt;
+  in.get();
+  const int bytes = maxValue > 255 ? 2 : 1;
+  std::vector<unsigned char> data(static_cast<size_t>(p.width) * p.height * 3 * bytes);
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+    return std::nullopt;
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
+  for (size_t i = 0; i < p.rgb.size(); ++i) {
+    uint32_t c = 0;
+    for (int k = 0; k < 3; ++k) {
+      const size_t at = (i * 3 + k) * bytes;
+      const uint32_t v = bytes == 2 ? (data[at] << 8 | data[at + 1]) : data[at];
+      c = c << 8 | (v * 255 + maxValue / 2) / maxValue;
+    }
+    p.rgb[i] = c;
+  }
+  return p;
+}
+
+// Equal but for what dithering and rounding leave in each channel.
+inline bool NearColour(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -3 || d > 3) return false;
+  }
+  return true;
+}
+
+// How many pixels of the rectangle differ between two pictures (beyond rounding).
+inline int DifferingPixels(const Pixmap& a, const Pixmap& b, int x, int y, int width, int height) {
+  int count = 0;
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column)
+      if (!NearColour(a.At(column, row), b.At(column, row))) ++count;
+  return count;
+}
+
+inline std::string HexColour(uint32_t rgb) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%06X", rgb);
+  return hex;
+}
+
+inline const tools::MenuScreenColour& ScreenColour(const std::string& screen) {
+  for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
+    if (c.screen == screen) return c;
+  ADD_FAILURE() << "no colour for " << screen;
+  static const tools::MenuScreenColour none{};
+  return none;
+}
+
+inline tools::MenuControlCentre ControlCentre(const std::string& screen, const std::string& control) {
+  for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
+    if (c.screen == screen && c.control == control) return c;
+  ADD_FAILURE() << "no centre for " << screen << "/" << control;
+  return {};
+}
+
+// Game started in a folder of its own that holds the demo tree; screenshots named
+// shotPrefix + name + ".ppm" stay in the build folder.
+class DemoTreeGame {
+ public:
+  explicit DemoTreeGame(std::string shotPrefix)
+      : shots_(std::string(OZ_BINARY_DIR) + "/tests/shell/" + std::move(shotPrefix)) {}
+
+  // The demo tree, before anything the test adds.
+  bool WriteTree() const {
+    return std::system((kBrixelData + " demo " + folder() + " > /dev/null").c_str()) == 0;
+  }
+  std::string folder() const { return dir_.path().string(); }
+  std::string File(const std::string& name) const { return folder() + "/" + name; }
+
+  // Starts the program and waits for its window; false when none shows up.
+  bool Start() {
+    process_ = std::make_unique<GameProcess>(folder(), true);
+    window_ = process_->WaitForWindow();
+    return window_ != 0;
+  }
+  GameProcess& process() { return *process_; }
+  uint64_t window() const { return window_; }
+  std::string Window() const { return std::to_string(window_); }
+  bool Ended() { return process_->WaitForExit(0).has_value(); }
+  // The program's shown window found again: a new video mode may bring a new one, and
+  // leave others of its class unmapped.
+  uint64_t FindWindowAgain() {
+    const std::string found = Run("xdotool search --onlyvisible --pid " +
+                                  std::to_string(process_->pid()) + " --class OZ2LINUX");
+    if (!found.empty()) window_ = std::stoull(found.substr(0, found.find('\n')));
+    return window_;
+  }
+  // The window's size as the window system has it; (0, 0) when it cannot tell.
+  std::pair<int, int> WindowSize() const {
+    const std::string out = Run("xdotool getwindowgeometry --shell " + Window());
+    int width = 0, height = 0;
+    for (size_t at = 0; at < out.size();) {
+      const size_t end = std::min(out.find('\n', at), out.size());
+      const std::string line = out.substr(at, end - at);
+      if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
+      if (line.rfind("HEIGHT=", 0) == 0) height = std::atoi(line.c_str() + 7);
+      at = end + 1;
+    }
+    return {width, height};
+  }
+
+  // A screenshot of the window kept as `shot`; nothing when it could not be taken or read.
+  std::optional<Pixmap> Screenshot(const std::string& shot) {
+    const std::string file = shots_ + shot + ".ppm";
+    std::remove(file.c_str());
+    // Given a window that has just gone, import waits for one to be picked by hand.
+    Run("timeout 20 import -depth 8 -window " + Window() + " " + file);
+    return ReadPixmap(file);
+  }
+
+  // Waits until the pixel at (x, y) shows rgb (or, with shown false, no longer shows it),
+  // keeping the last screenshot as `shot`; false when the program ended or time ran out.
+  bool WaitForPixel(int x, int y, uint32_t rgb, const std::string& shot, int seconds = 60,
+                    bool shown = true) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (const std::optional<Pixmap> picture = Screenshot(shot)) {
+        screenshots_ = true;
+        last_ = picture->At(x, y);
+        if (NearColour(last_, rgb) == shown) return true;
+      } else {
+        FindWindowAgain();
+      }
+      if (Ended()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return false;
+  }
+  // The same with the screen's own background colour at its probe point.
+  bool WaitForScreen(const std::string& screen, const std::string& shot, int seconds = 60,
+                     bool shown = true) {
+    const tools::MenuScreenColour& colour = ScreenColour(screen);
+    const std::pair<int, int> at = Probe(colour);
+    return WaitForPixel(at.first, at.second, colour.rgb, shot, seconds, shown);
+  }
+
+  // At 1280x720 the menus stand further right and up (clicks and panel probes move with
+  // them); a probe in the bottom-right corner keeps its distance from the corner.
+  void SetWide(bool wide) { wide_ = wide; }
+  std::pair<int, int> Probe(const tools::MenuScreenColour& c) const {
+    if (!wide_) return {c.x, c.y};
+    if (c.x >= tools::kMenuWidth - 40 && c.y >= tools::kMenuHeight - 40)
+      return {c.x + kWideWidth - tools::kMenuWidth, c.y + kWideHeight - tools::kMenuHeight};
+    return {c.x + tools::kMenuWideShiftX, c.y + tools::kMenuWideShiftY};
+  }
+  static constexpr int kWideWidth = 1280, kWideHeight = 720;
+  // Whether any screenshot was read, and the last pixel seen, for messages.
+  bool SawScreenshots() const { return screenshots_; }
+  uint32_t LastPixel() const { return last_; }
+  std::string Hex() const { return HexColour(last_); }
+
+  // Keyboard focus on the window, for typing and for its keys.
+  bool Focus() {
+    for (int i = 0; i < 100; ++i) {
+      Run("xdotool windowfocus --sync " + Window());
+      if (Run("xdotool getwindowfocus") == Window()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Typed as keys into the window that has the focus (letters and digits only).
+  void Type(const std::string& text) { Run("xdotool type --delay 150 " + text); }
+  // The pointer out of the way, so that no control shows its hover face.
+  void MoveAway() { Run("xdotool mousemove --window " + Window() + " 4 4"); }
+
+  // Mouse down, about 100 ms, mouse up, at a point of the window.
+  void ClickAt(int x, int y) {
+    Run("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " +
+        std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Run("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Run("xdotool mouseup 1");
+  }
+  // At a control's centre, moved by (dx, dy) (the menus' shift at another resolution).
+  void Click(const std::string& screen, const std::string& control, int dx = 0, int dy = 0) {
+    const std::pair<int, int> at = Centre(screen, control);
+    ClickAt(at.first + dx, at.second + dy);
+  }
+  // A control's centre at the window's present resolution.
+  std::pair<int, int> Centre(const std::string& screen, const std::string& control) const {
+    const tools::MenuControlCentre c = ControlCentre(screen, control);
+    if (!wide_) return {c.x, c.y};
+    return {c.x + tools::kMenuWideShiftX, c.y + tools::kMenuWideShiftY};
+  }
+
+  // Pressed at one point, moved to another in small steps, released there.
+  void Drag(int x0, int y0, int x1, int y1) {
+    const std::string w = Window();
+    Run("xdotool mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Run("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 1; i <= 10; ++i) {
+      const int x = x0 + (x1 - x0) * i / 10, y = y0 + (y1 - y0) * i / 10;
+      Run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Run("xdotool mouseup 1");
+  }
+
+  // A slow frame can take a press and its release in one step, and the GUI then sees no
+  // click: the click is repeated while the screen it should change stays as it was.
+  bool ClickUntil(const std::string& screen, const std::string& control,
+                  const std::string& awaited, bool shown, const std::string& shot, int dx = 0,
+                  int dy = 0) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Click(screen, control, dx, dy);
+      if (WaitForScreen(awaited, shot, 10, shown)) return true;
+      if (Ended()) return false;
+    }
+    return false;
+  }
+
+ private:
+  TempDir dir_;
+  std::string shots_;
+  std::unique_ptr<GameProcess> process_;
+  uint64_t window_ = 0;
+  uint32_t last_ = 0;
+  bool screenshots_ = false;
+  bool wide_ = false;
+};
+
+}  // namespace oztest
