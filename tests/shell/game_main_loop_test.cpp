@@ -17,16 +17,16 @@ TEST(GameMainLoop, RunsOnTheDemoTreeShowsTheFirstLogoAndClosesWithStatus0) {
   ASSERT_TRUE(game.WriteTree());
 
   const tools::MenuScreenColour& logo = oztest::ScreenColour("logo1");
-  // No other screen has that colour, so the pixel tells the screens apart.
+  // No other screen has that colour, even dimmed, so the pixel tells the screens apart.
   for (const tools::MenuScreenColour& c : tools::MenuScreenColours()) {
     if (c.screen != "logo1") {
-      EXPECT_FALSE(oztest::NearColour(c.rgb, logo.rgb)) << c.screen;
+      EXPECT_FALSE(oztest::FadingColour(c.rgb, logo.rgb)) << c.screen;
     }
   }
 
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
   // The screenshot stays in the build folder as game_logo1.ppm.
-  const bool shown = game.WaitForScreen("logo1", "logo1", 30);
+  const bool shown = game.WaitForFadingScreen("logo1", "logo1", 30);
   ASSERT_TRUE(game.SawScreenshots()) << "no screenshot of the window";
   EXPECT_TRUE(shown) << "pixel (" << logo.x << ", " << logo.y << ") is " << game.Hex();
 

@@ -31,7 +31,7 @@ class GameScreenFlow : public testing::Test {
 
 TEST_F(GameScreenFlow, LogosMainMenuQuitQuestionCreditsAndTheEndWithStatus0) {
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
-  EXPECT_TRUE(game.WaitForScreen("logo1", "logo1")) << game.Hex();
+  EXPECT_TRUE(game.WaitForFadingScreen("logo1", "logo1")) << game.Hex();
   EXPECT_TRUE(game.WaitForScreen("logo2", "logo2")) << game.Hex();
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 120))
       << game.Hex() << game.process().Stdout();

@@ -73,6 +73,24 @@ inline bool NearColour(uint32_t a, uint32_t b) {
   return true;
 }
 
+// The colour b on its way in from black: every channel of a is the same share of b's
+// (between a sixth and all of it). A screen that is shown only briefly, such as the first
+// logo on a slow machine, may never be seen at full strength.
+inline bool FadingColour(uint32_t a, uint32_t b) {
+  int top = 0, topShift = 0;
+  for (int shift : {0, 8, 16})
+    if (static_cast<int>((b >> shift) & 0xFF) > top) top = (b >> shift) & 0xFF, topShift = shift;
+  if (top == 0) return a == b;
+  const double share = static_cast<double>((a >> topShift) & 0xFF) / top;
+  if (share < 1.0 / 6 || share > 1.02) return false;
+  for (int shift : {0, 8, 16}) {
+    const double want = share * static_cast<double>((b >> shift) & 0xFF);
+    const double d = static_cast<double>((a >> shift) & 0xFF) - want;
+    if (d < -4 || d > 4) return false;
+  }
+  return true;
+}
+
 // How many pixels of the rectangle differ between two pictures (beyond rounding).
 inline int DifferingPixels(const Pixmap& a, const Pixmap& b, int x, int y, int width, int height) {
   int count = 0;
@@ -161,13 +179,14 @@ class DemoTreeGame {
   // Waits until the pixel at (x, y) shows rgb (or, with shown false, no longer shows it),
   // keeping the last screenshot as `shot`; false when the program ended or time ran out.
   bool WaitForPixel(int x, int y, uint32_t rgb, const std::string& shot, int seconds = 60,
-                    bool shown = true) {
+                    bool shown = true, bool fading = false) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (const std::optional<Pixmap> picture = Screenshot(shot)) {
         screenshots_ = true;
         last_ = picture->At(x, y);
-        if (NearColour(last_, rgb) == shown) return true;
+        const bool seen = fading ? FadingColour(last_, rgb) : NearColour(last_, rgb);
+        if (seen == shown) return true;
       } else {
         FindWindowAgain();
       }
@@ -182,6 +201,12 @@ class DemoTreeGame {
     const tools::MenuScreenColour& colour = ScreenColour(screen);
     const std::pair<int, int> at = Probe(colour);
     return WaitForPixel(at.first, at.second, colour.rgb, shot, seconds, shown);
+  }
+  // The same for a screen that may still be fading in when it is left.
+  bool WaitForFadingScreen(const std::string& screen, const std::string& shot, int seconds = 60) {
+    const tools::MenuScreenColour& colour = ScreenColour(screen);
+    const std::pair<int, int> at = Probe(colour);
+    return WaitForPixel(at.first, at.second, colour.rgb, shot, seconds, true, true);
   }
 
   // At 1280x720 the menus stand further right and up (clicks and panel probes move with
