@@ -4,7 +4,8 @@
 // - frames per second of one pass of the main loop (one update step and one frame) in the
 //   main menu and in play on the game screen, beside a bare frame (clear and present);
 // - the map choice's thumbnail (renderMapImage, thumbnail mode) one at a time and a page of
-//   25, beside the same board loaded and drawn once to the screen.
+//   25, beside the same board loaded and drawn once to the screen;
+// - ReloadAllScreens of the whole demo menu set beside its first load.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -274,5 +275,42 @@ void BM_BoardToScreen(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BoardToScreen)->Unit(benchmark::kMillisecond);
+
+// The whole menu set as the menu start-up loads it, into a GUI manager of its own: the
+// settings, the first logo, the four popup folders and the twelve screen folders.
+std::unique_ptr<GuiManager> LoadMenuSet() {
+  auto gui = std::make_unique<GuiManager>();
+  gui->LoadGlobalSettings(SuperProject_PC::kSettingsFolder);
+  gui->LoadScreens(SuperProject_PC::kFirstScreen, false);
+  for (const std::string& folder : SuperProject_PC::popupFolders()) gui->RegisterPopupFolder(folder);
+  for (const std::string& folder : SuperProject_PC::menuFolders()) gui->LoadScreens(folder, true);
+  return gui;
+}
+
+void BM_MenuSetFirstLoad(benchmark::State& state) {
+  if (!Ready(state)) return;
+  Quiet quiet;
+  for (auto _ : state) {
+    std::unique_ptr<GuiManager> gui = LoadMenuSet();
+    benchmark::DoNotOptimize(gui->Screens().size());
+    state.PauseTiming();
+    gui.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MenuSetFirstLoad)->Unit(benchmark::kMillisecond);
+
+// ReloadAllScreens of the same set, as the options screen calls it after a video mode change.
+void BM_MenuSetReloadAllScreens(benchmark::State& state) {
+  if (!Ready(state)) return;
+  Quiet quiet;
+  std::unique_ptr<GuiManager> gui = LoadMenuSet();
+  for (auto _ : state) {
+    gui->ReloadAllScreens();
+    benchmark::DoNotOptimize(gui->Screens().size());
+  }
+  state.counters["screens"] = static_cast<double>(gui->Screens().size());
+}
+BENCHMARK(BM_MenuSetReloadAllScreens)->Unit(benchmark::kMillisecond);
 
 }  // namespace
