@@ -84,6 +84,14 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"processor probe", &Oz3::DetectSse, nullptr},
 };
 
+// The tree goes at exit; the application object stays, as in the program.
+std::filesystem::path gTreeRoot;
+
+void RemoveTree() {
+  std::error_code ignored;
+  if (!gTreeRoot.empty()) std::filesystem::remove_all(gTreeRoot, ignored);
+}
+
 // The demo tree with a save of one chosen player, the program's start-up steps in this
 // process, and the application object on the main menu. Built on first use; the process
 // ends without tearing it down, as the program does.
@@ -96,6 +104,8 @@ struct Shell {
     setenv("ALSOFT_DRIVERS", "null", 0);
     root = std::filesystem::temp_directory_path() / ("oz-frames-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(root);
+    gTreeRoot = root;
+    std::atexit(&RemoveTree);
     if (!tools::WriteDemoTree(root.string())) {
       error = "the demo tree could not be written";
       return;
@@ -114,6 +124,9 @@ struct Shell {
     Oz3::BuildProcessObjects(kProcessObjects);
     loadStartupConfig();
     Oz3::InitSound();
+    // At exit as in the program: the sound engine's threads stop before the process-wide
+    // objects go.
+    std::atexit(&Oz3::RunShutdownSteps);
     Oz3::GetRender().Init();
     app = std::make_unique<SuperProject_PC>(host);
     app->init();
@@ -159,8 +172,8 @@ struct Shell {
 };
 
 Shell& TheShell() {
-  static Shell shell;
-  return shell;
+  static Shell* shell = new Shell;
+  return *shell;
 }
 
 // The shell, or a skipped benchmark.
@@ -179,13 +192,14 @@ void Fps(benchmark::State& state) {
 void BM_BareFrame(benchmark::State& state) {
   Shell* shell = Ready(state);
   if (!shell) return;
+  Quiet quiet;
   for (auto _ : state) {
     shell->host.beginFrame();
     shell->host.finishFrame();
   }
   Fps(state);
 }
-BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainMenuPass(benchmark::State& state) {
   Shell* shell = Ready(state);
@@ -194,10 +208,11 @@ void BM_MainMenuPass(benchmark::State& state) {
     state.SkipWithError("the main menu did not show");
     return;
   }
+  Quiet quiet;
   for (auto _ : state) shell->Pass();
   Fps(state);
 }
-BENCHMARK(BM_MainMenuPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game screen over map 1 of world 1: each frame advances the play and draws the board
 // under the HUD.
@@ -215,10 +230,11 @@ void BM_PlayPass(benchmark::State& state) {
     state.SkipWithError("the game screen did not show");
     return;
   }
+  Quiet quiet;
   for (auto _ : state) shell->Pass();
   Fps(state);
 }
-BENCHMARK(BM_PlayPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One thumbnail: the map loaded and reset, its scene rendered and scaled into the cell's
 // target; the maps of world 1 in turn.
@@ -237,7 +253,7 @@ void BM_MapThumbnail(benchmark::State& state) {
   state.counters["thumbnails_per_s"] = benchmark::Counter(
       static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MapThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A page of the grid: 25 thumbnails, the pages of world 1 in turn.
 void BM_MapPageOf25(benchmark::State& state) {
@@ -255,7 +271,7 @@ void BM_MapPageOf25(benchmark::State& state) {
       static_cast<double>(state.iterations() * SuperProject_PC::kMapsPerPage),
       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MapPageOf25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPageOf25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same work drawn once to the screen instead: the map loaded and reset, one frame of
 // its scene presented.
@@ -274,16 +290,19 @@ void BM_BoardToScreen(benchmark::State& state) {
   state.counters["boards_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BoardToScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardToScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole menu set as the menu start-up loads it, into a GUI manager of its own: the
-// settings, the first logo, the four popup folders and the twelve screen folders.
+// settings, the first logo, the four popup folders and the twelve screen folders, and the
+// current screen's resources.
 std::unique_ptr<GuiManager> LoadMenuSet() {
   auto gui = std::make_unique<GuiManager>();
   gui->LoadGlobalSettings(SuperProject_PC::kSettingsFolder);
   gui->LoadScreens(SuperProject_PC::kFirstScreen, false);
   for (const std::string& folder : SuperProject_PC::popupFolders()) gui->RegisterPopupFolder(folder);
   for (const std::string& folder : SuperProject_PC::menuFolders()) gui->LoadScreens(folder, true);
+  // The reload ends with the current screen's pictures and fonts loaded: so does this.
+  if (GuiScreen* current = gui->CurrentScreen()) current->LoadResources();
   return gui;
 }
 
@@ -298,7 +317,7 @@ void BM_MenuSetFirstLoad(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MenuSetFirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuSetFirstLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ReloadAllScreens of the same set, as the options screen calls it after a video mode change.
 void BM_MenuSetReloadAllScreens(benchmark::State& state) {
@@ -311,6 +330,6 @@ void BM_MenuSetReloadAllScreens(benchmark::State& state) {
   }
   state.counters["screens"] = static_cast<double>(gui->Screens().size());
 }
-BENCHMARK(BM_MenuSetReloadAllScreens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuSetReloadAllScreens)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -184,7 +184,10 @@ void BM_ReadDemoTreeRaw(benchmark::State& state) {
   }
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root))
-    if (entry.is_regular_file()) files.push_back(entry.path());
+    // Not the program's own output of the start-up runs.
+    if (entry.is_regular_file() && entry.path() != tree.root / "stdout.txt" &&
+        entry.path() != tree.root / "stderr.txt")
+      files.push_back(entry.path());
   int64_t bytes = 0;
   for (auto _ : state) {
     for (const std::filesystem::path& file : files) {
