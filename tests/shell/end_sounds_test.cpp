@@ -53,10 +53,21 @@ class EndSoundsTest : public shelltest::ShellLoopTest {
 
 TEST_F(EndSoundsTest, TheMenuStartUpLoadsTwoDistinctSoundsThatAreHeardWhenPlayed) {
   app = std::make_unique<SuperProject_PC>(host);
+  // The loading screen's fades run on the test's clock: each frame moves it on.
+  app->loadingPresenter = [](GuiManager& gui) {
+    gui.Draw();
+    shelltest::gNowUs += 16667;
+  };
   testing::internal::CaptureStdout();
   app->init();
   app->loadMenus();
   testing::internal::GetCapturedStdout();
+  // Frames of the main loop release what the loading screen's frames still held.
+  for (int frame = 0; frame < 2; ++frame) {
+    host.beginFrame();
+    app->draw();
+    host.finishFrame();
+  }
   // Only the end sounds are heard below.
   stopMusic();
 
