@@ -41,12 +41,16 @@ int64_t ReadSome(int fd, unsigned char* data, uint64_t n) {
 void LogMissingFile(const std::string& path) {
   const char* log = std::getenv(kMissingFilesLogVariable);
   if (!log || !*log) return;
+  // The caller may still look at why its own open failed.
+  const int savedErrno = errno;
   int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // One write per line, so that lines of several threads do not mix.
-  const std::string line = path + "\n";
-  WriteAll(fd, reinterpret_cast<const unsigned char*>(line.data()), line.size());
-  ::close(fd);
+  if (fd >= 0) {
+    // One write per line, so that lines of several threads do not mix.
+    const std::string line = path + "\n";
+    WriteAll(fd, reinterpret_cast<const unsigned char*>(line.data()), line.size());
+    ::close(fd);
+  }
+  errno = savedErrno;
 }
 
 File::File(std::string path, uint32_t mode) : path_(std::move(path)), modeBits_(mode | 1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,7 +53,12 @@ TEST_F(MissingFilesLog, EveryFailedOpenIsOneLineAndOpenedFilesNone) {
 TEST_F(MissingFilesLog, LinesAreAppendedToWhatTheLogHolds) {
   { std::ofstream(log_) << "earlier run\n"; }
   EXPECT_FALSE(Oz3::FileExists("relative/absent.txt"));
-  EXPECT_EQ(Lines(log_), (std::vector<std::string>{"earlier run", "relative/absent.txt"}));
+  // A reader outside the file layer logs its own failed open; its reason stays in errno.
+  errno = ENOENT;
+  Oz3::LogMissingFile("Data/maps/absent.map");
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(Lines(log_), (std::vector<std::string>{"earlier run", "relative/absent.txt",
+                                                   "Data/maps/absent.map"}));
 }
 
 TEST_F(MissingFilesLog, TheSaveImageOfAFirstStartIsLogged) {
