@@ -24,7 +24,8 @@ const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
 const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/missing_files_";
 
 // Files asked for that may be absent, each with its reason: a path matches an entry when it
-// begins with its head and ends with its tail.
+// begins with its head and ends with its tail. The demo tree ships "menu_chooseProfile", so
+// the screen a failed load asks for is not among them.
 struct MayBeAbsent {
   const char* head;
   const char* tail;
@@ -38,7 +39,6 @@ const MayBeAbsent kMayBeAbsent[] = {
     {"Data/data_menu/", "/paths.txt", "a screen's named curves: optional beside its layer list"},
     {"Data/", ".3DN.xml", "a world scene's side file: optional"},
     {"Data/", ".3dn.xml", "the effects' and the sun's side file: optional"},
-    {"Data/data_menu/menu_chooseProfile/", "", "asked for after a failed load; absent unless shipped"},
 };
 
 bool Allowed(const std::string& path) {
