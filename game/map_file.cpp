@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/file.h"
 #include "game/fx_vector.h"
 
 namespace Brixel {
@@ -105,7 +106,10 @@ bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Br
   };
   const Clock::time_point t0 = Clock::now();
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
+  if (!in) {
+    Oz3::LogMissingFile(path);
+    return false;
+  }
   const std::streamoff size = in.tellg();
   if (size <= 0) return false;
   in.seekg(0);

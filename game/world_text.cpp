@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/core/file.h"
 #include "game/map_file.h"
 
 namespace Brixel {
@@ -56,7 +57,10 @@ std::vector<std::string> splitTextLines(const std::string& text) {
 
 bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    Oz3::LogMissingFile(path);
+    return false;
+  }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   lines = splitTextLines(text);
   return true;

@@ -6,6 +6,7 @@
 
 #include "tools/byte_writer.h"
 #include "tools/font_writer.h"
+#include "tools/gameplay_sound_writer.h"
 #include "tools/language_folder_writer.h"
 #include "tools/map_writer.h"
 #include "tools/menu_tree_writer.h"
@@ -42,6 +43,7 @@ bool WriteDemoTree(const std::string& root) {
   const std::vector<uint8_t> click = ClickSound();
   ok = !click.empty() && WriteFile(base + "Data/sounds/options_click.ogg", click) && ok;
   ok = WriteInterfaceSounds(root) && ok;
+  ok = WriteGameplaySounds(root) && ok;
   for (const char* code : kLanguageCodes) ok = WriteGameLanguage(root, code) && ok;
   // The language the game starts in; edit the code to switch.
   ok = WriteTextFile(base + "Data/localization/emu_lang.txt", "en\n") && ok;

@@ -341,6 +341,8 @@ void Credits(Menu& m) {
   m.Background(0x301848);
   m.Title("Credits");
   m.Label("text", Centred(120, 840, 540), "Made with our own tools", " align=center wrap");
+  // The last section of "text_credits.txt", below the text and clear of Back.
+  m.Label("thanks", Centred(665, 500, 34), "Thank you", " align=center,middle");
   // Shown only when the credits are reached from the help screen.
   m.Back("menu_help");
 }

@@ -1,5 +1,7 @@
 #include "engine/core/backup_save.h"
 
+#include "engine/core/file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,7 +37,10 @@ uint32_t GetBackupSaveSize() { return gImageSize; }
 
 bool IsFirstStart() {
   std::FILE* f = std::fopen(kBackupSaveFileName, "rb");
-  if (!f) return true;
+  if (!f) {
+    LogMissingFile(kBackupSaveFileName);
+    return true;
+  }
   std::fclose(f);
   return false;
 }
@@ -65,7 +70,10 @@ bool WriteBackupSave(const void* buffer) {
 
 bool ReadBackupSave(void* buffer) {
   std::FILE* f = std::fopen(kBackupSaveFileName, "rb");
-  if (!f) return false;
+  if (!f) {
+    LogMissingFile(kBackupSaveFileName);
+    return false;
+  }
   std::vector<unsigned char> image(gImageSize);
   size_t got = std::fread(image.data(), 1, image.size(), f);
   std::fclose(f);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace Oz3 {
@@ -37,6 +38,21 @@ int64_t ReadSome(int fd, unsigned char* data, uint64_t n) {
 
 }  // namespace
 
+void LogMissingFile(const std::string& path) {
+  const char* log = std::getenv(kMissingFilesLogVariable);
+  if (!log || !*log) return;
+  // The caller may still look at why its own open failed.
+  const int savedErrno = errno;
+  int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    // One write per line, so that lines of several threads do not mix.
+    const std::string line = path + "\n";
+    WriteAll(fd, reinterpret_cast<const unsigned char*>(line.data()), line.size());
+    ::close(fd);
+  }
+  errno = savedErrno;
+}
+
 File::File(std::string path, uint32_t mode) : path_(std::move(path)), modeBits_(mode | 1) {
   int flags;
   if (mode & kModeRead) {
@@ -47,11 +63,15 @@ File::File(std::string path, uint32_t mode) : path_(std::move(path)), modeBits_(
     return;
   }
   int fd = ::open(path_.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) {
+    LogMissingFile(path_);
+    return;
+  }
   // A folder opens for reading on Linux; it is not a file.
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    LogMissingFile(path_);
     return;
   }
   fd_ = fd;

@@ -101,4 +101,10 @@ bool ReadFileAt(const std::string& path, void* buffer, uint64_t count, int32_t o
 // Low 32 bits of the size; -1 when the file does not open.
 int32_t GetFileSize(const std::string& path);
 
+// The environment variable that names a log of the files that did not open.
+constexpr const char* kMissingFilesLogVariable = "OZ_LOG_MISSING_FILES";
+// Appends the path as one line to the file that OZ_LOG_MISSING_FILES names; does nothing
+// when it is unset or empty. For readers that open files outside the file layer.
+void LogMissingFile(const std::string& path);
+
 }  // namespace Oz3

@@ -35,22 +35,8 @@ namespace {
 constexpr int kWidth = tools::GameScreen::kWidth, kHeight = tools::GameScreen::kHeight;
 constexpr int kTolerance = 8;
 
-class StartedFacade : public oztest::DeviceObjects {
- public:
-  void SetUp() override {
-    DeviceObjects::SetUp();
-    Oz3::BuildRenderFacade();
-    Oz3::SetVirtualScreenSize(kWidth, kHeight);
-    Oz3::SetVideoMode(kWidth, kHeight, false);
-    Oz3::SetDisplayMode(kWidth, -kHeight);
-    Oz3::GetRender().Init();
-  }
-  void TearDown() override {
-    Oz3::DestroyRenderFacade();
-    DeviceObjects::TearDown();
-  }
-};
-const testing::Environment* const kFacade = testing::AddGlobalTestEnvironment(new StartedFacade);
+const testing::Environment* const kFacade =
+    testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
 }  // namespace
 

@@ -19,22 +19,8 @@
 
 namespace {
 
-class StartedFacade : public oztest::DeviceObjects {
- public:
-  void SetUp() override {
-    DeviceObjects::SetUp();
-    Oz3::BuildRenderFacade();
-    Oz3::SetVirtualScreenSize(320, 240);
-    Oz3::SetVideoMode(320, 240, false);
-    Oz3::SetDisplayMode(320, -240);
-    Oz3::GetRender().Init();
-  }
-  void TearDown() override {
-    Oz3::DestroyRenderFacade();
-    DeviceObjects::TearDown();
-  }
-};
-const testing::Environment* const kFacade = testing::AddGlobalTestEnvironment(new StartedFacade);
+const testing::Environment* const kFacade =
+    testing::AddGlobalTestEnvironment(new oztest::StartedFacade(320, 240));
 
 }  // namespace
 

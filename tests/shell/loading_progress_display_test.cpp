@@ -19,22 +19,8 @@ namespace {
 
 using L = shelltest::LoadingScreenLayout;
 
-class StartedFacade : public oztest::DeviceObjects {
- public:
-  void SetUp() override {
-    DeviceObjects::SetUp();
-    Oz3::BuildRenderFacade();
-    Oz3::SetVirtualScreenSize(L::kWidth, L::kHeight);
-    Oz3::SetVideoMode(L::kWidth, L::kHeight, false);
-    Oz3::SetDisplayMode(L::kWidth, -L::kHeight);
-    Oz3::GetRender().Init();
-  }
-  void TearDown() override {
-    Oz3::DestroyRenderFacade();
-    DeviceObjects::TearDown();
-  }
-};
-const testing::Environment* const kFacade = testing::AddGlobalTestEnvironment(new StartedFacade);
+const testing::Environment* const kFacade =
+    testing::AddGlobalTestEnvironment(new oztest::StartedFacade(L::kWidth, L::kHeight));
 
 }  // namespace
 

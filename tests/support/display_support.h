@@ -14,6 +14,8 @@
 #include "engine/window/input.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
+#include "engine/render/render.h"
+#include "engine/window/screen.h"
 #include "engine/window/window.h"
 #include "engine/window/window_events.h"
 
@@ -34,6 +36,30 @@ class DeviceObjects : public testing::Environment {
     Oz3::DestroyGLContextMutex();
     Oz3::DestroyWindowTitleText();
   }
+};
+
+// The start-up rows the device needs, then the render facade as the game's start-up runs
+// it, in a fixed-size window of the virtual screen's size. One per test binary:
+//   testing::AddGlobalTestEnvironment(new oztest::StartedFacade(width, height));
+class StartedFacade : public DeviceObjects {
+ public:
+  StartedFacade(int width, int height) : width_(width), height_(height) {}
+  void SetUp() override {
+    DeviceObjects::SetUp();
+    Oz3::BuildRenderFacade();
+    Oz3::SetVirtualScreenSize(width_, height_);
+    Oz3::SetVideoMode(width_, height_, false);
+    Oz3::SetDisplayMode(width_, -height_);
+    Oz3::GetRender().Init();
+  }
+  // As at the game's exit: the facade goes, the device and its window stay to the end.
+  void TearDown() override {
+    Oz3::DestroyRenderFacade();
+    DeviceObjects::TearDown();
+  }
+
+ private:
+  int width_, height_;
 };
 
 // Polls until done or about ten seconds have passed; pumps the window messages meanwhile.

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "engine/core/file.h"
+
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   if (path.empty()) {
@@ -15,6 +17,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
+    Oz3::LogMissingFile(path);
     std::fprintf(stderr, "Warning: can't open %s\n", path.c_str());
     return false;
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/file.h"
+
 bool SideFileNameMatches(const std::string& pattern, const std::string& name) {
   if (pattern.empty() || pattern.back() != '*') return pattern == name;
   size_t n = pattern.size() - 1;
@@ -113,7 +115,10 @@ SceneSideFile::~SceneSideFile() = default;
 bool SceneSideFile::Load(const std::string& path) {
   document_.reset();
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  if (!file) {
+    Oz3::LogMissingFile(path);
+    return false;
+  }
   // A folder reads as endless: only a regular file of a bounded size is read.
   struct stat st;
   std::string text;

@@ -28,25 +28,8 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kTolerance = 4;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
-// The start-up rows the device needs, then the facade as the game's start-up step 3 runs
-// it, in a fixed-size window of the virtual screen's size.
-class StartedFacade : public oztest::DeviceObjects {
- public:
-  void SetUp() override {
-    DeviceObjects::SetUp();
-    Oz3::BuildRenderFacade();
-    Oz3::SetVirtualScreenSize(kWidth, kHeight);
-    Oz3::SetVideoMode(kWidth, kHeight, false);
-    Oz3::SetDisplayMode(kWidth, -kHeight);
-    Oz3::GetRender().Init();
-  }
-  // As at the game's exit: the facade goes, the device and its window stay to the end.
-  void TearDown() override {
-    Oz3::DestroyRenderFacade();
-    DeviceObjects::TearDown();
-  }
-};
-const testing::Environment* const kFacade = testing::AddGlobalTestEnvironment(new StartedFacade);
+const testing::Environment* const kFacade =
+    testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
 }  // namespace
 

@@ -1,0 +1,257 @@
+// The demo tree against what the shell and the game ask of it: every screen they switch to
+// is a folder with a layer list, every control path they poll or set is on its screen, every
+// text key they look up is in every language folder, every credits section and every
+// control text names a control, and every link in every layer list leads to a screen folder.
+// The tree is written as `brixel-data demo` writes it and read through the GUI's own readers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/bonus.h"
+#include "gui/gui_manager.h"
+#include "gui/layers_file.h"
+#include "gui/markup_tag.h"
+#include "gui/text_table.h"
+#include "gui/unicode_text_reader.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_tree.h"
+#include "tools/language_folder_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMenu = "Data/data_menu/";
+
+// The folders the shell loads at the menu start-up, registers as popups, or switches to.
+const char* const kStartupScreens[] = {
+    "logo1",        "logo2",        "menu_changeProfile", "menu_chooseGame",
+    "menu_credits", "menu_game",    "menu_help",          "menu_hs",
+    "menu_levelMode", "menu_loading", "menu_mainMenu",    "menu_options"};
+const char* const kPopupFolders[] = {"menu_popup", "menu_popupIngame", "menu_popupAfterGame",
+                                     "menu_popupProfile"};
+// Reached by a request, not loaded at the start-up: the save store's message screen.
+const char* const kRequestedScreens[] = {"menu_saveCommunicate"};
+
+// Every control path the shell and the game poll or set, by the screen it lives on.
+std::vector<std::string> ControlPaths() {
+  std::vector<std::string> paths = {
+      // logos, loading, the save store's message
+      "menu_loading/progress", "menu_saveCommunicate/text",
+      // main menu, credits, help
+      "menu_mainMenu/welcome", "menu_mainMenu/Exit", "menu_mainMenu/RandomGame",
+      "menu_mainMenu/LevelMode", "menu_mainMenu/ChooseGame", "menu_credits/Back",
+      "menu_help/help_tabs/objectives",
+      // the game screen: the shell's controls and the HUD's
+      "menu_game/Menu", "menu_game/Level_value", "menu_game/totalScoreVal",
+      "menu_game/Score_value", "menu_game/Lives_value", "menu_game/Heading",
+      // level mode
+      "menu_levelMode/Score_value", "menu_levelMode/Level_value", "menu_levelMode/lifes_value",
+      "menu_levelMode/Player_value", "menu_levelMode/map_view",
+      // high scores, with the pager's controls
+      "menu_hs/Reset", "menu_hs/Prev", "menu_hs/Next", "menu_hs/ActPage", "menu_hs/AllPages",
+      // profiles
+      "menu_changeProfile/OK", "menu_changeProfile/Delete", "menu_changeProfile/NewProfile",
+      "menu_changeProfile/Back",
+      // map choice, with the pager's controls (lower-case labels here)
+      "menu_chooseGame/group5", "menu_chooseGame/Play", "menu_chooseGame/btnR",
+      "menu_chooseGame/Prev", "menu_chooseGame/Next", "menu_chooseGame/actPage",
+      "menu_chooseGame/allPages",
+      // options
+      "menu_options/FullScreen_ch", "menu_options/sound_vol", "menu_options/music_vol",
+      "menu_options/res_list", "menu_options/OK", "menu_options/Back",
+      // popups: question, pause, after game, new profile
+      "menu_popup/Yes", "menu_popup/No", "menu_popup/OK", "menu_popup/Content",
+      "menu_popupIngame/Resume", "menu_popupIngame/Restart", "menu_popupIngame/Options",
+      "menu_popupIngame/Exit", "menu_popupAfterGame/Next", "menu_popupAfterGame/End",
+      "menu_popupAfterGame/OK", "menu_popupAfterGame/Heading", "menu_popupAfterGame/Content",
+      "menu_popupProfile/Next", "menu_popupProfile/End", "menu_popupProfile/Heading",
+      "menu_popupProfile/name_in"};
+  const auto numbered = [&](const std::string& head, const std::string& tail, int last) {
+    for (int n = 1; n <= last; ++n) paths.push_back(head + std::to_string(n) + tail);
+  };
+  numbered("menu_game/bonus", "_view", 4);
+  numbered("menu_game/bonus", "_counter", 4);
+  for (const char* column : {"highlight_", "nr", "name", "level", "score"})
+    numbered(std::string("menu_hs/") + column, "", 10);
+  numbered("menu_changeProfile/player", "", 5);
+  numbered("menu_chooseGame/world", "", 4);
+  numbered("menu_chooseGame/map", "", 25);
+  numbered("menu_chooseGame/map_view", "", 25);
+  numbered("menu_chooseGame/mark", "", 25);
+  return paths;
+}
+
+// Every text key looked up by name (control texts reach their screens by path as well).
+std::vector<std::string> TextKeys() {
+  std::vector<std::string> keys = {
+      "brx_end_game_over", "brx_end_completed_map", "brx_bonus_header",
+      "menu_mainMenu/welcome", "menu_unknownProfile",
+      "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces",
+      "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",
+      "menu_question_reseths", "menu_question_answerYes", "menu_question_answerNo",
+      "menu_popupIngame/Resume", "menu_popupIngame/Restart", "menu_popupIngame/Options",
+      "menu_popupIngame/Exit", "menu_popupAfterGame/Next", "menu_popupAfterGame/End",
+      "menu_popupAfterGame/Heading", "menu_popupAfterGame/Content",
+      "menu_popupAfterGame/Content2", "menu_popupAfterGameOver/Heading",
+      "menu_popupAfterGameOver/Content", "menu_popupProfile/End", "menu_popupProfile/Next",
+      "menu_popupProfile/Heading"};
+  // A deleted profile's button gets its free-slot text back by its path.
+  for (int n = 1; n <= 5; ++n) keys.push_back("menu_changeProfile/player" + std::to_string(n));
+  for (int type = 1; type <= Brixel::kBonusCount; ++type)
+    keys.push_back(std::string("brx_bonus_") + Brixel::bonusName(type));
+  return keys;
+}
+
+// The lines of a text file as the GUI reads them.
+std::vector<std::wstring> TextLines(const std::string& path) {
+  std::vector<std::wstring> lines;
+  UnicodeTextReader reader;
+  if (!reader.Open(path.c_str())) return lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  return lines;
+}
+
+// The tree written once; tests run in its root, as the game does.
+class DemoContract : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new oztest::TempDir;
+    written = tools::WriteDemoTree(dir->path().string());
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(written);
+    cwd = std::make_unique<oztest::ScopedWorkingDir>(dir->path());
+  }
+
+  // Every folder below the menu folder that holds a layer list (the settings excepted).
+  static std::vector<std::string> ScreenFolders() {
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(kMenu))
+      if (entry.is_directory() && entry.path().filename() != "options" &&
+          fs::is_regular_file(entry.path() / "layers_QV.txt"))
+        folders.push_back(kMenu + entry.path().filename().string());
+    return folders;
+  }
+  // A manager with the settings and every screen folder loaded, popups as screens, so that
+  // each control is found under its folder's name.
+  static std::unique_ptr<GuiManager> LoadAll() {
+    auto gui = std::make_unique<GuiManager>();
+    gui->LoadGlobalSettings(kMenu + "options");
+    for (const std::string& folder : ScreenFolders()) gui->LoadScreens(folder, true);
+    return gui;
+  }
+
+  static oztest::TempDir* dir;
+  static bool written;
+  std::unique_ptr<oztest::ScopedWorkingDir> cwd;
+};
+oztest::TempDir* DemoContract::dir = nullptr;
+bool DemoContract::written = false;
+
+TEST_F(DemoContract, EveryScreenTheShellOpensIsAFolderWithALayerList) {
+  std::vector<const char*> folders(std::begin(kStartupScreens), std::end(kStartupScreens));
+  folders.insert(folders.end(), std::begin(kPopupFolders), std::end(kPopupFolders));
+  folders.insert(folders.end(), std::begin(kRequestedScreens), std::end(kRequestedScreens));
+  for (const char* folder : folders)
+    EXPECT_TRUE(fs::is_regular_file(kMenu + folder + "/layers_QV.txt")) << folder;
+  EXPECT_TRUE(fs::is_regular_file(kMenu + "options/layers_QV.txt"));
+}
+
+TEST_F(DemoContract, EveryControlPathTheShellUsesIsOnItsScreen) {
+  const std::unique_ptr<GuiManager> gui = LoadAll();
+  for (const std::string& path : ControlPaths())
+    EXPECT_NE(gui->FindControl(path), nullptr) << path << " is not on its screen";
+}
+
+TEST_F(DemoContract, EveryLanguageHasEveryTextKeyTheShellAndTheGameLookUp) {
+  const std::vector<std::string> keys = TextKeys();
+  for (const char* code : tools::kLanguageCodes) {
+    const std::string folder = "Data/localization/" + std::string(code);
+    TextTable.clear();
+    languageFolder = folder;
+    LoadTextTableFiles();
+    for (const std::string& key : keys) {
+      const auto text = TextTable.find(key);
+      EXPECT_TRUE(text != TextTable.end() && !text->second.empty()) << key << " in " << code;
+    }
+  }
+  TextTable.clear();
+}
+
+TEST_F(DemoContract, CreditsAndControlTextsNameControlsThatExist) {
+  // A text for a path without a control is dropped without a word: the screen shows the
+  // file's default instead. Popup folders are left out, since their keys are texts that the
+  // shell hands to its popups rather than control paths.
+  const std::unique_ptr<GuiManager> gui = LoadAll();
+  const std::set<std::string> popups(std::begin(kPopupFolders), std::end(kPopupFolders));
+  for (const char* code : tools::kLanguageCodes) {
+    const std::string folder = "Data/localization/" + std::string(code);
+    int sections = 0;
+    for (const std::wstring& line : TextLines(folder + "/text_credits.txt")) {
+      if (line.rfind(L">>", 0) != 0) continue;
+      ++sections;
+      const std::string path = ToNarrowString(line.substr(2));
+      EXPECT_NE(gui->FindControl(path), nullptr) << "credits section " << path << " in " << code;
+    }
+    EXPECT_GT(sections, 0) << code;
+    for (const std::wstring& line : TextLines(folder + "/texts_controll_menu.txt")) {
+      if (line.empty() || line.rfind(L"//", 0) == 0) continue;
+      const std::string path = ToNarrowString(line.substr(0, line.find(L' ')));
+      const size_t slash = path.find('/');
+      if (slash == std::string::npos || popups.count(path.substr(0, slash))) continue;
+      if (!fs::is_directory(kMenu + path.substr(0, slash))) continue;
+      EXPECT_NE(gui->FindControl(path), nullptr) << "control text " << path << " in " << code;
+    }
+  }
+}
+
+TEST_F(DemoContract, EveryLinkOfEveryLayerListLeadsToAScreenFolder) {
+  // Links are read as the GUI reads them: every "link" of a layer's groups and of the layer.
+  size_t links = 0;
+  for (const std::string& folder : ScreenFolders()) {
+    LayersFile file;
+    file.Load(folder);
+    ASSERT_FALSE(file.layers.empty()) << folder;
+    for (const LayerRecord& record : file.layers) {
+      MarkupTag tag;
+      tag.Parse(record.groupPath.c_str());
+      tag.Parse(record.name.c_str());
+      for (size_t i = 0; i < tag.Names().size(); ++i) {
+        if (tag.Names()[i] != "link" || tag.Values()[i].empty() || tag.Values()[i][0].empty()) continue;
+        ++links;
+        const std::string target = kMenu + tag.Values()[i][0];
+        EXPECT_TRUE(fs::is_regular_file(target + "/layers_QV.txt"))
+            << folder << " links to " << tag.Values()[i][0] << ", which is no screen";
+      }
+    }
+  }
+  EXPECT_GT(links, 0u);
+}
+
+TEST_F(DemoContract, EveryBackButtonLeadsSomewhere) {
+  // A Back without a link leaves the player on that screen; the credits' Back is the one
+  // the shell hides when it ends the program there.
+  for (const std::string& folder : ScreenFolders()) {
+    const std::string screen = folder.substr(kMenu.size());
+    LayersFile file;
+    file.Load(folder);
+    for (const LayerRecord& record : file.layers) {
+      MarkupTag tag;
+      tag.Parse(record.groupPath.c_str());
+      if (!tag.Has("name", "Back")) continue;
+      EXPECT_FALSE(tag.Get("link", 0).empty()) << screen << "/Back has no link";
+    }
+  }
+}
+
+}  // namespace
