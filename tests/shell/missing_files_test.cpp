@@ -13,15 +13,10 @@
 
 #include "engine/core/file.h"
 #include "options/config.h"
-#include "tests/support/game_process.h"
-#include "tests/support/game_window.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/game_screen.h"
 #include "tools/save_image_writer.h"
 
 namespace {
-
-const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
-const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/missing_files_";
 
 // Files asked for that may be absent, each with its reason: a path matches an entry when it
 // begins with its head and ends with its tail. The demo tree ships "menu_chooseProfile", so
@@ -52,9 +47,7 @@ bool Allowed(const std::string& path) {
 }
 
 // Goes through the screens; false at the first step that fails.
-bool PlayThrough(oztest::GameProcess& game) {
-  oztest::GameWindow window(game, kShots);
-  if (!window.Open()) return false;
+bool PlayThrough(oztest::DemoTreeGame& game) {
   const struct Step {
     const char* screen;
     const char* control;  // clicked on screen, then awaited shows
@@ -64,43 +57,41 @@ bool PlayThrough(oztest::GameProcess& game) {
                {"menu_help", "Back", "menu_mainMenu", "help_back"},
                {"menu_mainMenu", "Exit", "menu_popup", "quit_question"},
                {"menu_popup", "Yes", "menu_credits", "credits"}};
-  if (!window.WaitForScreen("menu_mainMenu", "main_menu", 120)) {
-    ADD_FAILURE() << "no main menu: " << window.LastHex();
+  if (!game.WaitForScreen("menu_mainMenu", "main_menu", 120)) {
+    ADD_FAILURE() << "no main menu: " << game.Hex();
     return false;
   }
-  if (!window.Focus()) return false;
+  if (!game.Focus()) return false;
   for (const Step& step : steps)
-    if (!window.ClickUntil(step.screen, step.control, step.awaited, true, step.shot)) {
+    if (!game.ClickUntil(step.screen, step.control, step.awaited, true, step.shot)) {
       ADD_FAILURE() << step.screen << "/" << step.control << " did not lead to " << step.awaited
-                    << ": " << window.LastHex();
+                    << ": " << game.Hex();
       return false;
     }
   std::optional<int> status;
   for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-    window.Click("menu_credits", "text");
-    status = game.WaitForExit(10000);
+    game.Click("menu_credits", "text");
+    status = game.process().WaitForExit(10000);
   }
-  EXPECT_EQ(status, std::optional<int>(0)) << game.Stderr();
+  EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
   return status.has_value();
 }
 
 TEST(MissingFiles, APlayerGoingThroughTheMenusAsksOnlyForFilesThatMayBeAbsent) {
-  oztest::TempDir dir;
-  ASSERT_EQ(std::system((kBrixelData + " demo " + dir.path().string() + " > /dev/null").c_str()), 0);
+  oztest::DemoTreeGame game("missing_files_");
+  ASSERT_TRUE(game.WriteTree());
   // One player, chosen: the start leads to the main menu.
   tools::SaveImageContent save;
   save.profiles[0].name = u"Ada";
-  ASSERT_TRUE(tools::WriteSaveImage(dir.file("Oz3_Backup_Save.dat"), save));
+  ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
   ConfigManager options;
   options.config().profileSlot = 1;
-  ASSERT_TRUE(options.save(dir.file("config.bin")));
+  ASSERT_TRUE(options.save(game.File("config.bin")));
 
-  const std::string log = dir.file("missing_files.txt");
-  {
-    oztest::GameProcess game(dir.path().string(), true, {},
-                             {std::string(Oz3::kMissingFilesLogVariable) + "=" + log});
-    EXPECT_TRUE(PlayThrough(game)) << game.Stdout();
-  }
+  const std::string log = game.File("missing_files.txt");
+  ASSERT_TRUE(game.Start({std::string(Oz3::kMissingFilesLogVariable) + "=" + log}))
+      << game.process().Stderr();
+  EXPECT_TRUE(PlayThrough(game)) << game.process().Stdout();
   // Whatever part of the way was gone, what it asked for is checked.
   std::set<std::string> missing;
   std::ifstream in(log);

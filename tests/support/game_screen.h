@@ -135,9 +135,11 @@ class DemoTreeGame {
   std::string folder() const { return dir_.path().string(); }
   std::string File(const std::string& name) const { return folder() + "/" + name; }
 
-  // Starts the program and waits for its window; false when none shows up.
-  bool Start() {
-    process_ = std::make_unique<GameProcess>(folder(), true);
+  // Starts the program (with environment entries "NAME=value" added) and waits for its
+  // window; false when none shows up.
+  bool Start(std::vector<std::string> environment = {}) {
+    process_ = std::make_unique<GameProcess>(folder(), true, std::vector<std::string>{},
+                                             std::move(environment));
     window_ = process_->WaitForWindow();
     return window_ != 0;
   }
