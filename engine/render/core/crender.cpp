@@ -8,6 +8,7 @@
 
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
+#include "engine/render/core/item_math.h"
 #include "engine/render/core/render_records.h"
 #include "engine/render/gl/frame_stats.h"
 #include "engine/render/scene/model.h"
@@ -121,22 +122,35 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
 }
 
 void CRender::SortItems() {
-  translucentOrder_.resize(translucent_.size());
+  // An item outside the view is never drawn: culled here, it is not sorted either. The
+  // order of the rest is the one the whole list would give them.
+  const Frustum& frustum = frustum_;
+  auto visible = [&frustum](const RenderItem& item) {
+    return frustum.TestSphere(item.centre[0], item.centre[1], item.centre[2],
+                              item.radius * item.radius);
+  };
+  translucentOrder_.clear();
+  translucentOrder_.reserve(translucent_.size());
   for (size_t i = 0; i < translucent_.size(); ++i) {
     RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
     float p[3];
-    TransformPoint34(item.world, mesh.vertexCentre, p);
+    item_math::TransformPoint(item.world, mesh.vertexCentre, p);
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
-    translucentOrder_[i] = {BackToFrontOrder(item.distance, item.sequence),
-                            static_cast<uint32_t>(i)};
+    if (visible(item))
+      translucentOrder_.push_back(
+          {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
   }
-  opaqueOrder_.resize(opaque_.size());
-  for (size_t i = 0; i < opaque_.size(); ++i)
-    opaqueOrder_[i] = {reinterpret_cast<uintptr_t>(opaque_[i].material),
-                       reinterpret_cast<uintptr_t>(opaque_[i].model), static_cast<uint32_t>(i)};
+  opaqueOrder_.clear();
+  opaqueOrder_.reserve(opaque_.size());
+  for (size_t i = 0; i < opaque_.size(); ++i) {
+    const RenderItem& item = opaque_[i];
+    if (visible(item))
+      opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
+                              reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
+  }
   // Items of one material, and within it of one model, lie together; the rest in
   // submission order.
   SortByMaterialAndModel(opaqueOrder_, opaqueScratch_);
@@ -172,9 +186,7 @@ void CRender::DrawScene() {
 }
 
 void CRender::DrawItem(const char* technique, const RenderItem& item) {
-  if (!frustum_.TestSphere(item.centre[0], item.centre[1], item.centre[2],
-                           item.radius * item.radius))
-    return;
+  // Items outside the view were left out of the draw order (SortItems).
   Object& model = *item.model;
   ModelMesh& mesh = model.meshes[item.mesh];
   const MeshPart& part = mesh.parts[item.part];
@@ -205,16 +217,17 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
   SetParameter(parameters_.modelMatrix, item.world.m, 12);
   SetParameter(parameters_.color, item.colour, 4);
   if (parameters_.textureMatrixScreenspace) {
-    const Matrix44 world = Matrix34To44(item.world);
-    Oz3::Matrix4 w, sw;
-    std::copy(world.m, world.m + 16, w.m);
-    screenSpace_.Multiply(sw, w);
-    SetParameter(parameters_.textureMatrixScreenspace, sw.m, 16);
+    float sw[16];
+    item_math::MultiplyByAffine(screenSpace_.m, item.world, sw);
+    SetParameter(parameters_.textureMatrixScreenspace, sw, 16);
   }
 
   const uint32_t effect =
       SelectEffect3D(material, mesh.skinned != 0, mesh.hasColours != 0, material.twoSided != 0);
-  const uint32_t techniqueHandle = device_->GetTechnique(effect, technique);
+  TechniqueMemo& memo = techniqueMemo_;
+  if (!memo.technique || memo.effect != effect || memo.name != technique)
+    memo = {effect, technique, device_->GetTechnique(effect, technique)};
+  const uint32_t techniqueHandle = memo.technique;
   if (!techniqueHandle) return;
   for (uint32_t pass = device_->GetPass(techniqueHandle); pass; pass = device_->NextPass(pass)) {
     device_->BeginPass(pass);

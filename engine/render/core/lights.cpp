@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/item_math.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/core/render_records.h"
 
@@ -80,7 +81,7 @@ void CRender::LightTerms::Resize(size_t n) {
 void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
                          const ModelMaterial& material) {
   float p[3];
-  TransformPoint34(item.world, mesh.vertexCentre, p);
+  item_math::TransformPoint(item.world, mesh.vertexCentre, p);
   // Every light's weight for this item, four at a time: the same operations in the same
   // order as one at a time, so the same weights.
   if (lightTerms_.count != lights_.size()) FillLightTerms();
@@ -194,13 +195,21 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
   }
 
   if (std::equal(selection, selection + kLightSlots, boundLights_)) return;
+  // Only what changed is bound again: the ambient when the item wants the other one, a
+  // slot when it now holds another light than the one bound in it.
   static constexpr float kWhite[4] = {1, 1, 1, 1};
-  SetParameter(parameters_.globalAmbient, material.unlit ? kWhite : globalAmbient_, 4);
-  std::copy(selection, selection + kLightSlots, boundLights_);
-  for (LightSlot& slot : lightSlots_) slot.enabled = 0;
-  for (int k = 0; k < count; ++k) {
-    const LightRecord& light = lights_[selection[k]];
+  const int ambient = material.unlit ? kWhiteAmbientBound : kSceneAmbientBound;
+  if (boundAmbient_ != ambient) {
+    SetParameter(parameters_.globalAmbient, material.unlit ? kWhite : globalAmbient_, 4);
+    boundAmbient_ = ambient;
+  }
+  for (int k = 0; k < kLightSlots; ++k) {
     LightSlot& slot = lightSlots_[k];
+    const bool same = k < count && slot.enabled && boundLights_[k] == selection[k];
+    boundLights_[k] = selection[k];
+    slot.enabled = k < count;
+    if (k >= count || same) continue;
+    const LightRecord& light = lights_[selection[k]];
     light.Position(slot.position);
     for (int i = 0; i < 3; ++i) {
       slot.ambient[i] = light.ambient[i];
@@ -208,7 +217,6 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
       slot.specular[i] = light.specular[i];
     }
     slot.ambient[3] = slot.diffuse[3] = slot.specular[3] = 1.0f;
-    slot.enabled = 1;
     slot.shadow = light.shadow;
     SetParameter(slot.positionParameter, slot.position, 3);
     SetParameter(slot.ambientParameter, slot.ambient, 4);
