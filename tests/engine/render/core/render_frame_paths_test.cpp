@@ -240,24 +240,25 @@ TEST_F(RenderFramePaths, LightSlotsBoundAgainOnlyWhereTheyChangeHoldWhatEachItem
 // drawn with its own, and the missing one draws nothing however often it is asked.
 TEST_F(RenderFramePaths, EachItemIsDrawnWithItsOwnTechnique) {
   TestModel model(device);
-  const int plain = model.AddMaterial("plain");
-  const int lit = model.AddMaterial("lit");
-  model.Material(lit).slots[kSlotSelfIllum] = model.AddTextureMap(nullptr);
-  device.passCounts["alpha8ZW"] = 2;
-  device.missingTechniques.insert("alpha8addZW");
+  // The same defines, so the same effect: a blended material ("alpha8") and an opaque one
+  // drawn half transparent ("alpha8ZW"), both in the translucent list.
+  const int blended = model.AddMaterial("blended", ModelMaterial::kAlphaBlended);
+  const int opaque = model.AddMaterial("opaque");
+  device.passCounts["alpha8"] = 2;
+  device.missingTechniques.insert("alpha8ZW");
   std::vector<int> meshes;
   for (int i = 0; i < 8; ++i) {
-    meshes.push_back(model.AddMesh(i % 2 ? lit : plain));
-    // Half transparent, so both go to the translucent list, far to near: alternating.
+    meshes.push_back(model.AddMesh(i % 2 ? opaque : blended));
+    // Far to near: drawn alternating.
     Submit(model, meshes.back(), 0, 0, -20.0f + i, 0.5f);
   }
   EndFrame();
-  ASSERT_EQ(device.draws.size(), 8u);  // four plain items, two passes each
+  ASSERT_EQ(device.draws.size(), 8u);  // four blended items, two passes each
   for (size_t d = 0; d < device.draws.size(); ++d) {
     EXPECT_EQ(device.draws[d].indices, model.PartBuffer(meshes[2 * (d / 2)])) << d;
-    EXPECT_EQ(device.TechniqueName(device.draws[d].pass / 16), "alpha8ZW") << d;
+    EXPECT_EQ(device.TechniqueName(device.draws[d].pass / 16), "alpha8") << d;
   }
-  EXPECT_EQ(device.Count("GetTechnique alpha8addZW"), 4);
+  EXPECT_EQ(device.Count("GetTechnique alpha8ZW"), 4);
 }
 
 }  // namespace
