@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
 #include "engine/render/core/item_math.h"
@@ -60,6 +64,45 @@ void SortByMaterialAndModel(std::vector<Key>& keys, std::vector<Key>& scratch) {
   }
   if (from != keys.data()) std::copy(from, from + n, keys.data());
 }
+
+// Frustum::TestSphere for many spheres: the planes transposed once, then the same sums in
+// the same order for each sphere.
+class SphereCull {
+ public:
+  explicit SphereCull(const CRender::Frustum& frustum) : frustum_(frustum) {
+#if defined(__SSE2__)
+    a_[0] = _mm_loadu_ps(frustum.planes[0]), a_[1] = _mm_loadu_ps(frustum.planes[1]);
+    a_[2] = _mm_loadu_ps(frustum.planes[2]), a_[3] = _mm_loadu_ps(frustum.planes[3]);
+    b_[0] = _mm_loadu_ps(frustum.planes[4]), b_[1] = _mm_loadu_ps(frustum.planes[5]);
+    b_[2] = b_[1], b_[3] = b_[1];
+    _MM_TRANSPOSE4_PS(a_[0], a_[1], a_[2], a_[3]);
+    _MM_TRANSPOSE4_PS(b_[0], b_[1], b_[2], b_[3]);
+#endif
+  }
+  bool Inside(const RenderItem& item) const {
+    const float radiusSquared = item.radius * item.radius;
+#if defined(__SSE2__)
+    const __m128 vx = _mm_set1_ps(item.centre[0]), vy = _mm_set1_ps(item.centre[1]);
+    const __m128 vz = _mm_set1_ps(item.centre[2]);
+    const __m128 r = _mm_set1_ps(radiusSquared), zero = _mm_setzero_ps();
+    auto outside = [&](const __m128* p) {
+      const __m128 d = _mm_add_ps(
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(p[0], vx), _mm_mul_ps(p[1], vy)), _mm_mul_ps(p[2], vz)),
+          p[3]);
+      return _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(d, zero), _mm_cmpgt_ps(_mm_mul_ps(d, d), r)));
+    };
+    return (outside(a_) | outside(b_)) == 0;
+#else
+    return frustum_.TestSphere(item.centre[0], item.centre[1], item.centre[2], radiusSquared);
+#endif
+  }
+
+ private:
+  const CRender::Frustum& frustum_;
+#if defined(__SSE2__)
+  __m128 a_[4], b_[4];
+#endif
+};
 
 void Prefetch(const RenderItem& item) {
   const char* at = reinterpret_cast<const char*>(&item);
@@ -124,11 +167,8 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
 void CRender::SortItems() {
   // An item outside the view is never drawn: culled here, it is not sorted either. The
   // order of the rest is the one the whole list would give them.
-  const Frustum& frustum = frustum_;
-  auto visible = [&frustum](const RenderItem& item) {
-    return frustum.TestSphere(item.centre[0], item.centre[1], item.centre[2],
-                              item.radius * item.radius);
-  };
+  const SphereCull cull(frustum_);
+  auto visible = [&cull](const RenderItem& item) { return cull.Inside(item); };
   translucentOrder_.clear();
   translucentOrder_.reserve(translucent_.size());
   for (size_t i = 0; i < translucent_.size(); ++i) {
