@@ -6,8 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
+#include "engine/render/core/item_math.h"
 #include "engine/render/core/render_records.h"
 #include "engine/render/gl/frame_stats.h"
 #include "engine/render/scene/model.h"
@@ -59,6 +64,45 @@ void SortByMaterialAndModel(std::vector<Key>& keys, std::vector<Key>& scratch) {
   }
   if (from != keys.data()) std::copy(from, from + n, keys.data());
 }
+
+// Frustum::TestSphere for many spheres: the planes transposed once, then the same sums in
+// the same order for each sphere.
+class SphereCull {
+ public:
+  explicit SphereCull(const CRender::Frustum& frustum) : frustum_(frustum) {
+#if defined(__SSE2__)
+    a_[0] = _mm_loadu_ps(frustum.planes[0]), a_[1] = _mm_loadu_ps(frustum.planes[1]);
+    a_[2] = _mm_loadu_ps(frustum.planes[2]), a_[3] = _mm_loadu_ps(frustum.planes[3]);
+    b_[0] = _mm_loadu_ps(frustum.planes[4]), b_[1] = _mm_loadu_ps(frustum.planes[5]);
+    b_[2] = b_[1], b_[3] = b_[1];
+    _MM_TRANSPOSE4_PS(a_[0], a_[1], a_[2], a_[3]);
+    _MM_TRANSPOSE4_PS(b_[0], b_[1], b_[2], b_[3]);
+#endif
+  }
+  bool Inside(const RenderItem& item) const {
+    const float radiusSquared = item.radius * item.radius;
+#if defined(__SSE2__)
+    const __m128 vx = _mm_set1_ps(item.centre[0]), vy = _mm_set1_ps(item.centre[1]);
+    const __m128 vz = _mm_set1_ps(item.centre[2]);
+    const __m128 r = _mm_set1_ps(radiusSquared), zero = _mm_setzero_ps();
+    auto outside = [&](const __m128* p) {
+      const __m128 d = _mm_add_ps(
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(p[0], vx), _mm_mul_ps(p[1], vy)), _mm_mul_ps(p[2], vz)),
+          p[3]);
+      return _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(d, zero), _mm_cmpgt_ps(_mm_mul_ps(d, d), r)));
+    };
+    return (outside(a_) | outside(b_)) == 0;
+#else
+    return frustum_.TestSphere(item.centre[0], item.centre[1], item.centre[2], radiusSquared);
+#endif
+  }
+
+ private:
+  const CRender::Frustum& frustum_;
+#if defined(__SSE2__)
+  __m128 a_[4], b_[4];
+#endif
+};
 
 void Prefetch(const RenderItem& item) {
   const char* at = reinterpret_cast<const char*>(&item);
@@ -121,22 +165,32 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
 }
 
 void CRender::SortItems() {
-  translucentOrder_.resize(translucent_.size());
+  // An item outside the view is never drawn: culled here, it is not sorted either. The
+  // order of the rest is the one the whole list would give them.
+  const SphereCull cull(frustum_);
+  auto visible = [&cull](const RenderItem& item) { return cull.Inside(item); };
+  translucentOrder_.clear();
+  translucentOrder_.reserve(translucent_.size());
   for (size_t i = 0; i < translucent_.size(); ++i) {
     RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
     float p[3];
-    TransformPoint34(item.world, mesh.vertexCentre, p);
+    item_math::TransformPoint(item.world, mesh.vertexCentre, p);
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
-    translucentOrder_[i] = {BackToFrontOrder(item.distance, item.sequence),
-                            static_cast<uint32_t>(i)};
+    if (visible(item))
+      translucentOrder_.push_back(
+          {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
   }
-  opaqueOrder_.resize(opaque_.size());
-  for (size_t i = 0; i < opaque_.size(); ++i)
-    opaqueOrder_[i] = {reinterpret_cast<uintptr_t>(opaque_[i].material),
-                       reinterpret_cast<uintptr_t>(opaque_[i].model), static_cast<uint32_t>(i)};
+  opaqueOrder_.clear();
+  opaqueOrder_.reserve(opaque_.size());
+  for (size_t i = 0; i < opaque_.size(); ++i) {
+    const RenderItem& item = opaque_[i];
+    if (visible(item))
+      opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
+                              reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
+  }
   // Items of one material, and within it of one model, lie together; the rest in
   // submission order.
   SortByMaterialAndModel(opaqueOrder_, opaqueScratch_);
@@ -172,9 +226,7 @@ void CRender::DrawScene() {
 }
 
 void CRender::DrawItem(const char* technique, const RenderItem& item) {
-  if (!frustum_.TestSphere(item.centre[0], item.centre[1], item.centre[2],
-                           item.radius * item.radius))
-    return;
+  // Items outside the view were left out of the draw order (SortItems).
   Object& model = *item.model;
   ModelMesh& mesh = model.meshes[item.mesh];
   const MeshPart& part = mesh.parts[item.part];
@@ -205,16 +257,17 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
   SetParameter(parameters_.modelMatrix, item.world.m, 12);
   SetParameter(parameters_.color, item.colour, 4);
   if (parameters_.textureMatrixScreenspace) {
-    const Matrix44 world = Matrix34To44(item.world);
-    Oz3::Matrix4 w, sw;
-    std::copy(world.m, world.m + 16, w.m);
-    screenSpace_.Multiply(sw, w);
-    SetParameter(parameters_.textureMatrixScreenspace, sw.m, 16);
+    float sw[16];
+    item_math::MultiplyByAffine(screenSpace_.m, item.world, sw);
+    SetParameter(parameters_.textureMatrixScreenspace, sw, 16);
   }
 
   const uint32_t effect =
       SelectEffect3D(material, mesh.skinned != 0, mesh.hasColours != 0, material.twoSided != 0);
-  const uint32_t techniqueHandle = device_->GetTechnique(effect, technique);
+  TechniqueMemo& memo = techniqueMemo_;
+  if (!memo.technique || memo.effect != effect || memo.name != technique)
+    memo = {effect, technique, device_->GetTechnique(effect, technique)};
+  const uint32_t techniqueHandle = memo.technique;
   if (!techniqueHandle) return;
   for (uint32_t pass = device_->GetPass(techniqueHandle); pass; pass = device_->NextPass(pass)) {
     device_->BeginPass(pass);

@@ -340,6 +340,25 @@ class CRender {
   // Draw caches.
   bool sceneFogBound_ = false;
   int boundLights_[kLightSlots] = {-2, -2, -2, -2};
+  // Which global ambient is bound: the scene's, or white for an unlit material.
+  static constexpr int kNoAmbientBound = -1, kSceneAmbientBound = 0, kWhiteAmbientBound = 1;
+  int boundAmbient_ = kNoAmbientBound;
+  // The technique the device last gave for an effect and a technique name (the same text
+  // by the same pointer). Its lookup is a function of the two, and runs of items ask the
+  // same; a failed lookup is not kept, so it is asked (and told) again.
+  struct TechniqueMemo {
+    uint32_t effect = 0;
+    const char* name = nullptr;
+    uint32_t technique = 0;
+  };
+  TechniqueMemo techniqueMemo_;
+  // The 3D effect's define flags as last made, for a material and a key of the rest.
+  struct EffectFlags {
+    const ModelMaterial* material = nullptr;  // null: none made this frame
+    uint32_t key = 0;
+    int32_t flags[32] = {};
+  };
+  EffectFlags effectFlags_;
   const ModelMaterial* lastMaterial_ = nullptr;
   float lastMaterialTime_ = 0;
   int itemSequence_ = 0;  // restarts when a frame is presented

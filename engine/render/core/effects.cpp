@@ -1,6 +1,7 @@
 // The render core's side of the device's effects: looking up parameters and the 2D
 // techniques when the device is attached, the start of the scene pass, the choice of the
 // 3D effect by defines, and the material binding block.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/render/core/crender.h"
@@ -127,22 +128,41 @@ void CRender::BeginScenePass() {
   sceneFogBound_ = true;
   lastMaterial_ = nullptr;
   for (int& light : boundLights_) light = -2;
+  boundAmbient_ = kNoAmbientBound;
+  techniqueMemo_ = {};
+  effectFlags_.material = nullptr;
 }
 
 uint32_t CRender::SelectEffect3D(const ModelMaterial& material, bool skinned, bool vertexColours,
                                  bool twoSided) {
-  int32_t flags[Effects::kDefineCount] = {};
-  for (int i = 0; i < 8; ++i) flags[i] = material.slots[kDefineSlots[i]] != 0;
-  flags[Effects::kSkinning] = skinned;
+  // Runs of one material's items ask for the same defines: the flags are made again only
+  // when what they are made of changed.
+  uint32_t key = (skinned ? 1u : 0u) | (vertexColours ? 2u : 0u) | (twoSided ? 4u : 0u);
   for (int k = 0; k < kLightSlots; ++k) {
     const LightSlot& slot = lightSlots_[k];
-    flags[Effects::LightDefine(k)] = slot.enabled != 0;
-    flags[Effects::LightShadowDefine(k)] = slot.enabled && slot.shadow;
-    flags[Effects::LightProjectorDefine(k)] = slot.enabled && slot.projector;
+    key |= (slot.enabled ? 8u : 0u) << (3 * k);
+    key |= (slot.enabled && slot.shadow ? 16u : 0u) << (3 * k);
+    key |= (slot.enabled && slot.projector ? 32u : 0u) << (3 * k);
   }
-  flags[Effects::kVertexColour] = vertexColours;
-  flags[Effects::kTwoSided] = twoSided;
-  return device_->GetEffect(Effects::kDefines3D, flags, Effects::k3D);
+  EffectFlags& f = effectFlags_;
+  static_assert(Effects::kDefineCount <= sizeof f.flags / sizeof f.flags[0]);
+  if (f.material != &material || f.key != key) {
+    int32_t* flags = f.flags;
+    std::fill(flags, flags + Effects::kDefineCount, 0);
+    for (int i = 0; i < 8; ++i) flags[i] = material.slots[kDefineSlots[i]] != 0;
+    flags[Effects::kSkinning] = skinned;
+    for (int k = 0; k < kLightSlots; ++k) {
+      const LightSlot& slot = lightSlots_[k];
+      flags[Effects::LightDefine(k)] = slot.enabled != 0;
+      flags[Effects::LightShadowDefine(k)] = slot.enabled && slot.shadow;
+      flags[Effects::LightProjectorDefine(k)] = slot.enabled && slot.projector;
+    }
+    flags[Effects::kVertexColour] = vertexColours;
+    flags[Effects::kTwoSided] = twoSided;
+    f.material = &material;
+    f.key = key;
+  }
+  return device_->GetEffect(Effects::kDefines3D, f.flags, Effects::k3D);
 }
 
 void CRender::BindMaterial(const RenderItem& item, const ModelMaterial& material) {

@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/item_math.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/core/render_records.h"
 
@@ -80,7 +81,7 @@ void CRender::LightTerms::Resize(size_t n) {
 void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
                          const ModelMaterial& material) {
   float p[3];
-  TransformPoint34(item.world, mesh.vertexCentre, p);
+  item_math::TransformPoint(item.world, mesh.vertexCentre, p);
   // Every light's weight for this item, four at a time: the same operations in the same
   // order as one at a time, so the same weights.
   if (lightTerms_.count != lights_.size()) FillLightTerms();
@@ -132,29 +133,29 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
       // and fewer than four weigh more or, weighing the same, come before it.
       const float* w = t.weight.data();
 #if defined(__SSE2__)
-      // Eight lanes at most; lanes past the lights count for nothing.
-      static constexpr int kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+      // Four lights at a time, each counting the lights ahead of it.
       const int groups = static_cast<int>((n + 3) / 4);
-      __m128 weight[2], valid[2];
-      __m128i lane[2];
+      int keptBits = 0;
       for (int g = 0; g < groups; ++g) {
-        weight[g] = _mm_loadu_ps(w + 4 * g);
-        lane[g] = _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3);
-        valid[g] = _mm_castsi128_ps(_mm_cmplt_epi32(lane[g], _mm_set1_epi32(static_cast<int>(n))));
+        const __m128 mine = _mm_loadu_ps(w + 4 * g);
+        const __m128i me = _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3);
+        __m128i ahead = _mm_setzero_si128();
+        for (size_t j = 0; j < n; ++j) {
+          const __m128 other = _mm_set1_ps(w[j]);
+          const __m128 before =
+              _mm_castsi128_ps(_mm_cmpgt_epi32(me, _mm_set1_epi32(static_cast<int>(j))));
+          const __m128 heavier = _mm_or_ps(_mm_cmpgt_ps(other, mine),
+                                           _mm_and_ps(_mm_cmpeq_ps(other, mine), before));
+          ahead = _mm_sub_epi32(ahead, _mm_castps_si128(heavier));  // a true lane is -1
+        }
+        const __m128 kept =
+            _mm_and_ps(_mm_cmpge_ps(mine, _mm_setzero_ps()),
+                       _mm_castsi128_ps(_mm_cmplt_epi32(ahead, _mm_set1_epi32(kLightSlots))));
+        keptBits |= _mm_movemask_ps(kept) << (4 * g);
       }
       for (size_t i = 0; i < n; ++i) {
-        const __m128 mine = _mm_set1_ps(w[i]);
-        const __m128i me = _mm_set1_epi32(static_cast<int>(i));
-        int ahead = 0;
-        for (int g = 0; g < groups; ++g) {
-          const __m128 before = _mm_castsi128_ps(_mm_cmplt_epi32(lane[g], me));
-          const __m128 heavier = _mm_or_ps(_mm_cmpgt_ps(weight[g], mine),
-                                           _mm_and_ps(_mm_cmpeq_ps(weight[g], mine), before));
-          ahead += kBits[_mm_movemask_ps(_mm_and_ps(heavier, valid[g]))];
-        }
-        const bool kept = (w[i] >= 0) & (ahead < kLightSlots);
         selection[count] = lights_[i].index;
-        count += kept;
+        count += (keptBits >> i) & 1;
       }
 #else
       for (size_t i = 0; i < n; ++i) {
@@ -194,13 +195,21 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
   }
 
   if (std::equal(selection, selection + kLightSlots, boundLights_)) return;
+  // Only what changed is bound again: the ambient when the item wants the other one, a
+  // slot when it now holds another light than the one bound in it.
   static constexpr float kWhite[4] = {1, 1, 1, 1};
-  SetParameter(parameters_.globalAmbient, material.unlit ? kWhite : globalAmbient_, 4);
-  std::copy(selection, selection + kLightSlots, boundLights_);
-  for (LightSlot& slot : lightSlots_) slot.enabled = 0;
-  for (int k = 0; k < count; ++k) {
-    const LightRecord& light = lights_[selection[k]];
+  const int ambient = material.unlit ? kWhiteAmbientBound : kSceneAmbientBound;
+  if (boundAmbient_ != ambient) {
+    SetParameter(parameters_.globalAmbient, material.unlit ? kWhite : globalAmbient_, 4);
+    boundAmbient_ = ambient;
+  }
+  for (int k = 0; k < kLightSlots; ++k) {
     LightSlot& slot = lightSlots_[k];
+    const bool same = k < count && slot.enabled && boundLights_[k] == selection[k];
+    boundLights_[k] = selection[k];
+    slot.enabled = k < count;
+    if (k >= count || same) continue;
+    const LightRecord& light = lights_[selection[k]];
     light.Position(slot.position);
     for (int i = 0; i < 3; ++i) {
       slot.ambient[i] = light.ambient[i];
@@ -208,7 +217,6 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
       slot.specular[i] = light.specular[i];
     }
     slot.ambient[3] = slot.diffuse[3] = slot.specular[3] = 1.0f;
-    slot.enabled = 1;
     slot.shadow = light.shadow;
     SetParameter(slot.positionParameter, slot.position, 3);
     SetParameter(slot.ambientParameter, slot.ambient, 4);

@@ -10,6 +10,7 @@
 #include "engine/render/core/crender.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
+#include "engine/render/core/item_math.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/core/render_records.h"
 #include "engine/window/window.h"
@@ -152,7 +153,7 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     world = modelMatrix;
     mesh.lastPalette = nullptr;
   } else {
-    MultiplyMatrix34(world, modelMatrix, node);
+    item_math::Multiply(world, modelMatrix, node);
     ApplyBillboard(mesh, world);
   }
 
@@ -160,11 +161,11 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
   const Matrix34* bounds = &world;
   if (mesh.skinned && item.bonePalette && mesh.rootBone >= 0 &&
       mesh.rootBone < model->BonePaletteSize()) {
-    MultiplyMatrix34(boneBounds, world, item.bonePalette[mesh.rootBone]);
+    item_math::Multiply(boneBounds, world, item.bonePalette[mesh.rootBone]);
     bounds = &boneBounds;
   }
   float centre[3];
-  TransformPoint34(*bounds, mesh.boundsCentre, centre);
+  item_math::TransformPoint(*bounds, mesh.boundsCentre, centre);
   float largest = 0;
   for (int c = 0; c < 3; ++c) {
     const float x = bounds->m[c], y = bounds->m[4 + c], z = bounds->m[8 + c];

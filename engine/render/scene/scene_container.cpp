@@ -147,6 +147,7 @@ bool SceneFile::Parse(const uint8_t* from) {
       const uint32_t dataLength = LoadU32(begin + at);
       at += 4;
       if (size - at < dataLength) return false;
+      node.keyMask |= KeyBit(std::string_view(reinterpret_cast<const char*>(begin + keyAt), keySize));
       fields_.push_back({std::string_view(reinterpret_cast<const char*>(target + keyAt), keySize),
                          std::span<const uint8_t>(target + at, dataLength)});
       at += dataLength;
@@ -187,6 +188,7 @@ std::span<const SceneFile::Field> SceneFile::Fields(int node) const {
 const SceneFile::Field* SceneFile::FindField(int node, std::string_view key) const {
   if (node < 0 || node >= NodeCount()) return nullptr;
   const Node& n = nodes_[node];
+  if (!(n.keyMask & KeyBit(key))) return nullptr;
   if (n.fieldCount <= kLinearSearchFields) {
     // File order, so the first of several equal keys is the one found. Keys of one record
     // mostly differ in length or in their first byte, which are compared inline.

@@ -71,7 +71,16 @@ class SceneFile {
     uint32_t fieldCount = 0;
     uint32_t firstIndex = 0;  // in index_, for a node above kLinearSearchFields
     uint32_t indexCount = 0;
+    // One bit per key the node holds (KeyBit): a key whose bit is clear is not there. Most
+    // lookups of a record are of keys its node lacks.
+    uint64_t keyMask = 0;
   };
+  static uint64_t KeyBit(std::string_view key) {
+    const size_t n = key.size();
+    const unsigned first = n ? static_cast<unsigned char>(key[0]) : 0u;
+    const unsigned last = n ? static_cast<unsigned char>(key[n - 1]) : 0u;
+    return uint64_t{1} << ((n * 7 + first * 3 + last * 5) & 63);
+  }
 
   // Empties the container but keeps its storage for the next load.
   void Reset();

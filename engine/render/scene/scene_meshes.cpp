@@ -296,6 +296,7 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
       MeshPart& part = mesh.parts[p];
       uint32_t largest = 0;
       uint32_t smallest = UINT32_MAX;
+      part.indices.reserve(3 * tb.parts[p].size());
       for (const SceneTriangle& t : tb.parts[p]) {
         // A triangle that names a vertex the mesh does not have is dropped.
         if (t[0] >= count || t[1] >= count || t[2] >= count) continue;
