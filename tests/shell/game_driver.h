@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -39,6 +41,43 @@ inline std::string FileText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The demo tree, written once for each build of the writer and shared by the runs and by
+// the tests running beside them; "" when it cannot be written.
+inline std::string SharedDemoTree() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto stamp = fs::last_write_time(kBrixelData, ec).time_since_epoch().count();
+  const std::string tree =
+      std::string(OZ_BINARY_DIR) + "/tests/shell/soak-demo-" + std::to_string(stamp);
+  if (fs::exists(tree + "/.complete", ec)) return tree;
+  const std::string temp = tree + ".tmp" + std::to_string(getpid());
+  fs::remove_all(temp, ec);
+  if (std::system((kBrixelData + " demo " + temp + " > /dev/null").c_str()) != 0) return "";
+  std::ofstream(temp + "/.complete").put('\n');
+  // Another test may have been first: its tree is as good.
+  fs::rename(temp, tree, ec);
+  if (ec) fs::remove_all(temp, ec);
+  return fs::exists(tree + "/.complete", ec) ? tree : "";
+}
+
+// A game folder over the shared tree: its folders, and links to its files, which the game
+// only reads (it replaces its own files by a rename, never writing into one).
+inline bool LinkTree(const std::string& tree, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (auto it = fs::recursive_directory_iterator(tree, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const fs::path target = folder / fs::relative(it->path(), tree);
+    if (it->is_directory()) {
+      fs::create_directories(target, ec);
+    } else if (it->path().filename() != ".complete") {
+      fs::create_symlink(it->path(), target, ec);
+    }
+  }
+  return !ec;
 }
 
 // The first line of a sanitizer's report in a program's standard error, "" when none.

@@ -62,17 +62,11 @@ struct Fault {
 class GameFaultData : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(std::system((soak::kBrixelData + " demo " + tree + " > /dev/null").c_str()), 0);
-    tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
-    ASSERT_TRUE(tools::WriteSaveImage(tree + "/Oz3_Backup_Save.dat", save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    ASSERT_TRUE(options.save(tree + "/config.bin"));
+    tree = soak::SharedDemoTree();
+    ASSERT_NE(tree, "");
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree)) {
       const std::string relative = fs::relative(e.path(), tree).string();
-      if (e.is_regular_file() && relative != "Oz3_Backup_Save.dat" && relative != "config.bin")
-        files.push_back(relative);
+      if (e.is_regular_file() && relative != ".complete") files.push_back(relative);
     }
     std::sort(files.begin(), files.end());
   }
@@ -83,7 +77,13 @@ class GameFaultData : public testing::Test {
     const std::string game = dir.file("game"), output = dir.file("output");
     fs::remove_all(game);
     fs::create_directories(output);
-    fs::copy(tree, game, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    if (!soak::LinkTree(tree, game)) return "the tree could not be linked";
+    tools::SaveImageContent save;
+    save.profiles[0].name = u"Ada";
+    if (!tools::WriteSaveImage(game + "/Oz3_Backup_Save.dat", save)) return "no save image";
+    ConfigManager options;
+    options.config().profileSlot = 1;
+    if (!options.save(game + "/config.bin")) return "no config.bin";
     if (!fault.file.empty()) {
       const std::vector<uint8_t> bytes = soak::FileBytes(tree + "/" + fault.file);
       fs::remove(game + "/" + fault.file);
@@ -121,7 +121,7 @@ class GameFaultData : public testing::Test {
   }
 
   oztest::TempDir dir;
-  const std::string tree = dir.file("tree");
+  std::string tree;
   std::vector<std::string> files;
 };
 

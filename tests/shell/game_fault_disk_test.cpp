@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,19 +69,23 @@ struct Case {
   bool full;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class GameFaultDisk : public testing::TestWithParam<Case> {};
 
 TEST_P(GameFaultDisk, TheSaveFailsWithItsLineTheGamePlaysOnAndTheOldFilesStayWhole) {
   oztest::TempDir dir;
-  const std::string tree = dir.file("tree"), game = dir.file("game"), output = dir.file("output");
+  const std::string game = dir.file("game"), output = dir.file("output");
   fs::create_directories(output);
-  ASSERT_EQ(std::system((soak::kBrixelData + " demo " + tree + " > /dev/null").c_str()), 0);
+  const std::string tree = soak::SharedDemoTree();
+  ASSERT_NE(tree, "");
   SmallDisk disk(game);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a memory file system: " << disk.error();
 
   // The data tree from outside, the player's files on the small disk.
   for (const fs::directory_entry& entry : fs::directory_iterator(tree))
-    fs::create_symlink(entry.path(), game + "/" + entry.path().filename().string());
+    if (entry.path().filename() != ".complete")
+      fs::create_symlink(entry.path(), game + "/" + entry.path().filename().string());
   tools::SaveImageContent save;
   save.profiles[0].name = u"Ada";
   const std::string saveFile = game + "/Oz3_Backup_Save.dat", configFile = game + "/config.bin";

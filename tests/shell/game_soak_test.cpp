@@ -29,7 +29,9 @@ TEST(GameSoak, StartedAndClosedAgainAndAgainEndsWithStatus0AndKeepsTheFiles) {
   oztest::TempDir dir;
   const std::string game = dir.file("game"), output = dir.file("output");
   std::filesystem::create_directories(output);
-  ASSERT_EQ(std::system((soak::kBrixelData + " demo " + game + " > /dev/null").c_str()), 0);
+  const std::string tree = soak::SharedDemoTree();
+  ASSERT_NE(tree, "");
+  ASSERT_TRUE(soak::LinkTree(tree, game));
   tools::SaveImageContent save;
   save.profiles[0].name = u"Ada";
   save.highScores[0].name = u"Ada";
