@@ -149,16 +149,25 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
                                    : std::random_device()();
     std::printf("fault seed %u\n", seed);
     std::mt19937 random(seed);
+    // The 1001 maps are one reader: twenty of them stand beside the other files.
+    std::vector<std::string> maps, pool;
+    for (const std::string& f : files)
+      (f.rfind("Data/maps_pc/", 0) == 0 ? maps : pool).push_back(f);
+    std::shuffle(maps.begin(), maps.end(), random);
+    pool.insert(pool.end(), maps.begin(), maps.begin() + std::min<size_t>(20, maps.size()));
     const int count = std::atoi(runs);
     for (int i = 0; i < count; ++i)
-      faults.push_back({files[std::uniform_int_distribution<size_t>(0, files.size() - 1)(random)],
+      faults.push_back({pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)],
                         kDamages[std::uniform_int_distribution<int>(0, 5)(random)]});
   }
   int found = 0;
   for (const Fault& fault : faults) {
+    const auto start = std::chrono::steady_clock::now();
     const std::string problem = Run(fault, menuWaitMs);
-    std::printf("%s, %s: %s\n", fault.file.c_str(), Name(fault.damage),
-                problem.empty() ? "ok" : problem.substr(0, problem.find('\n')).c_str());
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start).count();
+    std::printf("%s, %s: %s (%lld ms)\n", fault.file.c_str(), Name(fault.damage),
+                problem.empty() ? "ok" : problem.substr(0, problem.find('\n')).c_str(), ms);
     std::fflush(stdout);
     if (!problem.empty()) {
       ++found;

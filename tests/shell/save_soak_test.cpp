@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,7 +115,7 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
   oztest::WriteBytes(SaveData::kFileName, image);
 
   // A save flushes to disk, so its time depends on the machine: kills land within about
-  // four saves of the start, load included.
+  // four saves.
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(folder.store.save());
   const auto perSave = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -122,7 +123,7 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
   const auto window = static_cast<useconds_t>(std::max<int64_t>(4 * perSave, 2000));
   oztest::WriteBytes(SaveData::kFileName, image);
 
-  int sawLast = 0, sawNext = 0, beforeFirstReport = 0;
+  int sawLast = 0, sawNext = 0, beforeFirstReport = 0, inWrite = 0;
   uint32_t generation = 0;
   for (int k = 0; k < kills; ++k) {
     std::fflush(nullptr);
@@ -135,6 +136,14 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
       PlayAndSave(image, reports[1]);
     }
     close(reports[1]);
+    // Every other kill lands in the child's load or first saves, the rest once it has
+    // loaded (its start can take longer than the window on a busy machine).
+    bool reported = false;
+    uint32_t last = 0, got = 0;
+    if (k % 2 == 1) {
+      ASSERT_EQ(read(reports[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+      reported = true;
+    }
     usleep(std::uniform_int_distribution<useconds_t>(0, window)(random));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
@@ -144,8 +153,6 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
         << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
         << " (4: it loaded other bytes than the disk held, 3: a save failed)";
     // Everything the child reported before it died is in the pipe.
-    bool reported = false;
-    uint32_t last = 0, got = 0;
     while (read(reports[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got)) {
       last = got;
       reported = true;
@@ -160,6 +167,9 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
       image = NextImage(image);
       ++generation;
     }
+    // A temporary file left behind shows the kill landed inside a write.
+    std::error_code ec;
+    if (std::filesystem::exists(std::string(SaveData::kFileName) + ".tmp", ec)) ++inWrite;
     const std::vector<uint8_t> next = NextImage(image);
     const std::vector<uint8_t> disk = oztest::ReadBytes(SaveData::kFileName);
     ASSERT_EQ(disk.size(), SaveData::kImageSize) << "kill " << k;
@@ -174,9 +184,9 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
       ++generation;
     }
   }
-  std::printf("%d kills (%d before the first report), %u changes saved: %d times the last "
-              "reported image, %d times the one after it\n",
-              kills, beforeFirstReport, generation, sawLast, sawNext);
+  std::printf("%d kills (%d before the first report, %d inside a write), %u changes saved: "
+              "%d times the last reported image, %d times the one after it\n",
+              kills, beforeFirstReport, inWrite, generation, sawLast, sawNext);
 }
 
 }  // namespace
