@@ -58,7 +58,18 @@ inline std::string SharedDemoTree() {
   std::ofstream(temp + "/.complete").put('\n');
   // Another test may have been first: its tree is as good.
   fs::rename(temp, tree, ec);
-  if (ec) fs::remove_all(temp, ec);
+  if (ec) {
+    fs::remove_all(temp, ec);
+  } else {
+    // Trees of an earlier writer are of no more use.
+    const fs::path folder = fs::path(tree).parent_path();
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("soak-demo-", 0) == 0 && name.find(".tmp") == std::string::npos &&
+          e.path() != fs::path(tree))
+        fs::remove_all(e.path(), ec);
+    }
+  }
   return fs::exists(tree + "/.complete", ec) ? tree : "";
 }
 
