@@ -126,15 +126,20 @@ class GameFaultData : public testing::Test {
 };
 
 TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
-  // The undamaged tree first: it times the way to the main menu.
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_EQ(Run({"", Damage::kCutToNothing}, 120000), "");
-  const int64_t cleanMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - begin).count();
-  const int64_t menuWaitMs = std::max<int64_t>(2 * cleanMs, 20000);
+  const char* runs = std::getenv("OZ_FAULT_RUNS");
+  // For a long run the undamaged tree first: it times the way to the main menu, which
+  // bounds the wait for it later. The short sample waits at most 90 s (the undamaged
+  // start is the soak's).
+  int64_t cleanMs = 0, menuWaitMs = 90000;
+  if (runs) {
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"", Damage::kCutToNothing}, 120000), "");
+    cleanMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - begin).count();
+    menuWaitMs = std::max<int64_t>(2 * cleanMs, 20000);
+  }
 
   std::vector<Fault> faults;
-  const char* runs = std::getenv("OZ_FAULT_RUNS");
   if (!runs) {
     // A short sample: a screen's layer list, the font's glyph table, a map, the menu music.
     faults = {{"Data/data_menu/menu_mainMenu/layers_QV.txt", Damage::kCutToHalf},
