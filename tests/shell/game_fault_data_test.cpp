@@ -109,13 +109,17 @@ class GameFaultData : public testing::Test {
     const std::string out = process.Stdout(), err = process.Stderr();
     const std::string report = soak::SanitizerReport(err);
     if (!report.empty()) return "sanitizer report: " + report + "\n" + err;
-    if (!status) return "no end within the time (a hang)\n" + out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    if (!status)
+      return "no end within the time (a hang)\n" +
+             out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
     if (*status >= 128) return "ended by signal " + std::to_string(*status - 128) + "\n" + err;
-    if (closed && *status != 0) return "status " + std::to_string(*status) + " after a close request\n" + out + err;
+    if (closed && *status != 0)
+      return "status " + std::to_string(*status) + " after a close request\n" + out + err;
     if (*status != 0) {
       const std::string name = fs::path(fault.file).filename().string();
       if (out.find(name) == std::string::npos && err.find(name) == std::string::npos)
-        return "stopped with status " + std::to_string(*status) + " without naming the file\n" + out + err;
+        return "stopped with status " + std::to_string(*status) +
+               " without naming the file\n" + out + err;
     }
     return "";
   }
@@ -179,8 +183,9 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
       ADD_FAILURE() << fault.file << ", " << Name(fault.damage) << ": " << problem;
     }
   }
-  std::printf("%zu damaged runs, %d faults, %zu data files, %lld ms to the main menu\n",
-              faults.size(), found, files.size(), static_cast<long long>(cleanMs));
+  std::printf("%zu damaged runs, %d faults, %zu data files", faults.size(), found, files.size());
+  if (cleanMs) std::printf(", %lld ms to the main menu undamaged", static_cast<long long>(cleanMs));
+  std::printf("\n");
 }
 
 }  // namespace
