@@ -231,8 +231,9 @@ void LevelModeSnapshot::apply(const LevelModeSnapshot& s, game_Brixel_Base& game
     uint32_t id = s.ids[i];
     if (id >= game.liveBricks.size()) continue;
     Brick* b = game.liveBricks[id];
-    // Only map bricks are numbered; walls and the paddle are not in the table.
-    if (!b || b->index != static_cast<int>(id)) continue;
+    // A snapshot names target bricks of the map only: an index that lands on a wall, the
+    // paddle or any other brick that play never destroys is skipped.
+    if (!b || b->nonTarget || b->index != static_cast<int>(id)) continue;
     game.destroyBrick(b, true);
   }
   game.score = static_cast<int>(s.score);

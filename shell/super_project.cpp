@@ -42,6 +42,9 @@ const std::vector<SuperProject_PC::ScreenHandler>& SuperProject_PC::screenHandle
       // --- High-score screen ---
       {kHighScoreScreen, &SuperProject_PC::updateHighScores},
       // --- end of the high-score screen ---
+      // --- Level-mode screen ---
+      {kLevelModeScreen, &SuperProject_PC::updateLevelMode},
+      // --- end of the level-mode screen ---
       // --- Options screen ---
       {kOptionsScreen, &SuperProject_PC::updateOptions},
       // --- end of the options screen ---

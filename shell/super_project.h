@@ -120,6 +120,14 @@ class SuperProject_PC : public IDrawable {
   // The ten rows of the pager's page: number, name, level, score, and the highlight.
   void drawHighScoreRows();
   // --- end of the high-score screen ---
+  // --- Level-mode screen ---
+  void updateLevelMode();
+  // The current profile's snapshot: handed to the game for its next reset when valid;
+  // marked valid and, in level mode, captured from the game; no longer valid.
+  void readLevelSnapshot();
+  void writeLevelSnapshot();
+  void resetLevelSnapshot();
+  // --- end of the level-mode screen ---
   // --- Options screen ---
   static constexpr const char* kOptionsScreen = "Data/data_menu/menu_options";
   void updateOptions();
