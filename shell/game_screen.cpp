@@ -96,11 +96,11 @@ void SuperProject_PC::updateGame() {
     gui->SetControlTextFromNarrow(kLevelValue, Pair(world, map));
     if (!optionsFromGame) {
       if (levelMode && restartRequested) {
-        resetLevelSnapshot(SaveData::instance(), profileSlot);
+        ::resetLevelSnapshot(SaveData::instance(), profileSlot);
         SaveData::instance().save();
         snapshotHandled = 0;
       } else if (levelMode) {
-        readLevelSnapshot(SaveData::instance(), profileSlot, *game);
+        ::readLevelSnapshot(SaveData::instance(), profileSlot, *game);
       }
       game->setup(gGameSetup, gGameStrings);
       game->reset();
@@ -295,7 +295,7 @@ bool SuperProject_PC::finishGame() {
   }
   if (levelMode) {
     // The run on this map is over either way: nothing of it is left to resume.
-    resetLevelSnapshot(store, profileSlot);
+    ::resetLevelSnapshot(store, profileSlot);
     snapshotHandled = 1;
   }
 
@@ -330,7 +330,7 @@ void SuperProject_PC::leaveGame() {
   stopMusic();
   playMusic(kMenuMusic, true);
   if (levelMode && !snapshotHandled) {
-    writeLevelSnapshot(SaveData::instance(), profileSlot, TheGame());
+    ::writeLevelSnapshot(SaveData::instance(), profileSlot, TheGame());
     saveFromGame();
   }
   snapshotHandled = 0;
