@@ -300,9 +300,10 @@ class GamePlayFlow : public testing::Test {
 TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   tools::SaveImageContent save;
   save.profiles[0].name = u"Ada";
-  // The chosen map completed before: its cell carries the gold medal.
+  // The chosen map completed before: its cell carries the gold medal. The results hold
+  // 251 maps a world.
   save.profiles[0].mapResults.assign(1004, 0);
-  save.profiles[0].mapResults[250 + kChosenMap - 1] = 3;
+  save.profiles[0].mapResults[251 + kChosenMap - 1] = 3;
   WriteTree(save);
   Start();
   if (HasFatalFailure()) return;
@@ -326,14 +327,20 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   ASSERT_TRUE(WaitForPicture("grid_world2", thumbnails));
   EXPECT_FALSE(Near(picture_.At(mark.x, mark.y), kGold));
 
-  // Next turns to page 2, where map 28 shows its medal.
-  bool medal = false;
-  for (int attempt = 0; attempt < 5 && !medal; ++attempt) {
+  // Next turns to page 2 (its number replaces the 1), where map 28 shows its medal.
+  const Pixmap page1 = picture_;
+  const tools::MenuControlCentre pageNumber = Centre("menu_chooseGame", "actPage");
+  bool turned = false;
+  for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
     Click("menu_chooseGame", "Next");
-    medal = WaitForPicture(
-        "grid_world2_page2",
-        [&](const Pixmap& p) { return thumbnails(p) && Near(p.At(mark.x, mark.y), kGold); }, 10);
+    turned = WaitForPicture("grid_world2_page2", [&](const Pixmap& p) {
+      return p.Area(pageNumber.x, pageNumber.y, 28, 14) != page1.Area(pageNumber.x, pageNumber.y, 28, 14);
+    }, 10);
   }
+  ASSERT_TRUE(turned) << "Next turns no page";
+  const bool medal = WaitForPicture("grid_world2_page2", [&](const Pixmap& p) {
+    return thumbnails(p) && Near(p.At(mark.x, mark.y), kGold);
+  }, 30);
   ASSERT_TRUE(medal) << "no gold medal on page 2 of world 2";
 
   Click("menu_chooseGame", "map" + std::to_string(kChosenCell));
