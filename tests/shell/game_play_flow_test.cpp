@@ -32,8 +32,8 @@ const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/game_play_
 
 // The canvases' colour until the shell gives them a picture, and the gold medal's.
 constexpr uint32_t kPlaceholder = 0x0C0C14, kGold = 0xF0C020;
-// World 2, page 2, cell 3: map 28 of world 2.
-constexpr int kChosenCell = 3, kChosenMap = 28;
+// World 2, page 2, cell 1: map 26 of world 2.
+constexpr int kChosenCell = 1, kChosenMap = 26;
 
 struct Pixmap {
   int width = 0, height = 0;
