@@ -1,0 +1,428 @@
+// The program Game on the demo tree with a save of one player, driven by real input on the
+// test display from the main menu through the map choice and through level mode to the game
+// screen and back, and out through the credits. Screens are told apart by their background
+// pixels; the screenshots stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "options/config.h"
+#include "tests/support/display_support.h"
+#include "tests/support/game_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/menu_tree_writer.h"
+#include "tools/save_image_writer.h"
+
+// Last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
+const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/game_play_flow_";
+
+// The canvases' colour until the shell gives them a picture, and the gold medal's.
+constexpr uint32_t kPlaceholder = 0x0C0C14, kGold = 0xF0C020;
+// World 2, page 2, cell 1: map 26 of world 2.
+constexpr int kChosenCell = 1, kChosenMap = 26;
+
+struct Pixmap {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
+  uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
+                                                       : 0xFFFFFFFFu;
+  }
+  // The colours of the rectangle of half sizes hw, hh around (x, y).
+  std::vector<uint32_t> Area(int x, int y, int hw, int hh) const {
+    std::vector<uint32_t> out;
+    for (int py = y - hh; py <= y + hh; ++py)
+      for (int px = x - hw; px <= x + hw; ++px) out.push_back(At(px, py));
+    return out;
+  }
+};
+
+// The portable pixmap ImageMagick's import writes with -depth 8.
+std::optional<Pixmap> ReadPixmap(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  Pixmap p;
+  in >> magic >> p.width >> p.height >> maxValue;
+  if (!in || magic != "P6" || p.width <= 0 || p.height <= 0 || maxValue != 255)
+    return std::nullopt;
+  in.get();
+  std::vector<unsigned char> data(static_cast<size_t>(p.width) * p.height * 3);
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+    return std::nullopt;
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
+  for (size_t i = 0; i < p.rgb.size(); ++i)
+    p.rgb[i] = data[i * 3] << 16 | data[i * 3 + 1] << 8 | data[i * 3 + 2];
+  return p;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -3 || d > 3) return false;
+  }
+  return true;
+}
+
+// A drawn picture, not a flat placeholder: several colours, not only the placeholder's.
+bool ShowsPicture(const std::vector<uint32_t>& area) {
+  std::set<uint32_t> colours(area.begin(), area.end());
+  size_t placeholder = 0;
+  for (uint32_t c : area) placeholder += Near(c, kPlaceholder) ? 1 : 0;
+  return colours.size() >= 4 && placeholder < area.size() * 9 / 10;
+}
+
+const tools::MenuScreenColour& Colour(const std::string& screen) {
+  for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
+    if (c.screen == screen) return c;
+  ADD_FAILURE() << "no colour for " << screen;
+  static const tools::MenuScreenColour none{};
+  return none;
+}
+
+tools::MenuControlCentre Centre(const std::string& screen, const std::string& control) {
+  for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
+    if (c.screen == screen && c.control == control) return c;
+  ADD_FAILURE() << "no centre for " << screen << "/" << control;
+  return {};
+}
+
+// The save image's fields the flows check, read from its bytes.
+struct SavedRun {
+  int32_t levelScore = 0, levelLives = 0;
+  int8_t levelWorld = 0;
+  uint8_t levelMap = 0;
+  uint32_t snapshotCount = 0, snapshotScore = 0, snapshotValid = 0;
+};
+
+std::optional<SavedRun> ReadSavedRun(const std::string& path, size_t profile) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() != tools::kSaveImageSize) return std::nullopt;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);  // little-endian, as the machine
+    return v;
+  };
+  const size_t p = tools::kSaveProfileOffset + profile * tools::kSaveProfileSize;
+  const size_t s = tools::kSaveSnapshotOffset + profile * tools::kSaveSnapshotSize;
+  SavedRun run;
+  run.levelWorld = static_cast<int8_t>(bytes[p + 22]);
+  run.levelMap = bytes[p + 23];
+  run.levelScore = static_cast<int32_t>(u32(p + 24));
+  run.levelLives = static_cast<int32_t>(u32(p + 28));
+  run.snapshotCount = u32(s);
+  run.snapshotScore = u32(s + 4 + 2048 * 4);
+  run.snapshotValid = u32(s + 8 + 2048 * 4);
+  return run;
+}
+
+// A small window of our own on the test display that takes the focus away from the game.
+class OtherWindow {
+ public:
+  OtherWindow() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 64, 64, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~OtherWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  uint64_t id() const { return window_; }
+
+ private:
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+class GamePlayFlow : public testing::Test {
+ protected:
+  void WriteTree(const tools::SaveImageContent& save) {
+    ASSERT_EQ(std::system((kBrixelData + " demo " + dir.path().string() + " > /dev/null").c_str()), 0);
+    ASSERT_TRUE(tools::WriteSaveImage(savePath(), save));
+    ConfigManager options;
+    options.config().profileSlot = 1;
+    ASSERT_TRUE(options.save(dir.path().string() + "/config.bin"));
+  }
+  std::string savePath() const { return dir.path().string() + "/Oz3_Backup_Save.dat"; }
+
+  // Starts the program and waits for the main menu with the window focused.
+  void Start() {
+    game.emplace(dir.path().string(), true);
+    window = game->WaitForWindow();
+    ASSERT_NE(window, 0u) << game->Stderr();
+    ASSERT_TRUE(WaitForScreen("menu_mainMenu", "main_menu", 120)) << Hex() << game->Stdout();
+    Focus(window);
+  }
+
+  // Waits until the pixel of `screen`'s colour shows (or, with shown false, is gone),
+  // keeping the last screenshot as `shot`; false when the program ended or time ran out.
+  bool WaitForScreen(const std::string& screen, const std::string& shot, int seconds = 60,
+                     bool shown = true) {
+    const tools::MenuScreenColour& colour = Colour(screen);
+    const std::string file = kShots + shot + ".ppm";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::optional<Pixmap> picture = Shot(shot)) {
+        last = picture->At(colour.x, colour.y);
+        if (Near(last, colour.rgb) == shown) {
+          picture_ = std::move(*picture);
+          return true;
+        }
+      }
+      if (game->WaitForExit(0)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return false;
+  }
+
+  std::optional<Pixmap> Shot(const std::string& shot) {
+    const std::string file = kShots + shot + ".ppm";
+    oztest::Run("import -depth 8 -window " + std::to_string(window) + " " + file);
+    return ReadPixmap(file);
+  }
+
+  // Takes screenshots until `test` holds for one; false when time runs out.
+  template <class Test>
+  bool WaitForPicture(const std::string& shot, Test test, int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::optional<Pixmap> picture = Shot(shot); picture && test(*picture)) {
+        picture_ = std::move(*picture);
+        return true;
+      }
+      if (game->WaitForExit(0)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+
+  void Focus(uint64_t target) {
+    bool focused = false;
+    for (int i = 0; i < 100 && !focused; ++i) {
+      oztest::Run("xdotool windowfocus --sync " + std::to_string(target));
+      focused = oztest::Run("xdotool getwindowfocus") == std::to_string(target);
+      if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(focused) << target;
+  }
+
+  // Mouse down, about 100 ms, mouse up, at a control's centre.
+  void Click(const std::string& screen, const std::string& control) {
+    const tools::MenuControlCentre c = Centre(screen, control);
+    const std::string w = std::to_string(window);
+    oztest::Run("xdotool mousemove --window " + w + " " + std::to_string(c.x) + " " +
+                std::to_string(c.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool mouseup 1");
+  }
+
+  // A slow frame can take a press and its release in one step, and the GUI then sees no
+  // click: the click is repeated while the screen it should change stays as it was.
+  bool ClickUntil(const std::string& screen, const std::string& control,
+                  const std::string& awaited, bool shown, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Click(screen, control);
+      if (WaitForScreen(awaited, shot, 15, shown)) return true;
+      if (game->WaitForExit(0)) return false;
+    }
+    return false;
+  }
+
+  // Esc held for about 100 ms, so that one update step sees it down.
+  bool EscUntil(const std::string& awaited, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      oztest::Run("xdotool keydown Escape");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      oztest::Run("xdotool keyup Escape");
+      if (WaitForScreen(awaited, shot, 15)) return true;
+      if (game->WaitForExit(0)) return false;
+    }
+    return false;
+  }
+
+  // From the game screen: Esc, Exit, Yes, back on the main menu.
+  void LeaveGame(const std::string& prefix) {
+    ASSERT_TRUE(EscUntil("menu_popupIngame", prefix + "pause")) << Hex();
+    ASSERT_TRUE(ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, prefix + "quit_question"))
+        << Hex();
+    ASSERT_TRUE(ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, prefix + "main_menu_again"))
+        << Hex();
+  }
+
+  // From the main menu: Exit, Yes, the credits, a click; the program ends with status 0.
+  void ExitThroughCredits(const std::string& prefix) {
+    ASSERT_TRUE(ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, prefix + "exit_question"))
+        << Hex();
+    ASSERT_TRUE(ClickUntil("menu_popup", "Yes", "menu_credits", true, prefix + "credits")) << Hex();
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+      Click("menu_credits", "text");
+      status = game->WaitForExit(5000);
+    }
+    ASSERT_TRUE(status.has_value()) << "still running after the click on the credits";
+    EXPECT_EQ(*status, 0) << game->Stderr();
+  }
+
+  std::string Hex() const {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%06X", last);
+    return hex;
+  }
+
+  oztest::TempDir dir;
+  std::optional<oztest::GameProcess> game;
+  uint64_t window = 0;
+  uint32_t last = 0;
+  Pixmap picture_;  // the screenshot the last wait accepted
+};
+
+TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
+  tools::SaveImageContent save;
+  save.profiles[0].name = u"Ada";
+  // The chosen map completed before: its cell carries the gold medal. The results hold
+  // 251 maps a world.
+  save.profiles[0].mapResults.assign(1004, 0);
+  save.profiles[0].mapResults[251 + kChosenMap - 1] = 3;
+  WriteTree(save);
+  Start();
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "grid_world1"))
+      << Hex() << game->Stdout();
+  const tools::MenuControlCentre view = Centre("menu_chooseGame", "map_view1");
+  const tools::MenuControlCentre last25 = Centre("menu_chooseGame", "map_view25");
+  const tools::MenuControlCentre mark = Centre("menu_chooseGame", "mark" + std::to_string(kChosenCell));
+  // Thumbnails come one per step: the last cell's shows once the page is done.
+  auto thumbnails = [&](const Pixmap& p) {
+    return ShowsPicture(p.Area(view.x, view.y, 44, 32)) &&
+           ShowsPicture(p.Area(last25.x, last25.y, 44, 32));
+  };
+  ASSERT_TRUE(WaitForPicture("grid_world1", thumbnails)) << "world 1 shows no thumbnails";
+
+  Click("menu_chooseGame", "world2");
+  // Page 1 of world 2: map 3 was never played, no medal.
+  ASSERT_TRUE(WaitForPicture("grid_world2", thumbnails)) << "world 2 shows no thumbnails";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitForPicture("grid_world2", thumbnails));
+  EXPECT_FALSE(Near(picture_.At(mark.x, mark.y), kGold));
+
+  // Next turns to page 2 (its number replaces the 1), where map 28 shows its medal.
+  const Pixmap page1 = picture_;
+  const tools::MenuControlCentre pageNumber = Centre("menu_chooseGame", "actPage");
+  bool turned = false;
+  for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+    Click("menu_chooseGame", "Next");
+    turned = WaitForPicture("grid_world2_page2", [&](const Pixmap& p) {
+      return p.Area(pageNumber.x, pageNumber.y, 28, 14) != page1.Area(pageNumber.x, pageNumber.y, 28, 14);
+    }, 10);
+  }
+  ASSERT_TRUE(turned) << "Next turns no page";
+  const bool medal = WaitForPicture("grid_world2_page2", [&](const Pixmap& p) {
+    return thumbnails(p) && Near(p.At(mark.x, mark.y), kGold);
+  }, 30);
+  ASSERT_TRUE(medal) << "no gold medal on page 2 of world 2";
+
+  Click("menu_chooseGame", "map" + std::to_string(kChosenCell));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Play leads to the game screen, which covers nothing of its own.
+  ASSERT_TRUE(ClickUntil("menu_chooseGame", "Play", "menu_chooseGame", false, "grid_game")) << Hex();
+  EXPECT_FALSE(Near(last, Colour("menu_mainMenu").rgb)) << Hex();
+  LeaveGame("grid_");
+  if (HasFatalFailure()) return;
+
+  ExitThroughCredits("grid_");
+}
+
+TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
+  tools::SaveImageContent save;
+  tools::SaveImageProfile& ada = save.profiles[0];
+  ada.name = u"Ada";
+  ada.previewWorld = ada.levelWorld = 1;
+  ada.previewMap = ada.levelMap = 2;
+  ada.levelScore = 4200;
+  ada.levelLives = 3;
+  WriteTree(save);
+  Start();
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_screen"))
+      << Hex() << game->Stdout();
+  const tools::MenuControlCentre preview = Centre("menu_levelMode", "map_view");
+  ASSERT_TRUE(WaitForPicture("level_screen", [&](const Pixmap& p) {
+    return ShowsPicture(p.Area(preview.x, preview.y, 190, 140));
+  })) << "the level-mode preview shows no picture";
+  const Pixmap first = picture_;
+
+  ASSERT_TRUE(ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game")) << Hex();
+  ASSERT_TRUE(EscUntil("menu_popupIngame", "level_pause_esc")) << Hex();
+  ASSERT_TRUE(ClickUntil("menu_popupIngame", "Resume", "menu_popupIngame", false, "level_resumed"))
+      << Hex();
+
+  {
+    // The focus goes to another window: the game pauses by itself.
+    OtherWindow other;
+    ASSERT_NE(other.id(), 0u);
+    Focus(other.id());
+    ASSERT_TRUE(WaitForScreen("menu_popupIngame", "level_pause_focus", 30)) << Hex();
+    Focus(window);
+  }
+  ASSERT_TRUE(ClickUntil("menu_popupIngame", "Resume", "menu_popupIngame", false, "level_resumed2"))
+      << Hex();
+  LeaveGame("level_");
+  if (HasFatalFailure()) return;
+
+  // Leaving wrote the run: a valid snapshot of the bricks gone and the map's score so far,
+  // the lives kept, the run's map and score as they were.
+  std::optional<SavedRun> run;
+  for (int i = 0; i < 50 && !(run = ReadSavedRun(savePath(), 0), run && run->snapshotValid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->snapshotValid, 1u);
+  EXPECT_LE(run->snapshotCount, 2048u);
+  // The board's score comes from the bricks gone: none gone, none scored.
+  EXPECT_EQ(run->snapshotCount == 0, run->snapshotScore == 0)
+      << run->snapshotCount << " " << run->snapshotScore;
+  EXPECT_EQ(run->levelLives, 3);
+  EXPECT_EQ(run->levelScore, 4200);
+  EXPECT_EQ(run->levelWorld, 1);
+  EXPECT_EQ(run->levelMap, 2);
+  EXPECT_NE(game->Stdout().find("Wring level mode snapshot... DONE"), std::string::npos)
+      << game->Stdout();
+
+  // The level-mode screen shows the same run again: its labels as before.
+  ASSERT_TRUE(ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_screen_again"))
+      << Hex();
+  ASSERT_TRUE(WaitForPicture("level_screen_again", [&](const Pixmap& p) {
+    return ShowsPicture(p.Area(preview.x, preview.y, 190, 140));
+  }));
+  for (const char* label : {"Player_value", "Level_value", "Score_value", "lifes_value"}) {
+    const tools::MenuControlCentre c = Centre("menu_levelMode", label);
+    EXPECT_EQ(picture_.Area(c.x, c.y, 96, 14), first.Area(c.x, c.y, 96, 14)) << label;
+  }
+  ASSERT_TRUE(ClickUntil("menu_levelMode", "Back", "menu_mainMenu", true, "level_back")) << Hex();
+
+  ExitThroughCredits("level_");
+}
+
+}  // namespace
