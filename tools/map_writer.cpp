@@ -94,9 +94,11 @@ MapContent generateMap(int n) {
   MapContent m;
   m.world = uint8_t(std::min((n - 1) / 250, 3));
   m.variant = uint8_t(n % 4);
-  // Difficulty: more rows and more stacks the later the map comes in its world.
+  // Difficulty: more rows and more stacks the later the map comes in its world. Four rows
+  // at least: below 31 target bricks the game drops its next-map capsule at once, and a
+  // board would end before it is played.
   int k = (n - 1) - 250 * m.world;
-  int rows = 2 + std::min(k, 249) * 9 / 249;
+  int rows = 4 + std::min(k, 249) * 7 / 249;
   uint32_t seed = uint32_t(n) * 2654435761u;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;

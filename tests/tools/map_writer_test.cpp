@@ -33,6 +33,8 @@ TEST(GeneratedMaps, StacksBridgesAndGrowingDifficulty) {
     size_t b = BrixelData::generateMap(last).records.size();
     EXPECT_LT(a * 3, b) << "world " << world;
   }
+  // Every brick of a map is a target; fewer than 31 would end the board at its start.
+  for (int n = 1; n <= 1001; ++n) EXPECT_GE(BrixelData::generateMap(n).records.size(), 31u) << n;
   for (int n = 1; n <= 1001; n += 10)
     for (const MapRecord& r : BrixelData::generateMap(n).records) {
       if (r.z > 0) ++stacked;
