@@ -25,11 +25,12 @@
 #include "engine/window/sdl/platform.h"
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
+#include "tests/support/game_screen.h"
 #include "tools/menu_tree_writer.h"
 
 namespace soak {
 
-inline const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
+using oztest::kBrixelData;
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -104,41 +105,9 @@ inline std::string SanitizerReport(const std::string& err) {
   return "";
 }
 
-struct Pixmap {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
-  uint32_t At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
-                                                       : 0xFFFFFFFFu;
-  }
-};
-
-// The portable pixmap ImageMagick's import writes with -depth 8.
-inline std::optional<Pixmap> ReadPixmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  Pixmap p;
-  in >> magic >> p.width >> p.height >> maxValue;
-  if (!in || magic != "P6" || p.width <= 0 || p.height <= 0 || maxValue != 255)
-    return std::nullopt;
-  in.get();
-  std::vector<unsigned char> data(static_cast<size_t>(p.width) * p.height * 3);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-    return std::nullopt;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
-  for (size_t i = 0; i < p.rgb.size(); ++i)
-    p.rgb[i] = data[i * 3] << 16 | data[i * 3 + 1] << 8 | data[i * 3 + 2];
-  return p;
-}
-
-inline bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -3 || d > 3) return false;
-  }
-  return true;
-}
+using oztest::NearColour;
+using oztest::Pixmap;
+using oztest::ReadPixmap;
 
 inline std::optional<tools::MenuScreenColour> Colour(const std::string& screen) {
   for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
@@ -222,6 +191,8 @@ class GameRun {
   std::optional<uint32_t> Pixel(const std::string& screen, const std::string& shot) {
     const std::optional<tools::MenuScreenColour> colour = Colour(screen);
     if (!colour || !window_) return std::nullopt;
+    // A failed screenshot must not leave an earlier picture to be read.
+    std::remove(shot.c_str());
     oztest::Run("import -depth 8 -window " + std::to_string(window_) + " " + shot);
     const std::optional<Pixmap> picture = ReadPixmap(shot);
     if (!picture) return std::nullopt;
@@ -237,7 +208,7 @@ class GameRun {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (const std::optional<uint32_t> pixel = Pixel(screen, shot))
-        if (Near(*pixel, colour->rgb) == shown) return true;
+        if (NearColour(*pixel, colour->rgb) == shown) return true;
       if (!Running()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }

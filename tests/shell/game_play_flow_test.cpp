@@ -18,6 +18,7 @@
 #include "options/config.h"
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
+#include "tests/support/game_screen.h"
 #include "tests/support/temp_dir.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
@@ -35,70 +36,22 @@ constexpr uint32_t kPlaceholder = 0x0C0C14, kGold = 0xF0C020;
 // World 2, page 2, cell 1: map 26 of world 2.
 constexpr int kChosenCell = 1, kChosenMap = 26;
 
-struct Pixmap {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
-  uint32_t At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
-                                                       : 0xFFFFFFFFu;
-  }
-  // The colours of the rectangle of half sizes hw, hh around (x, y).
-  std::vector<uint32_t> Area(int x, int y, int hw, int hh) const {
-    std::vector<uint32_t> out;
-    for (int py = y - hh; py <= y + hh; ++py)
-      for (int px = x - hw; px <= x + hw; ++px) out.push_back(At(px, py));
-    return out;
-  }
-};
+using oztest::NearColour;
+using oztest::Pixmap;
+using oztest::ReadPixmap;
 
-// The portable pixmap ImageMagick's import writes with -depth 8.
-std::optional<Pixmap> ReadPixmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  Pixmap p;
-  in >> magic >> p.width >> p.height >> maxValue;
-  if (!in || magic != "P6" || p.width <= 0 || p.height <= 0 || maxValue != 255)
-    return std::nullopt;
-  in.get();
-  std::vector<unsigned char> data(static_cast<size_t>(p.width) * p.height * 3);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-    return std::nullopt;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
-  for (size_t i = 0; i < p.rgb.size(); ++i)
-    p.rgb[i] = data[i * 3] << 16 | data[i * 3 + 1] << 8 | data[i * 3 + 2];
-  return p;
-}
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -3 || d > 3) return false;
-  }
-  return true;
-}
-
-// A drawn picture, not a flat placeholder: several colours, not only the placeholder's.
 bool ShowsPicture(const std::vector<uint32_t>& area) {
   std::set<uint32_t> colours(area.begin(), area.end());
   size_t placeholder = 0;
-  for (uint32_t c : area) placeholder += Near(c, kPlaceholder) ? 1 : 0;
+  for (uint32_t c : area) placeholder += NearColour(c, kPlaceholder) ? 1 : 0;
   return colours.size() >= 4 && placeholder < area.size() * 9 / 10;
 }
 
 const tools::MenuScreenColour& Colour(const std::string& screen) {
-  for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
-    if (c.screen == screen) return c;
-  ADD_FAILURE() << "no colour for " << screen;
-  static const tools::MenuScreenColour none{};
-  return none;
+  return oztest::ScreenColour(screen);
 }
-
 tools::MenuControlCentre Centre(const std::string& screen, const std::string& control) {
-  for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
-    if (c.screen == screen && c.control == control) return c;
-  ADD_FAILURE() << "no centre for " << screen << "/" << control;
-  return {};
+  return oztest::ControlCentre(screen, control);
 }
 
 // The save image's fields the flows check, read from its bytes.
@@ -183,7 +136,7 @@ class GamePlayFlow : public testing::Test {
     while (std::chrono::steady_clock::now() < end) {
       if (std::optional<Pixmap> picture = Shot(shot)) {
         last = picture->At(colour.x, colour.y);
-        if (Near(last, colour.rgb) == shown) {
+        if (NearColour(last, colour.rgb) == shown) {
           picture_ = std::move(*picture);
           return true;
         }
@@ -196,6 +149,8 @@ class GamePlayFlow : public testing::Test {
 
   std::optional<Pixmap> Shot(const std::string& shot) {
     const std::string file = kShots + shot + ".ppm";
+    // A failed screenshot must not leave an earlier picture to be read.
+    std::remove(file.c_str());
     oztest::Run("import -depth 8 -window " + std::to_string(window) + " " + file);
     return ReadPixmap(file);
   }
@@ -325,7 +280,7 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   ASSERT_TRUE(WaitForPicture("grid_world2", thumbnails)) << "world 2 shows no thumbnails";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(WaitForPicture("grid_world2", thumbnails));
-  EXPECT_FALSE(Near(picture_.At(mark.x, mark.y), kGold));
+  EXPECT_FALSE(NearColour(picture_.At(mark.x, mark.y), kGold));
 
   // Next turns to page 2 (its number replaces the 1), where map 28 shows its medal.
   const Pixmap page1 = picture_;
@@ -339,7 +294,7 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   }
   ASSERT_TRUE(turned) << "Next turns no page";
   const bool medal = WaitForPicture("grid_world2_page2", [&](const Pixmap& p) {
-    return thumbnails(p) && Near(p.At(mark.x, mark.y), kGold);
+    return thumbnails(p) && NearColour(p.At(mark.x, mark.y), kGold);
   }, 30);
   ASSERT_TRUE(medal) << "no gold medal on page 2 of world 2";
 
@@ -347,7 +302,7 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Play leads to the game screen, which covers nothing of its own.
   ASSERT_TRUE(ClickUntil("menu_chooseGame", "Play", "menu_chooseGame", false, "grid_game")) << Hex();
-  EXPECT_FALSE(Near(last, Colour("menu_mainMenu").rgb)) << Hex();
+  EXPECT_FALSE(NearColour(last, Colour("menu_mainMenu").rgb)) << Hex();
   LeaveGame("grid_");
   if (HasFatalFailure()) return;
 

@@ -16,6 +16,7 @@
 #include "options/config.h"
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
+#include "tests/support/game_screen.h"
 #include "tests/support/temp_dir.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
@@ -25,55 +26,15 @@ namespace {
 const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
 const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/game_screen_";
 
-struct Pixmap {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
-  uint32_t At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
-                                                       : 0xFFFFFFFFu;
-  }
-};
-
-// The portable pixmap ImageMagick's import writes with -depth 8.
-std::optional<Pixmap> ReadPixmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  Pixmap p;
-  in >> magic >> p.width >> p.height >> maxValue;
-  if (!in || magic != "P6" || p.width <= 0 || p.height <= 0 || maxValue != 255)
-    return std::nullopt;
-  in.get();
-  std::vector<unsigned char> data(static_cast<size_t>(p.width) * p.height * 3);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-    return std::nullopt;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
-  for (size_t i = 0; i < p.rgb.size(); ++i)
-    p.rgb[i] = data[i * 3] << 16 | data[i * 3 + 1] << 8 | data[i * 3 + 2];
-  return p;
-}
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -3 || d > 3) return false;
-  }
-  return true;
-}
+using oztest::NearColour;
+using oztest::Pixmap;
+using oztest::ReadPixmap;
 
 const tools::MenuScreenColour& Colour(const std::string& screen) {
-  for (const tools::MenuScreenColour& c : tools::MenuScreenColours())
-    if (c.screen == screen) return c;
-  ADD_FAILURE() << "no colour for " << screen;
-  static const tools::MenuScreenColour none{};
-  return none;
+  return oztest::ScreenColour(screen);
 }
-
 tools::MenuControlCentre Centre(const std::string& screen, const std::string& control) {
-  for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
-    if (c.screen == screen && c.control == control) return c;
-  ADD_FAILURE() << "no centre for " << screen << "/" << control;
-  return {};
+  return oztest::ControlCentre(screen, control);
 }
 
 class GameScreenDisplay : public testing::Test {
@@ -96,10 +57,12 @@ class GameScreenDisplay : public testing::Test {
     const std::string file = kShots + shot + ".ppm";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
+      // A failed screenshot must not leave an earlier run's picture to be read.
+      std::remove(file.c_str());
       oztest::Run("import -depth 8 -window " + std::to_string(window) + " " + file);
       if (const std::optional<Pixmap> picture = ReadPixmap(file)) {
         last = picture->At(colour.x, colour.y);
-        if (Near(last, colour.rgb) == shown) return true;
+        if (NearColour(last, colour.rgb) == shown) return true;
       }
       if (game.WaitForExit(0)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));

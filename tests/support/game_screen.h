@@ -36,6 +36,13 @@ struct Pixmap {
     return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
                                                        : 0xFFFFFFFFu;
   }
+  // The colours of the rectangle of half sizes hw, hh around (x, y).
+  std::vector<uint32_t> Area(int x, int y, int hw, int hh) const {
+    std::vector<uint32_t> out;
+    for (int py = y - hh; py <= y + hh; ++py)
+      for (int px = x - hw; px <= x + hw; ++px) out.push_back(At(px, py));
+    return out;
+  }
 };
 
 inline std::optional<Pixmap> ReadPixmap(const std::string& path) {
