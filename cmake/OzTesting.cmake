@@ -1,4 +1,4 @@
-# oz_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
+# oz_add_test(<name> [WHOLE_PROGRAM] SOURCES <files...> LIBS <targets...> LABELS <labels...>)
 # One GoogleTest executable; each of its tests becomes a CTest test carrying the labels.
 # Every test names its area (engine, render, scene, sound, music, gui, game, shell,
 # launcher, tools); tests that need a display also carry "display".
@@ -6,7 +6,7 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(oz_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE_PROGRAM" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     message(FATAL_ERROR "oz_add_test(${name}): every test needs a LABELS area")
   endif()
@@ -26,6 +26,11 @@ function(oz_add_test name)
   if("display" IN_LIST T_LABELS)
     set(extra_properties "RESOURCE_GROUPS displays:1")
     target_link_libraries(${name} PRIVATE oz_test_display)
+  endif()
+  # A test that runs the whole program (its renderer's threads, the sanitizers) counts as
+  # three jobs, so that few of them share the machine and slow screens stay in time.
+  if(T_WHOLE_PROGRAM)
+    string(APPEND extra_properties " PROCESSORS 3")
   endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"
