@@ -535,10 +535,22 @@ class VideoChangeFlow : public testing::Test {
   // window has the new size.
   bool ChangeResolution(int side, int width, int height, const std::string& shot) {
     if (!game.ClickUntil("menu_mainMenu", "Options", "menu_options", true, shot)) return false;
-    // The list's arrows stand 126 pixels from its centre; the list moves, then settles.
+    // The list's arrows stand 126 pixels from its centre; the list moves, then settles. A
+    // click a slow frame swallowed leaves its text as it was, and OK would keep the mode.
     const std::pair<int, int> list = game.Centre("menu_options", "res_list");
-    game.ClickAt(list.first + side * 126, list.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Pixmap> before = game.Screenshot(shot + "_before");
+    if (!before) return false;
+    bool moved = false;
+    for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
+      game.ClickAt(list.first + side * 126, list.second);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      const std::optional<Pixmap> after = game.Screenshot(shot + "_moved");
+      moved = after && oztest::DifferingPixels(*before, *after, list.first - 90, list.second - 16,
+                                               180, 32) > 20;
+      if (game.Ended()) return false;
+    }
+    if (!moved) return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
       game.Click("menu_options", "OK");
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
