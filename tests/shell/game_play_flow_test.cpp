@@ -363,8 +363,9 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
   save.profiles[0].name = u"Ada";
   WriteTree(save);
   if (HasFatalFailure()) return;
-  // World 2's map 26 is file 276: one square just above the paddle's start, so that the
-  // first shot clears the board at any launch angle.
+  // World 2's map 26 is file 276: one square just above the paddle's start, hit by the first
+  // shot at any launch angle. So few bricks also bring the next-map capsule at once, which
+  // the paddle waiting in the middle catches: either way the board is completed.
   BrixelData::MapContent board;
   board.world = 1;
   board.variant = 276 % 4;
