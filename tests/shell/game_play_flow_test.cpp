@@ -259,6 +259,19 @@ class GamePlayFlow : public testing::Test {
     return hex;
   }
 
+  // A cell of the map choice, then Play, until the game screen (which covers nothing of its
+  // own) shows: a swallowed click on the cell leaves Play disabled.
+  bool PlayCell(int cell, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Click("menu_chooseGame", "map" + std::to_string(cell));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Click("menu_chooseGame", "Play");
+      if (WaitForScreen("menu_chooseGame", shot, 10, false)) return true;
+      if (game->WaitForExit(0)) return false;
+    }
+    return false;
+  }
+
   // Thumbnails come one per step: the last cell's shows once the page is done.
   static bool Thumbnails(const Pixmap& p) {
     const tools::MenuControlCentre first = Centre("menu_chooseGame", "map_view1");
@@ -347,10 +360,7 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   }, 30);
   ASSERT_TRUE(medal) << "no gold medal on page 2 of world 2";
 
-  Click("menu_chooseGame", "map" + std::to_string(kChosenCell));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // Play leads to the game screen, which covers nothing of its own.
-  ASSERT_TRUE(ClickUntil("menu_chooseGame", "Play", "menu_chooseGame", false, "grid_game")) << Hex();
+  ASSERT_TRUE(PlayCell(kChosenCell, "grid_game")) << Hex();
   EXPECT_FALSE(NearColour(last, Colour("menu_mainMenu").rgb)) << Hex();
   LeaveGame("grid_");
   if (HasFatalFailure()) return;
@@ -383,9 +393,7 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
   if (HasFatalFailure()) return;
   EXPECT_FALSE(NearColour(picture_.At(mark.x, mark.y), kGold)) << "a medal before any play";
 
-  Click("menu_chooseGame", "map" + std::to_string(kChosenCell));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(ClickUntil("menu_chooseGame", "Play", "menu_chooseGame", false, "done_game")) << Hex();
+  ASSERT_TRUE(PlayCell(kChosenCell, "done_game")) << Hex();
 
   // The launch: a click in the middle of the window keeps the paddle under the board's
   // middle, where the ball and the falling capsule meet it.
