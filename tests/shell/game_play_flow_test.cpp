@@ -286,7 +286,19 @@ class GamePlayFlow : public testing::Test {
     ASSERT_TRUE(ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, prefix + "grid"))
         << Hex() << game->Stdout();
     ASSERT_TRUE(WaitForPicture(prefix + "grid", Thumbnails)) << "world 1 shows no thumbnails";
-    Click("menu_chooseGame", "world2");
+    // World 2's button takes the pressed face world 1's had; a swallowed click is repeated.
+    const tools::MenuControlCentre w1 = Centre("menu_chooseGame", "world1");
+    const tools::MenuControlCentre w2 = Centre("menu_chooseGame", "world2");
+    const uint32_t pressed = picture_.At(w1.x - 100, w1.y);
+    bool world2 = false;
+    for (int attempt = 0; attempt < 5 && !world2; ++attempt) {
+      Click("menu_chooseGame", "world2");
+      oztest::Run("xdotool mousemove --window " + std::to_string(window) + " 4 4");
+      world2 = WaitForPicture(prefix + "world2", [&](const Pixmap& p) {
+        return NearColour(p.At(w2.x - 100, w2.y), pressed);
+      }, 10);
+    }
+    ASSERT_TRUE(world2) << "world 2 is not chosen";
     ASSERT_TRUE(WaitForPicture(prefix + "world2", Thumbnails)) << "world 2 shows no thumbnails";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(WaitForPicture(prefix + "world2", Thumbnails));
