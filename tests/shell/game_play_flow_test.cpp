@@ -1,7 +1,8 @@
 // The program Game on the demo tree with a save of one player, driven by real input on the
 // test display from the main menu through the map choice and through level mode to the game
-// screen and back, and out through the credits. Screens are told apart by their background
-// pixels; the screenshots stay in the build folder.
+// screen and back, a map of one brick played to completion and booked, the map choice's
+// thumbnails drawn again after each resolution change, and out through the credits. Screens
+// are told apart by their background pixels; the screenshots stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "options/config.h"
@@ -20,6 +22,7 @@
 #include "tests/support/game_process.h"
 #include "tests/support/game_screen.h"
 #include "tests/support/temp_dir.h"
+#include "tools/map_writer.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
 
@@ -82,6 +85,17 @@ std::optional<SavedRun> ReadSavedRun(const std::string& path, size_t profile) {
   run.snapshotScore = u32(s + 4 + 2048 * 4);
   run.snapshotValid = u32(s + 8 + 2048 * 4);
   return run;
+}
+
+// A profile's result of one map in the save image (251 a world), or nothing when the image
+// cannot be read.
+std::optional<int> ReadMapResult(const std::string& path, size_t profile, int world, int map) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() != tools::kSaveImageSize) return std::nullopt;
+  const size_t at = tools::kSaveProfileOffset + profile * tools::kSaveProfileSize + 32 +
+                    static_cast<size_t>((world - 1) * 251 + map - 1);
+  return static_cast<int8_t>(bytes[at]);
 }
 
 // A small window of our own on the test display that takes the focus away from the game.
@@ -245,6 +259,66 @@ class GamePlayFlow : public testing::Test {
     return hex;
   }
 
+  // A cell of the map choice, then Play, until the game screen (which covers nothing of its
+  // own) shows: a swallowed click on the cell leaves Play disabled.
+  bool PlayCell(int cell, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Click("menu_chooseGame", "map" + std::to_string(cell));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Click("menu_chooseGame", "Play");
+      if (WaitForScreen("menu_chooseGame", shot, 10, false)) return true;
+      if (game->WaitForExit(0)) return false;
+    }
+    return false;
+  }
+
+  // Thumbnails come one per step: the last cell's shows once the page is done.
+  static bool Thumbnails(const Pixmap& p) {
+    const tools::MenuControlCentre first = Centre("menu_chooseGame", "map_view1");
+    const tools::MenuControlCentre last25 = Centre("menu_chooseGame", "map_view25");
+    return ShowsPicture(p.Area(first.x, first.y, 44, 32)) &&
+           ShowsPicture(p.Area(last25.x, last25.y, 44, 32));
+  }
+
+  // From the main menu: the map choice, world 2, Next, page 2 shown with its thumbnails in
+  // picture_ (shot names start with prefix).
+  void ToPageTwoOfWorldTwo(const std::string& prefix) {
+    ASSERT_TRUE(ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, prefix + "grid"))
+        << Hex() << game->Stdout();
+    ASSERT_TRUE(WaitForPicture(prefix + "grid", Thumbnails)) << "world 1 shows no thumbnails";
+    // World 2's button takes the pressed face world 1's had; a swallowed click is repeated.
+    const tools::MenuControlCentre w1 = Centre("menu_chooseGame", "world1");
+    const tools::MenuControlCentre w2 = Centre("menu_chooseGame", "world2");
+    const uint32_t pressed = picture_.At(w1.x - 100, w1.y);
+    bool world2 = false;
+    for (int attempt = 0; attempt < 5 && !world2; ++attempt) {
+      Click("menu_chooseGame", "world2");
+      oztest::Run("xdotool mousemove --window " + std::to_string(window) + " 4 4");
+      world2 = WaitForPicture(prefix + "world2", [&](const Pixmap& p) {
+        return NearColour(p.At(w2.x - 100, w2.y), pressed);
+      }, 10);
+    }
+    ASSERT_TRUE(world2) << "world 2 is not chosen";
+    ASSERT_TRUE(WaitForPicture(prefix + "world2", Thumbnails)) << "world 2 shows no thumbnails";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitForPicture(prefix + "world2", Thumbnails));
+    const Pixmap page1 = picture_;
+    const tools::MenuControlCentre pageNumber = Centre("menu_chooseGame", "actPage");
+    bool turned = false;
+    for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+      Click("menu_chooseGame", "Next");
+      turned = WaitForPicture(prefix + "world2_page2", [&](const Pixmap& p) {
+        return p.Area(pageNumber.x, pageNumber.y, 28, 14) !=
+               page1.Area(pageNumber.x, pageNumber.y, 28, 14);
+      }, 10);
+    }
+    ASSERT_TRUE(turned) << "Next turns no page";
+    ASSERT_TRUE(WaitForPicture(prefix + "world2_page2", Thumbnails, 30));
+    // The medals follow the thumbnails; one more moment for them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitForPicture(prefix + "world2_page2", Thumbnails, 30));
+  }
+
   oztest::TempDir dir;
   std::optional<oztest::GameProcess> game;
   uint64_t window = 0;
@@ -298,15 +372,79 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   }, 30);
   ASSERT_TRUE(medal) << "no gold medal on page 2 of world 2";
 
-  Click("menu_chooseGame", "map" + std::to_string(kChosenCell));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // Play leads to the game screen, which covers nothing of its own.
-  ASSERT_TRUE(ClickUntil("menu_chooseGame", "Play", "menu_chooseGame", false, "grid_game")) << Hex();
+  ASSERT_TRUE(PlayCell(kChosenCell, "grid_game")) << Hex();
   EXPECT_FALSE(NearColour(last, Colour("menu_mainMenu").rgb)) << Hex();
   LeaveGame("grid_");
   if (HasFatalFailure()) return;
 
   ExitThroughCredits("grid_");
+}
+
+TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
+  tools::SaveImageContent save;
+  save.profiles[0].name = u"Ada";
+  WriteTree(save);
+  if (HasFatalFailure()) return;
+  // World 2's map 26 is file 276: one square just above the paddle's start, hit by the first
+  // shot at any launch angle. So few bricks also bring the next-map capsule at once, which
+  // the paddle waiting in the middle catches: either way the board is completed.
+  BrixelData::MapContent board;
+  board.world = 1;
+  board.variant = 276 % 4;
+  BrixelData::MapRecord square;
+  square.id = 0;
+  square.y = 5.5f;
+  square.sink = 0.5f;
+  board.records.push_back(square);
+  ASSERT_TRUE(BrixelData::writeMapFile(dir.path().string() + "/Data/maps_pc/0276.map", board));
+  Start();
+  if (HasFatalFailure()) return;
+
+  const tools::MenuControlCentre mark = Centre("menu_chooseGame", "mark" + std::to_string(kChosenCell));
+  ToPageTwoOfWorldTwo("done_");
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(NearColour(picture_.At(mark.x, mark.y), kGold)) << "a medal before any play";
+
+  ASSERT_TRUE(PlayCell(kChosenCell, "done_game")) << Hex();
+
+  // The launch: a click in the middle of the window keeps the paddle under the board's
+  // middle, where the ball and the falling capsule meet it.
+  const std::string w = std::to_string(window);
+  bool popup = false;
+  for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
+    oztest::Run("xdotool mousemove --window " + w + " " + std::to_string(tools::kMenuWidth / 2) +
+                " 650");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool mouseup 1");
+    popup = WaitForScreen("menu_popupAfterGame", "done_after_game", 20);
+    if (game->WaitForExit(0)) break;
+  }
+  ASSERT_TRUE(popup) << "no after-game popup: " << Hex() << game->Stdout();
+  ASSERT_TRUE(ClickUntil("menu_popupAfterGame", "End", "menu_mainMenu", true, "done_main_menu"))
+      << Hex();
+
+  // The completed map is booked as such in the player's results.
+  std::optional<int> result;
+  for (int i = 0; i < 50 && result != 3; ++i) {
+    result = ReadMapResult(savePath(), 0, 2, kChosenMap);
+    if (result != 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 3);
+  EXPECT_EQ(ReadMapResult(savePath(), 0, 2, kChosenMap + 1), std::optional<int>(0));
+
+  // And its cell now carries the gold medal.
+  ToPageTwoOfWorldTwo("done_again_");
+  if (HasFatalFailure()) return;
+  const bool medal = WaitForPicture("done_again_world2_page2", [&](const Pixmap& p) {
+    return NearColour(p.At(mark.x, mark.y), kGold);
+  }, 30);
+  EXPECT_TRUE(medal) << "no gold medal after the map was completed";
+  ASSERT_TRUE(ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "done_back")) << Hex();
+
+  ExitThroughCredits("done_");
 }
 
 TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
@@ -378,6 +516,114 @@ TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
   ASSERT_TRUE(ClickUntil("menu_levelMode", "Back", "menu_mainMenu", true, "level_back")) << Hex();
 
   ExitThroughCredits("level_");
+}
+
+// The same program at both of its windowed resolutions: a video change frees the map
+// choice's thumbnails, and they must be drawn again at the new size.
+class VideoChangeFlow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.WriteTree());
+    tools::SaveImageContent save;
+    save.profiles[0].name = u"Ada";
+    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
+    ConfigManager options;
+    options.config().profileSlot = 1;
+    options.config().resolution = 0;
+    options.config().fullscreen = 0;
+    ASSERT_TRUE(options.save(game.File("config.bin")));
+  }
+
+  // The map choice from the main menu, until its first and last cells show pictures.
+  bool ThumbnailsDrawn(const std::string& shot, int width, int height) {
+    if (!game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, shot)) return false;
+    const std::pair<int, int> first = game.Centre("menu_chooseGame", "map_view1");
+    const std::pair<int, int> last25 = game.Centre("menu_chooseGame", "map_view25");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      const std::optional<Pixmap> p = game.Screenshot(shot);
+      if (p && p->width == width && p->height == height &&
+          ShowsPicture(p->Area(first.first, first.second, 44, 32)) &&
+          ShowsPicture(p->Area(last25.first, last25.second, 44, 32)))
+        return true;
+      if (game.Ended()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+
+  // From the main menu: the options, the resolution list one step to `side`, OK, until the
+  // window has the new size.
+  bool ChangeResolution(int side, int width, int height, const std::string& shot) {
+    if (!game.ClickUntil("menu_mainMenu", "Options", "menu_options", true, shot)) return false;
+    // The list's arrows stand 126 pixels from its centre; the list moves, then settles. A
+    // click a slow frame swallowed leaves its text as it was, and OK would keep the mode.
+    const std::pair<int, int> list = game.Centre("menu_options", "res_list");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Pixmap> before = game.Screenshot(shot + "_before");
+    if (!before) return false;
+    bool moved = false;
+    for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
+      game.ClickAt(list.first + side * 126, list.second);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      const std::optional<Pixmap> after = game.Screenshot(shot + "_moved");
+      moved = after && oztest::DifferingPixels(*before, *after, list.first - 90, list.second - 16,
+                                               180, 32) > 20;
+      if (game.Ended()) return false;
+    }
+    if (!moved) return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      game.Click("menu_options", "OK");
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < end) {
+        game.FindWindowAgain();
+        if (game.WindowSize() == std::make_pair(width, height)) return true;
+        if (game.Ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    }
+    return false;
+  }
+
+  oztest::DemoTreeGame game{"game_play_flow_video_"};
+};
+
+TEST_F(VideoChangeFlow, TheMapChoiceDrawsItsThumbnailsAgainAfterEachResolutionChange) {
+  ASSERT_TRUE(game.Start()) << game.process().Stderr();
+  ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 120))
+      << game.Hex() << game.process().Stdout();
+  ASSERT_TRUE(game.Focus());
+
+  ASSERT_TRUE(ThumbnailsDrawn("grid", 1024, 768)) << "no thumbnails at 1024x768";
+  ASSERT_TRUE(game.ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "back")) << game.Hex();
+
+  ASSERT_TRUE(ChangeResolution(-1, 1280, 720, "options_res2"))
+      << game.WindowSize().first << "x" << game.WindowSize().second;
+  game.SetWide(true);
+  ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu_wide")) << game.Hex();
+  ASSERT_TRUE(ThumbnailsDrawn("grid_wide", 1280, 720)) << "no thumbnails at 1280x720";
+  ASSERT_TRUE(game.ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "back_wide"))
+      << game.Hex();
+
+  ASSERT_TRUE(ChangeResolution(+1, 1024, 768, "options_res1"))
+      << game.WindowSize().first << "x" << game.WindowSize().second;
+  game.SetWide(false);
+  ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu_again")) << game.Hex();
+  ASSERT_TRUE(ThumbnailsDrawn("grid_again", 1024, 768)) << "no thumbnails back at 1024x768";
+  ASSERT_TRUE(game.ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "back_again"))
+      << game.Hex();
+
+  // Exit, Yes, the credits, a click: the program ends with status 0.
+  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, "exit_question"))
+      << game.Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_popup", "Yes", "menu_credits", true, "credits")) << game.Hex();
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+    game.Click("menu_credits", "text");
+    status = game.process().WaitForExit(5000);
+  }
+  ASSERT_TRUE(status.has_value()) << "still running after the click on the credits";
+  EXPECT_EQ(*status, 0) << game.process().Stderr();
 }
 
 }  // namespace
