@@ -63,17 +63,7 @@ class GameOptionsFlow : public testing::Test {
 
   // OK, clicked again while the window keeps its size; true once it has the size.
   bool OkUntilSize(int width, int height) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      game.Click(kOptions, "OK");
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (std::chrono::steady_clock::now() < end) {
-        game.FindWindowAgain();
-        if (game.WindowSize() == std::make_pair(width, height)) return true;
-        if (game.Ended()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
-    }
-    return false;
+    return game.ClickUntilWindowSize(kOptions, "OK", width, height);
   }
 
   oztest::DemoTreeGame game{"options_flow_"};

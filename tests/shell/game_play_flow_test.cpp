@@ -572,17 +572,7 @@ class VideoChangeFlow : public testing::Test {
       if (game.Ended()) return false;
     }
     if (!moved) return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      game.Click("menu_options", "OK");
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (std::chrono::steady_clock::now() < end) {
-        game.FindWindowAgain();
-        if (game.WindowSize() == std::make_pair(width, height)) return true;
-        if (game.Ended()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
-    }
-    return false;
+    return game.ClickUntilWindowSize("menu_options", "OK", width, height);
   }
 
   oztest::DemoTreeGame game{"game_play_flow_video_"};

@@ -285,6 +285,23 @@ class DemoTreeGame {
     Run("xdotool mouseup 1");
   }
 
+  // A control clicked again while the window keeps its size (a video mode change); true once
+  // the window has width x height.
+  bool ClickUntilWindowSize(const std::string& screen, const std::string& control, int width,
+                            int height) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Click(screen, control);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < end) {
+        FindWindowAgain();
+        if (WindowSize() == std::make_pair(width, height)) return true;
+        if (Ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    }
+    return false;
+  }
+
   // A slow frame can take a press and its release in one step, and the GUI then sees no
   // click: the click is repeated while the screen it should change stays as it was.
   bool ClickUntil(const std::string& screen, const std::string& control,
