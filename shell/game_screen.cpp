@@ -8,7 +8,6 @@
 #include "game/game.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
-#include "shell/level_snapshot.h"
 #include "shell/music.h"
 #include "shell/save_status_screen.h"
 #include "shell/super_project.h"
