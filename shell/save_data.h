@@ -109,7 +109,7 @@ class SaveData {
       kSnapshotsOffset + kSnapshotCount * kSnapshotSize;  // 46980
   static constexpr uint32_t kCreatingSaveMinMs = 500;
   // Where the flow goes after a status screen took the place of the caller's screen.
-  static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_changeProfile";
+  static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_chooseProfile";
   // The one line on standard output when the image could not be written.
   static constexpr const char* kWriteFailedLine =
       "SAVE FAILED: Oz3_Backup_Save.dat could not be written, the old save is kept\n";

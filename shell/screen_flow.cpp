@@ -77,11 +77,11 @@ void SuperProject_PC::updateLogo() {
   }
   // Still fading in: the step comes again.
   if (gui->GetCurrentScreenState() != kScreenShown) return;
-  // A status screen that took logo2's place has already sent the flow to the profile
-  // screen; the menus load all the same, behind it.
-  const bool stayed = SaveData::instance().load();
+  // A status screen that took logo2's place asked for the profile choice; the main menu
+  // asked for here replaces that request.
+  SaveData::instance().load();
   loadMenus();
-  if (stayed) gui->GoToScreen(kMainMenuScreen, false);
+  gui->GoToScreen(kMainMenuScreen, false);
   // The loading blocked the loop for many ticks: they are not to be caught up.
   tick = static_cast<int32_t>(host().ticks60());
 }

@@ -84,15 +84,15 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
   ASSERT_FALSE(std::filesystem::exists(saveFile));
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
 
-  // The first start's message, then the profile screen: nobody has a profile yet. A click
-  // goes to the message whenever it shows, in case it waits for a release. It may show for
-  // only half a second, less than a screenshot takes on a busy machine: the first start is
-  // told by the program's output and the image it wrote.
+  // The first start's message, then the main menu greeting nobody, and its Profiles link.
+  // A click goes to the message whenever it shows, in case it waits for a release. It may
+  // show for only half a second, less than a screenshot takes on a busy machine: the first
+  // start is told by the program's output and the image it wrote.
   const tools::MenuScreenColour& status = oztest::ScreenColour("menu_saveCommunicate");
-  const tools::MenuScreenColour& profiles = oztest::ScreenColour(kProfiles);
-  bool sawStatus = false, sawProfiles = false;
+  const tools::MenuScreenColour& mainMenu = oztest::ScreenColour("menu_mainMenu");
+  bool sawStatus = false, sawMainMenu = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!sawProfiles && !game.Ended() && std::chrono::steady_clock::now() < end) {
+  while (!sawMainMenu && !game.Ended() && std::chrono::steady_clock::now() < end) {
     if (const std::optional<oztest::Pixmap> shot = game.Screenshot("first_start")) {
       const uint32_t pixel = shot->At(status.x, status.y);
       if (oztest::NearColour(pixel, status.rgb)) {
@@ -100,19 +100,21 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
         sawStatus = true;
         game.Click("menu_saveCommunicate", "text");
       }
-      sawProfiles = oztest::NearColour(shot->At(profiles.x, profiles.y), profiles.rgb);
+      sawMainMenu = oztest::NearColour(shot->At(mainMenu.x, mainMenu.y), mainMenu.rgb);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_TRUE(sawProfiles) << game.process().Stdout();
-  ASSERT_TRUE(game.WaitForScreen(kProfiles, "profile_screen")) << game.Hex();
+  ASSERT_TRUE(sawMainMenu) << game.process().Stdout();
+  ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "first_main_menu")) << game.Hex();
+  ASSERT_TRUE(game.Focus());
+  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Profiles", kProfiles, true, "profile_screen"))
+      << game.Hex();
   EXPECT_NE(game.process().Stdout().find("FIRST START"), std::string::npos);
   {
     const std::vector<uint8_t> image = ReadBytes(saveFile);
     ASSERT_EQ(image.size(), tools::kSaveImageSize);
     for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(StoredName(image, slot), u"") << slot;
   }
-  ASSERT_TRUE(game.Focus());
 
   // A free slot: the click selects it and enables NewProfile, whose popup takes the name.
   ASSERT_TRUE(ChooseSlot(2, "slot2_chosen")) << game.Hex();

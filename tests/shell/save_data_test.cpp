@@ -65,7 +65,7 @@ TEST(SaveImage, FirstStartWritesTheGoldenImageBehindTheCreatingMessage) {
   // The message stays 500 ms; the status screen has no way on, so the flow leaves it.
   EXPECT_EQ(status.calls, (std::vector<std::string>{
                               "show creating menu_creatingSave", "sleep 480", "hide creating",
-                              "leave Data/data_menu/menu_changeProfile"}));
+                              "leave Data/data_menu/menu_chooseProfile"}));
   EXPECT_FALSE(stayed);
   for (int slot = 1; slot <= 5; ++slot) EXPECT_FALSE(folder.store.isProfileUsed(slot));
   for (int rank = 1; rank <= 30; ++rank) EXPECT_FALSE(folder.store.isHighScoreUsed(rank));
@@ -216,7 +216,7 @@ TEST(SaveImage, BrokenFilesAreReplacedByAFreshImage) {
   folder.store.setStatusSink(&status);
   const std::vector<std::string> corrupted = {
       "show corrupted menu_dataCorrupted", "hide corrupted", "show creating menu_creatingSave",
-      "sleep 480", "hide creating", "leave Data/data_menu/menu_changeProfile"};
+      "sleep 480", "hide creating", "leave Data/data_menu/menu_chooseProfile"};
   // Every length takes minutes under the sanitizers: by default every entry's edges and
   // a stride between them; OZ_SAVE_EVERY_LENGTH=1 runs them all.
   std::vector<size_t> lengths;
@@ -453,7 +453,7 @@ TEST(SaveImage, FirstStartWithoutAWritableFolder) {
                      SaveData::kWriteFailedLine + SaveData::kWriteFailedLine);
   EXPECT_FALSE(std::filesystem::exists(kFile));
   EXPECT_EQ(status.calls.front(), "show creating menu_creatingSave");
-  EXPECT_EQ(status.calls.back(), "leave Data/data_menu/menu_changeProfile");
+  EXPECT_EQ(status.calls.back(), "leave Data/data_menu/menu_chooseProfile");
   EXPECT_EQ(folder.store.encodeImage(), GoldenFirstStartImage());
 }
 
@@ -491,7 +491,7 @@ TEST(SaveImage, SaveThatEndsOnAnotherScreenLeavesIt) {
   folder.store.createProfile(1, L"Mover");
   EXPECT_FALSE(folder.store.save());
   EXPECT_TRUE(folder.store.lastSaveWritten());
-  EXPECT_EQ(status.calls, (std::vector<std::string>{"leave Data/data_menu/menu_changeProfile"}));
+  EXPECT_EQ(status.calls, (std::vector<std::string>{"leave Data/data_menu/menu_chooseProfile"}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class SaveStatusScreenTest : public shelltest::ShellLoopTest {
     WriteSettings(fadeSeconds);
     WriteScreen("logo1", 0x101010FF);
     WriteStatusScreen();
-    WriteScreen("menu_changeProfile", 0x103010FF);
+    WriteScreen("menu_chooseProfile", 0x103010FF);
     AddTextTableLine(L"menu_creatingSave Creating the save");
     AddTextTableLine(L"menu_dataCorrupted The save is damaged");
   }
@@ -195,7 +195,7 @@ TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeRelease
   }
 }
 
-TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileScreen) {
+TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileChoice) {
   ASSERT_TRUE(tools::WriteMenuTree("."));
   AddTextTableLine(L"menu_creatingSave Creating the save");
   std::filesystem::remove(SaveData::kFileName);

@@ -225,8 +225,9 @@ TEST_F(ScreenFlowTest, AFirstStartShowsItsMessageHalfASecondWritesTheImageAndLoa
   if (goneAt) {
     EXPECT_GE(goneAt - shownAt, 500000u);
   }
-  // Nobody has a profile yet: the flow goes on to the profile screen.
-  EXPECT_TRUE(StepUntil("menu_changeProfile")) << app->gui->GetCurrentScreenPath();
+  // The message asked for the profile choice; the main menu asked for after the load
+  // replaces that request.
+  EXPECT_TRUE(StepUntil("menu_mainMenu")) << app->gui->GetCurrentScreenPath();
 }
 
 TEST_F(ScreenFlowTest, PlaceholdersTakeOnlyCellsOneTo25AndMissingMedalsStayEmpty) {
