@@ -215,6 +215,36 @@ TEST_F(DemoContract, CreditsAndControlTextsNameControlsThatExist) {
   }
 }
 
+TEST_F(DemoContract, EveryControlTextHasALabelLayerToStandIn) {
+  // A caption takes the rectangle of its control's "label" layer; a control without one
+  // draws the text from the screen's top-left corner.
+  const std::set<std::string> popups(std::begin(kPopupFolders), std::end(kPopupFolders));
+  size_t texts = 0;
+  for (const char* code : tools::kLanguageCodes) {
+    const std::string folder = "Data/localization/" + std::string(code);
+    for (const std::wstring& line : TextLines(folder + "/texts_controll_menu.txt")) {
+      if (line.empty() || line.rfind(L"//", 0) == 0) continue;
+      const std::string path = ToNarrowString(line.substr(0, line.find(L' ')));
+      const size_t slash = path.find('/');
+      if (slash == std::string::npos || popups.count(path.substr(0, slash))) continue;
+      if (!fs::is_directory(kMenu + path.substr(0, slash))) continue;
+      const std::string control = path.substr(path.rfind('/') + 1);
+      LayersFile file;
+      file.Load(kMenu + path.substr(0, slash));
+      bool label = false;
+      for (const LayerRecord& record : file.layers) {
+        MarkupTag group, layer;
+        group.Parse(record.groupPath.c_str());
+        layer.Parse(record.name.c_str());
+        if (group.Has("name", control.c_str()) && layer.Has("label") && record.visible) label = true;
+      }
+      ++texts;
+      EXPECT_TRUE(label) << "control text " << path << " in " << code << " has no label layer";
+    }
+  }
+  EXPECT_GT(texts, 0u);
+}
+
 TEST_F(DemoContract, EveryLinkOfEveryLayerListLeadsToAScreenFolder) {
   // Links are read as the GUI reads them: every "link" of a layer's groups and of the layer.
   size_t links = 0;
