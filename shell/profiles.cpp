@@ -94,6 +94,15 @@ void SuperProject_PC::updateProfiles() {
       store.deleteProfile(selected);
       gui->SetControlText(PlayerButton(selected), LookupText(PlayerButton(selected)));
       store.save();
+      // The chosen player is gone: no profile is chosen now, as the main menu would find
+      // it, so that a new profile made in the same slot is not taken without being chosen.
+      ConfigManager& options = ConfigManager::instance();
+      if (selected == profileSlot ||
+          options.config().profileSlot == static_cast<uint32_t>(selected)) {
+        profileSlot = -1;
+        options.config().profileSlot = static_cast<uint32_t>(-1);
+        options.save(ConfigManager::kFileName);
+      }
     }
     question->close();
   }

@@ -5,16 +5,15 @@
 // the render facade over a recording device that records nothing.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/support/recording_facade.h"
+#include "bench/support/scratch_folder.h"
 #include "engine/render/irender.h"
 #include "engine/render/render.h"
 #include "engine/window/screen.h"
@@ -27,57 +26,30 @@
 #include "gui/gui_manager.h"
 #include "gui/standard_controls.h"
 #include "options/config.h"
-#include "tests/support/recording_device.h"
 #include "tools/game_screen_writer.h"
 
 namespace {
 
-std::string Root() {
-  static const std::string root =
-      (std::filesystem::temp_directory_path() / ("oz_bench_hud_" + std::to_string(getpid())))
-          .string();
-  return root;
-}
+const ozbench::ScratchFolder gScratch("oz_bench_hud_");
 
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Root(), ignored);
-  }
-} gCleanup;
+std::string Root() { return gScratch.path(); }
 
 // The screen and its settings folder, written once; the manager over them on a facade.
-struct HudScreen {
-  HudScreen() {
+struct HudScreen : ozbench::RecordingFacade {
+  HudScreen() : RecordingFacade(tools::GameScreen::kWidth, tools::GameScreen::kHeight) {
     static const bool written = [] {
       tools::GameScreen places;
       return tools::WriteGameScreenSettings(Root() + "/options", places) &&
              tools::WriteGameScreen(Root() + "/menu_game", places);
     }();
     ok = written;
-    device.logging = false;
-    device.loadedSize = 4;
-    core.AttachDevice(&device);
-    CRender::SetCurrent(&core);
-    render.InitWithCore(&core);
-    previous = Oz3::gRender;
-    Oz3::gRender = &render;
-    Oz3::SetVirtualScreenSize(tools::GameScreen::kWidth, tools::GameScreen::kHeight);
     RegisterStandardControls(ControlRegistry());
     gui.LoadGlobalSettings(Root() + "/options");
     gui.LoadScreens(Root() + "/menu_game", true);
     gui.Update(0, 0, 0);
   }
-  ~HudScreen() {
-    Oz3::gRender = previous;
-    Oz3::SetVirtualScreenSize(0, 0);
-  }
 
   bool ok = false;
-  oztest::RecordingDevice device;
-  CRender core{""};
-  Oz3::Render render;
-  Oz3::IRender* previous = nullptr;
   GuiManager gui;
 };
 

@@ -5,20 +5,18 @@
 // pictures as bitmaps alone.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/recording_facade.h"
+#include "bench/support/scratch_folder.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/irender.h"
 #include "engine/render/render.h"
 #include "engine/window/screen.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
-#include "tests/support/recording_device.h"
 #include "tools/screen_writer.h"
 
 namespace {
@@ -26,19 +24,9 @@ namespace {
 constexpr int kControls = 40;
 constexpr int kScreens = 10;
 
-std::string Root() {
-  static const std::string root =
-      (std::filesystem::temp_directory_path() / ("oz_bench_gui_" + std::to_string(getpid())))
-          .string() + "/";
-  return root;
-}
+const ozbench::ScratchFolder gScratch("oz_bench_gui_");
 
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Root(), ignored);
-  }
-} gCleanup;
+std::string Root() { return gScratch.path() + "/"; }
 
 // Screen number n of the set: 40 one-picture controls, linked to the next screen and back.
 void WriteScreen(int n) {
@@ -69,36 +57,15 @@ std::vector<std::string> Pictures(int screen) {
   return out;
 }
 
-struct Facade {
+// The facade with the screen set written once.
+struct Facade : ozbench::RecordingFacade {
   Facade() {
     static const bool written = [] {
       for (int n = 0; n < kScreens; ++n) WriteScreen(n);
       return true;
     }();
     (void)written;
-    device.logging = false;
-    device.loadedSize = 4;
-    core.AttachDevice(&device);
-    CRender::SetCurrent(&core);
-    render.InitWithCore(&core);
-    previous = Oz3::gRender;
-    Oz3::gRender = &render;
-    Oz3::SetVirtualScreenSize(1024, 768);
   }
-  ~Facade() {
-    Oz3::gRender = previous;
-    Oz3::SetVirtualScreenSize(0, 0);
-  }
-  void Forget() {
-    device.loadedTextureFiles.clear();
-    device.loadingNames.clear();
-    device.calls.clear();
-  }
-
-  oztest::RecordingDevice device;
-  CRender core{""};
-  Oz3::Render render;
-  Oz3::IRender* previous = nullptr;
 };
 
 void BM_GuiUpdateAndDraw(benchmark::State& state) {

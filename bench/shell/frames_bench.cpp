@@ -17,26 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/clock.h"
-#include "engine/core/cpu_features.h"
-#include "engine/core/process.h"
-#include "engine/render/debug_settings.h"
-#include "engine/render/gl/device_gl.h"
-#include "engine/render/gl/image_library.h"
-#include "engine/render/gl/indexed_draw.h"
-#include "engine/render/render.h"
-#include "engine/render/texture_cache.h"
-#include "engine/sound/sound.h"
-#include "engine/sound/voice_table.h"
-#include "engine/sound/xm/xm_player.h"
-#include "engine/window/window.h"
-#include "engine/window/window_events.h"
+#include "bench/support/menu_set.h"
 #include "game/game.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
 #include "options/config.h"
 #include "shell/main_loop.h"
-#include "shell/startup.h"
+#include "shell/program_start.h"
 #include "shell/super_project.h"
 #include "tools/demo_tree.h"
 #include "tools/save_image_writer.h"
@@ -64,24 +51,6 @@ class Quiet {
 
  private:
   int saved_;
-};
-
-// The program's process-wide objects, in its order.
-constexpr Oz3::ProcessObject kProcessObjects[] = {
-    {"debug settings block", &Oz3::BuildDebugSettingsBlock, nullptr},
-    {"clock counter frequency", &Oz3::InitClock, nullptr},
-    {"voice records", &Oz3::ClearVoiceRecords, nullptr},
-    {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
-    {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
-    {"module player's driver table", &Oz3::BuildXmVoiceDriver, nullptr},
-    {"texture cache", &Oz3::BuildTextureCache, &Oz3::DestroyTextureCache},
-    {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},
-    {"window-event queue", &Oz3::ClearWindowEvents, &Oz3::ReleaseWindowEventQueue},
-    {"OpenGL context mutex", &Oz3::BuildGLContextMutex, &Oz3::DestroyGLContextMutex},
-    {"image-library mutex", &Oz3::BuildImageLibraryMutex, &Oz3::DestroyImageLibraryMutex},
-    {"vertex-stream binding cache", &Oz3::ClearStreamCache, nullptr},
-    {"window map", &Oz3::BuildWindowMap, &Oz3::DestroyWindowMap},
-    {"processor probe", &Oz3::DetectSse, nullptr},
 };
 
 // The tree goes at exit; the application object stays, as in the program.
@@ -121,13 +90,11 @@ struct Shell {
     }
     std::filesystem::current_path(root);
     Quiet quiet;
-    Oz3::BuildProcessObjects(kProcessObjects);
-    loadStartupConfig();
-    Oz3::InitSound();
+    Oz3::BuildProcessObjects(programProcessObjects());
+    startProgram();
     // At exit as in the program: the sound engine's threads stop before the process-wide
     // objects go.
     std::atexit(&Oz3::RunShutdownSteps);
-    Oz3::GetRender().Init();
     app = std::make_unique<SuperProject_PC>(host);
     app->init();
     app->createRenderTargets();
@@ -184,9 +151,26 @@ Shell* Ready(benchmark::State& state) {
   return nullptr;
 }
 
-void Fps(benchmark::State& state) {
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+// `count` things done in each iteration, as a rate.
+void Rate(benchmark::State& state, const char* name, int count = 1) {
+  state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations() * count),
+                                            benchmark::Counter::kIsRate);
+}
+void Fps(benchmark::State& state) { Rate(state, "fps"); }
+
+// The shell with `screen` current and fully shown, or a skipped benchmark.
+Shell* ReadyOn(benchmark::State& state, const std::string& screen, const char* missing) {
+  Shell* shell = Ready(state);
+  if (!shell || shell->GoTo(screen)) return shell;
+  state.SkipWithError(missing);
+  return nullptr;
+}
+
+// Main-loop passes on the current screen, as frames per second.
+void Passes(benchmark::State& state, Shell& shell) {
+  Quiet quiet;
+  for (auto _ : state) shell.Pass();
+  Fps(state);
 }
 
 void BM_BareFrame(benchmark::State& state) {
@@ -202,15 +186,8 @@ void BM_BareFrame(benchmark::State& state) {
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainMenuPass(benchmark::State& state) {
-  Shell* shell = Ready(state);
-  if (!shell) return;
-  if (!shell->GoTo(SuperProject_PC::kMainMenuScreen)) {
-    state.SkipWithError("the main menu did not show");
-    return;
-  }
-  Quiet quiet;
-  for (auto _ : state) shell->Pass();
-  Fps(state);
+  if (Shell* shell = ReadyOn(state, SuperProject_PC::kMainMenuScreen, "the main menu did not show"))
+    Passes(state, *shell);
 }
 BENCHMARK(BM_MainMenuPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -226,13 +203,7 @@ void BM_PlayPass(benchmark::State& state) {
     shell->app->map = 1;
     shell->Game().setMap(1, 1, true);
   }
-  if (!shell->GoTo(SuperProject_PC::kGameScreen)) {
-    state.SkipWithError("the game screen did not show");
-    return;
-  }
-  Quiet quiet;
-  for (auto _ : state) shell->Pass();
-  Fps(state);
+  if (ReadyOn(state, SuperProject_PC::kGameScreen, "the game screen did not show")) Passes(state, *shell);
 }
 BENCHMARK(BM_PlayPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -250,8 +221,7 @@ void BM_MapThumbnail(benchmark::State& state) {
       break;
     }
   }
-  state.counters["thumbnails_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  Rate(state, "thumbnails_per_s");
 }
 BENCHMARK(BM_MapThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -267,9 +237,7 @@ void BM_MapPageOf25(benchmark::State& state) {
         state.SkipWithError("no thumbnail");
     page = (page + 1) % SuperProject_PC::kWorldPages;
   }
-  state.counters["thumbnails_per_s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * SuperProject_PC::kMapsPerPage),
-      benchmark::Counter::kIsRate);
+  Rate(state, "thumbnails_per_s", SuperProject_PC::kMapsPerPage);
 }
 BENCHMARK(BM_MapPageOf25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -287,22 +255,16 @@ void BM_BoardToScreen(benchmark::State& state) {
     gGame->advanceAndDraw();
     shell->host.finishFrame();
   }
-  state.counters["boards_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+  Rate(state, "boards_per_s");
 }
 BENCHMARK(BM_BoardToScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole menu set as the menu start-up loads it, into a GUI manager of its own: the
-// settings, the first logo, the four popup folders and the twelve screen folders, and the
-// current screen's resources.
+// The whole menu set as the menu start-up loads it, into a GUI manager of its own, with
+// the settings.
 std::unique_ptr<GuiManager> LoadMenuSet() {
   auto gui = std::make_unique<GuiManager>();
   gui->LoadGlobalSettings(SuperProject_PC::kSettingsFolder);
-  gui->LoadScreens(SuperProject_PC::kFirstScreen, false);
-  for (const std::string& folder : SuperProject_PC::popupFolders()) gui->RegisterPopupFolder(folder);
-  for (const std::string& folder : SuperProject_PC::menuFolders()) gui->LoadScreens(folder, true);
-  // The reload ends with the current screen's pictures and fonts loaded: so does this.
-  if (GuiScreen* current = gui->CurrentScreen()) current->LoadResources();
+  ozbench::LoadMenuSet(*gui);
   return gui;
 }
 

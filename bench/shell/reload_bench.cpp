@@ -12,13 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/irender.h"
-#include "engine/render/render.h"
-#include "engine/window/screen.h"
+#include "bench/support/menu_set.h"
+#include "bench/support/recording_facade.h"
 #include "gui/gui_manager.h"
-#include "gui/gui_screen.h"
 #include "shell/super_project.h"
-#include "tests/support/recording_device.h"
 #include "tools/menu_tree_writer.h"
 
 namespace {
@@ -46,55 +43,19 @@ Tree& TheTree() {
   return tree;
 }
 
-struct Facade {
-  Facade() {
-    device.logging = false;
-    device.loadedSize = 4;
-    core.AttachDevice(&device);
-    CRender::SetCurrent(&core);
-    render.InitWithCore(&core);
-    previous = Oz3::gRender;
-    Oz3::gRender = &render;
-    Oz3::SetVirtualScreenSize(1024, 768);
-  }
-  ~Facade() {
-    Oz3::gRender = previous;
-    Oz3::SetVirtualScreenSize(0, 0);
-  }
-  void Forget() {
-    device.loadedTextureFiles.clear();
-    device.loadingNames.clear();
-    device.calls.clear();
-  }
-
-  oztest::RecordingDevice device;
-  CRender core{""};
-  Oz3::Render render;
-  Oz3::IRender* previous = nullptr;
-};
-
-// What the shell loads at start: the settings, the first screen, then every menu folder
-// with its links; the current screen's pictures.
-void LoadMenus(GuiManager& gui) {
-  for (const std::string& folder : SuperProject_PC::popupFolders()) gui.RegisterPopupFolder(folder);
-  for (const std::string& folder : SuperProject_PC::menuFolders()) gui.LoadScreens(folder, true);
-  gui.CurrentScreen()->LoadResources();
-}
-
 void BM_FirstLoadOfTheMenus(benchmark::State& state) {
   if (!TheTree().written) {
     state.SkipWithError("the menu tree was not written");
     return;
   }
-  Facade facade;
+  ozbench::RecordingFacade facade;
   size_t screens = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto gui = std::make_unique<GuiManager>();
     gui->LoadGlobalSettings(SuperProject_PC::kSettingsFolder);
     state.ResumeTiming();
-    gui->LoadScreens(SuperProject_PC::kFirstScreen, false);
-    LoadMenus(*gui);
+    ozbench::LoadMenuSet(*gui);
     benchmark::DoNotOptimize(gui->Screens().size());
     state.PauseTiming();
     screens = gui->Screens().size();
@@ -111,11 +72,10 @@ void BM_ReloadAllScreens(benchmark::State& state) {
     state.SkipWithError("the menu tree was not written");
     return;
   }
-  Facade facade;
+  ozbench::RecordingFacade facade;
   GuiManager gui;
   gui.LoadGlobalSettings(SuperProject_PC::kSettingsFolder);
-  gui.LoadScreens(SuperProject_PC::kFirstScreen, false);
-  LoadMenus(gui);
+  ozbench::LoadMenuSet(gui);
   for (auto _ : state) {
     gui.ReloadAllScreens();
     benchmark::DoNotOptimize(gui.Screens().size());

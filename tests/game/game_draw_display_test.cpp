@@ -222,6 +222,18 @@ TEST_P(GameOnScreen, AThumbnailShowsOnlyBackgroundsAndBricks) {
   Screenshot(target, std::string("thumbnail_") + (GetParam() == Kind::kArb ? "arb" : "fixed") + ".png");
 }
 
+TEST_P(GameOnScreen, EachDrawnFrameLogsItsAnimationFrame) {
+  Start(1);
+  t.game.animTime = 3 * 4096 + 2048;
+  Oz3::Render& render = Oz3::GetRender();
+  render.BeginScreenFrame();
+  testing::internal::CaptureStdout();
+  t.game.draw();
+  const std::string out = testing::internal::GetCapturedStdout();
+  render.FinishFrame(false, false, 1, false);
+  EXPECT_EQ(out, "anim frame: 3.500000\n");
+}
+
 TEST_P(GameOnScreen, FiveExplosionsPlayAtOnce) {
   Start(1);
   DrawFrame();

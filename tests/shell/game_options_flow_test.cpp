@@ -5,10 +5,8 @@
 // in the build folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "options/config.h"
@@ -54,11 +52,13 @@ class GameOptionsFlow : public testing::Test {
               left + static_cast<int>(kThumbTravel * to), c.second);
   }
 
-  // A click on an arrow of the resolution list; the list moves, then settles.
-  void Arrow(int side) {
+  // A click on an arrow of the resolution list; the list moves, then settles. A click a slow
+  // frame swallowed leaves the cell's text as it was (and OK would keep the mode): it is
+  // clicked again.
+  bool Arrow(int side, const std::string& shot) {
     const std::pair<int, int> c = game.Centre(kOptions, "res_list");
-    game.ClickAt(c.first + side * kArrowFromCentre, c.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return game.ClickAtUntilChanged(c.first + side * kArrowFromCentre, c.second, c.first - 90,
+                                    c.second - 16, 180, 32, shot);
   }
 
   // OK, clicked again while the window keeps its size; true once it has the size.
@@ -79,8 +79,7 @@ TEST_F(GameOptionsFlow, ANewResolutionResizesTheWindowAndBackRestoresTheVolumes)
   // The music moved to a half, 1280x720 chosen, OK.
   ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Options", kOptions, true, "options")) << game.Hex();
   DragMusic(1.0f, 0.5f);
-  Arrow(-1);
-  game.Screenshot("options_res2");
+  ASSERT_TRUE(Arrow(-1, "options_res2")) << "the resolution list did not move";
   ASSERT_TRUE(OkUntilSize(1280, 720)) << game.WindowSize().first << "x" << game.WindowSize().second;
   game.SetWide(true);
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu_wide", 60)) << game.Hex();
@@ -117,7 +116,7 @@ TEST_F(GameOptionsFlow, ANewResolutionResizesTheWindowAndBackRestoresTheVolumes)
   // And back to 1024x768.
   ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Options", kOptions, true, "options_res1"))
       << game.Hex();
-  Arrow(+1);
+  ASSERT_TRUE(Arrow(+1, "options_res1_moved")) << "the resolution list did not move";
   ASSERT_TRUE(OkUntilSize(1024, 768)) << game.WindowSize().first << "x" << game.WindowSize().second;
   game.SetWide(false);
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu_again", 60)) << game.Hex();

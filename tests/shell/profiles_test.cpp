@@ -217,6 +217,51 @@ TEST_F(ProfilesTest, DeleteAsksAndOnlyYesDeletes) {
   EXPECT_FALSE(reread.isProfileUsed(2));
 }
 
+TEST_F(ProfilesTest, DeletingTheChosenProfileLeavesNoProfileChosen) {
+  // Slot 2 is chosen; the deleted one is either it or a profile just made in slot 1. A new
+  // profile in the freed slot is not taken for the player without being chosen.
+  const struct {
+    const char* what;
+    int deleted;
+    int shellSlot;        // afterwards, on the profile screen and in the main menu
+    uint32_t storedSlot;  // in "config.bin"
+    const char* play;     // where ChooseGame leads from the main menu
+  } cases[] = {
+      {"the chosen profile", 2, -1, 0xFFFFFFFFu, "menu_changeProfile"},
+      {"another profile", 1, 2, 2u, "menu_chooseGame"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(SaveData::kFileName);
+    std::filesystem::remove(ConfigManager::kFileName);
+    Start();
+    CreateProfile(2, L"Bob");
+    Click(Player(2));
+    ASSERT_EQ(app->profileSlot, 2);
+    GoTo("menu_changeProfile");
+    if (c.deleted != 2) CreateProfile(c.deleted, L"Ann");
+    ASSERT_TRUE(app->gui->IsControlPressed(Player(c.deleted)));
+    ASSERT_FALSE(Disabled("Delete"));
+    Click("menu_changeProfile/Delete");
+    Click("menu_popup/Yes");
+    ASSERT_FALSE(SaveData::instance().isProfileUsed(c.deleted));
+    EXPECT_EQ(app->profileSlot, c.shellSlot);
+    EXPECT_EQ(StoredSlot(), c.storedSlot);
+
+    CreateProfile(c.deleted, L"Newcomer");
+    ASSERT_TRUE(SaveData::instance().isProfileUsed(c.deleted));
+    Click("menu_changeProfile/Back");
+    Settle(kMenuDir + "menu_mainMenu");
+    ASSERT_EQ(app->gui->GetCurrentScreenPath(), kMenuDir + "menu_mainMenu");
+    EXPECT_EQ(app->profileSlot, c.shellSlot);
+    EXPECT_EQ(StoredSlot(), c.storedSlot);
+    EXPECT_EQ(app->gui->GetControlText("menu_mainMenu/welcome").find(L"Newcomer"), std::wstring::npos);
+    Click("menu_mainMenu/ChooseGame");
+    Settle(kMenuDir + c.play);
+    EXPECT_EQ(app->gui->GetCurrentScreenPath(), kMenuDir + c.play);
+  }
+}
+
 TEST_F(ProfilesTest, OkGoesToTheTargetScreen) {
   const struct {
     int target;

@@ -315,6 +315,38 @@ class DemoTreeGame {
     return false;
   }
 
+  // Esc held for about 100 ms, so that one update step sees it down; again while `awaited`
+  // does not show.
+  bool EscUntil(const std::string& awaited, const std::string& shot, int seconds = 15) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Run("xdotool keydown Escape");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Run("xdotool keyup Escape");
+      if (WaitForScreen(awaited, shot, seconds)) return true;
+      if (Ended()) return false;
+    }
+    return false;
+  }
+
+  // A click at (x, y) that should change the rectangle (left, top, width, height), such as
+  // a list's arrow its cell, repeated while the rectangle stays as it was; each click is
+  // given 1.5 s to move and settle. The pictures before and after are kept as `shot` +
+  // "_before" and `shot`.
+  bool ClickAtUntilChanged(int x, int y, int left, int top, int width, int height,
+                           const std::string& shot) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Pixmap> before = Screenshot(shot + "_before");
+    if (!before) return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      ClickAt(x, y);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      const std::optional<Pixmap> after = Screenshot(shot);
+      if (after && DifferingPixels(*before, *after, left, top, width, height) > 20) return true;
+      if (Ended()) return false;
+    }
+    return false;
+  }
+
  private:
   TempDir dir_;
   std::string shots_;

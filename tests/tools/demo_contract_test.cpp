@@ -117,6 +117,23 @@ std::vector<std::wstring> TextLines(const std::string& path) {
   return lines;
 }
 
+// The control paths of a language folder's control texts that name a screen folder's
+// controls. Popup folders are left out, since their keys are texts that the shell hands to
+// its popups rather than control paths.
+std::vector<std::string> ScreenControlTexts(const std::string& folder) {
+  const std::set<std::string> popups(std::begin(kPopupFolders), std::end(kPopupFolders));
+  std::vector<std::string> paths;
+  for (const std::wstring& line : TextLines(folder + "/texts_controll_menu.txt")) {
+    if (line.empty() || line.rfind(L"//", 0) == 0) continue;
+    const std::string path = ToNarrowString(line.substr(0, line.find(L' ')));
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos || popups.count(path.substr(0, slash))) continue;
+    if (!fs::is_directory(kMenu + path.substr(0, slash))) continue;
+    paths.push_back(path);
+  }
+  return paths;
+}
+
 // The tree written once; tests run in its root, as the game does.
 class DemoContract : public testing::Test {
  protected:
@@ -190,10 +207,8 @@ TEST_F(DemoContract, EveryLanguageHasEveryTextKeyTheShellAndTheGameLookUp) {
 
 TEST_F(DemoContract, CreditsAndControlTextsNameControlsThatExist) {
   // A text for a path without a control is dropped without a word: the screen shows the
-  // file's default instead. Popup folders are left out, since their keys are texts that the
-  // shell hands to its popups rather than control paths.
+  // file's default instead.
   const std::unique_ptr<GuiManager> gui = LoadAll();
-  const std::set<std::string> popups(std::begin(kPopupFolders), std::end(kPopupFolders));
   for (const char* code : tools::kLanguageCodes) {
     const std::string folder = "Data/localization/" + std::string(code);
     int sections = 0;
@@ -204,15 +219,33 @@ TEST_F(DemoContract, CreditsAndControlTextsNameControlsThatExist) {
       EXPECT_NE(gui->FindControl(path), nullptr) << "credits section " << path << " in " << code;
     }
     EXPECT_GT(sections, 0) << code;
-    for (const std::wstring& line : TextLines(folder + "/texts_controll_menu.txt")) {
-      if (line.empty() || line.rfind(L"//", 0) == 0) continue;
-      const std::string path = ToNarrowString(line.substr(0, line.find(L' ')));
-      const size_t slash = path.find('/');
-      if (slash == std::string::npos || popups.count(path.substr(0, slash))) continue;
-      if (!fs::is_directory(kMenu + path.substr(0, slash))) continue;
+    for (const std::string& path : ScreenControlTexts(folder))
       EXPECT_NE(gui->FindControl(path), nullptr) << "control text " << path << " in " << code;
+  }
+}
+
+TEST_F(DemoContract, EveryControlTextHasALabelLayerToStandIn) {
+  // A caption takes the rectangle of its control's "label" layer; a control without one
+  // draws the text from the screen's top-left corner.
+  size_t texts = 0;
+  for (const char* code : tools::kLanguageCodes) {
+    const std::string folder = "Data/localization/" + std::string(code);
+    for (const std::string& path : ScreenControlTexts(folder)) {
+      const std::string control = path.substr(path.rfind('/') + 1);
+      LayersFile file;
+      file.Load(kMenu + path.substr(0, path.find('/')));
+      bool label = false;
+      for (const LayerRecord& record : file.layers) {
+        MarkupTag group, layer;
+        group.Parse(record.groupPath.c_str());
+        layer.Parse(record.name.c_str());
+        if (group.Has("name", control.c_str()) && layer.Has("label") && record.visible) label = true;
+      }
+      ++texts;
+      EXPECT_TRUE(label) << "control text " << path << " in " << code << " has no label layer";
     }
   }
+  EXPECT_GT(texts, 0u);
 }
 
 TEST_F(DemoContract, EveryLinkOfEveryLayerListLeadsToAScreenFolder) {
