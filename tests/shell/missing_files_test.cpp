@@ -8,6 +8,7 @@
 // lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -198,6 +199,14 @@ class MissingFiles : public testing::Test {
     return false;
   }
 
+  // The game screen fades in from black: the board in the window's lower middle.
+  bool BoardShown(const std::string& shot) {
+    return WaitForPicture(shot, [](const Pixmap& p) {
+      const uint32_t c = p.At(p.width / 2, p.height * 2 / 3);
+      return std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) >= 0x40;
+    });
+  }
+
   // A cell of the map choice, then Play, until the game screen (which covers nothing of its
   // own) shows: a swallowed click on the cell leaves Play disabled.
   bool PlayCell(int cell, const std::string& shot) {
@@ -306,10 +315,47 @@ TEST_F(MissingFiles, BothWorldsPagesAMapPlayedAndTheHighScoresAskOnlyForAbsentFi
     STEP(Thumbnails("world2_page2"));
     // A map of page 2 played, paused and left.
     STEP(PlayCell(1, "game"));
+    STEP(BoardShown("game"));
     STEP(LeaveGame("game_"));
     STEP(game.ClickUntil("menu_mainMenu", "HighScores", "menu_hs", true, "high_scores"));
     STEP(game.ClickUntil("menu_hs", "Next", "menu_hs", true, "high_scores_next"));
     STEP(game.ClickUntil("menu_hs", "Back", "menu_mainMenu", true, "high_scores_back"));
+    return ExitThroughCredits();
+  });
+}
+
+TEST_F(MissingFiles, WorldFoursEleventhPageWithMap251PlayedAsksOnlyForAbsentFiles) {
+  WriteTreeWithPlayer();
+  if (HasFatalFailure()) return;
+  Run(false, [&] {
+    STEP(MainMenu());
+    STEP(game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "grid"));
+    STEP(Thumbnails("grid"));
+    STEP(ClickUntilChanged("world4", "world4", 60, 10, "world4"));
+    STEP(Thumbnails("world4"));
+    // The toggle adds the eleventh page to the count; Next turns until it is disabled on
+    // the last, whose face then is the disabled one of "Random map".
+    STEP(ClickUntilChanged("group5", "allPages", 28, 14, "group5"));
+    const std::pair<int, int> next = game.Centre("menu_chooseGame", "Next");
+    const std::pair<int, int> disabled = game.Centre("menu_chooseGame", "btnR");
+    auto lastPage = [&](const Pixmap& p) {
+      return NearColour(p.At(next.first - 45, next.second - 12),
+                        p.At(disabled.first - 95, disabled.second - 12));
+    };
+    int turns = 0;
+    while (!lastPage(picture) && turns < 12) {
+      STEP(ClickUntilChanged("Next", "actPage", 28, 14, "world4_page"));
+      ++turns;
+    }
+    EXPECT_EQ(turns, 10);
+    // Its one cell: map 251 of world 4, the last map file.
+    const std::pair<int, int> cell = game.Centre("menu_chooseGame", "map_view1");
+    STEP(WaitForPicture("world4_page11", [&](const Pixmap& p) {
+      return ShowsPicture(p.Area(cell.first, cell.second, 44, 32));
+    }));
+    STEP(PlayCell(1, "game"));
+    STEP(BoardShown("game"));
+    STEP(LeaveGame("game_"));
     return ExitThroughCredits();
   });
 }
@@ -330,6 +376,7 @@ TEST_F(MissingFiles, ALevelModeRunPlayedAndLeftAsksOnlyForAbsentFiles) {
       return ShowsPicture(p.Area(preview.first, preview.second, 190, 140));
     }));
     STEP(game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"));
+    STEP(BoardShown("level_game"));
     STEP(LeaveGame("level_"));
     return ExitThroughCredits();
   });
