@@ -299,7 +299,7 @@ TEST_F(MissingFiles, AFirstStartThroughTheProfilesHelpAndCreditsAsksOnlyForAbsen
   });
 }
 
-TEST_F(MissingFiles, BothWorldsPagesAMapPlayedAndTheHighScoresAskOnlyForAbsentFiles) {
+TEST_F(MissingFiles, BothWorldsPagesAMapPlayedTheHighScoresAndARandomMapAskOnlyForAbsentFiles) {
   WriteTreeWithPlayer();
   if (HasFatalFailure()) return;
   Run(false, [&] {
@@ -320,6 +320,10 @@ TEST_F(MissingFiles, BothWorldsPagesAMapPlayedAndTheHighScoresAskOnlyForAbsentFi
     STEP(game.ClickUntil("menu_mainMenu", "HighScores", "menu_hs", true, "high_scores"));
     STEP(game.ClickUntil("menu_hs", "Next", "menu_hs", true, "high_scores_next"));
     STEP(game.ClickUntil("menu_hs", "Back", "menu_mainMenu", true, "high_scores_back"));
+    // A random map, left at once.
+    STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
+    STEP(BoardShown("random"));
+    STEP(LeaveGame("random_"));
     return ExitThroughCredits();
   });
 }
@@ -360,7 +364,7 @@ TEST_F(MissingFiles, WorldFoursEleventhPageWithMap251PlayedAsksOnlyForAbsentFile
   });
 }
 
-TEST_F(MissingFiles, ALevelModeRunPlayedAndLeftAsksOnlyForAbsentFiles) {
+TEST_F(MissingFiles, ALevelModeRunRestartedFromThePauseAsksOnlyForAbsentFiles) {
   WriteTreeWithPlayer([](tools::SaveImageProfile& ada) {
     ada.previewWorld = ada.levelWorld = 1;
     ada.previewMap = ada.levelMap = 2;
@@ -377,12 +381,17 @@ TEST_F(MissingFiles, ALevelModeRunPlayedAndLeftAsksOnlyForAbsentFiles) {
     }));
     STEP(game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"));
     STEP(BoardShown("level_game"));
+    // The restart question, Yes: the board is set up again.
+    STEP(EscUntil("menu_popupIngame", "level_pause"));
+    STEP(game.ClickUntil("menu_popupIngame", "Restart", "menu_popup", true, "level_restart"));
+    STEP(game.ClickUntil("menu_popup", "Yes", "menu_popup", false, "level_restarted"));
+    STEP(BoardShown("level_restarted"));
     STEP(LeaveGame("level_"));
     return ExitThroughCredits();
   });
 }
 
-TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndBackAskOnlyForAbsentFiles) {
+TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndFromThePauseAskOnlyForAbsentFiles) {
   WriteTreeWithPlayer();
   if (HasFatalFailure()) return;
   Run(false, [&] {
@@ -394,7 +403,19 @@ TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndBackAskOnlyForAbsentFiles
     STEP(ChangeResolution(+1, 1024, 768, "options_back"));
     game.SetWide(false);
     STEP(game.WaitForScreen("menu_mainMenu", "main_menu_again"));
-    return ExitThroughCredits();
+    // The options once more, from the pause popup of a random map. Back from there leaves
+    // the window black (the pause popup does not come back): the program is closed.
+    STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
+    STEP(BoardShown("random"));
+    STEP(EscUntil("menu_popupIngame", "random_pause"));
+    STEP(game.ClickUntil("menu_popupIngame", "Options", "menu_options", true, "random_options"));
+    game.Click("menu_options", "Back");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    game.Screenshot("random_options_back");
+    oztest::Run("xdotool key --window " + game.Window() + " alt+F4");
+    const std::optional<int> status = game.process().WaitForExit();
+    EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
+    return status == 0;
   });
 }
 
