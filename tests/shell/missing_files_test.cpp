@@ -103,11 +103,13 @@ class MissingFiles : public testing::Test {
   }
 
   // Starts the program with its log, runs the route and checks what the log names, whatever
-  // part of the route was gone.
-  void Run(bool firstStart, const std::function<bool()>& route) {
+  // part of the route was gone; the names, for more checks.
+  std::set<std::string> Run(bool firstStart, const std::function<bool()>& route) {
     const std::string log = game.File("missing_files.txt");
-    ASSERT_TRUE(game.Start({std::string(Oz3::kMissingFilesLogVariable) + "=" + log}))
-        << game.process().Stderr();
+    if (!game.Start({std::string(Oz3::kMissingFilesLogVariable) + "=" + log})) {
+      ADD_FAILURE() << "no window: " << game.process().Stderr();
+      return {};
+    }
     EXPECT_TRUE(route());
     std::set<std::string> missing;
     std::ifstream in(log);
@@ -116,6 +118,7 @@ class MissingFiles : public testing::Test {
     EXPECT_FALSE(missing.empty());
     for (const std::string& path : missing)
       EXPECT_TRUE(Allowed(path, firstStart)) << path << " was asked for and is not in the demo tree";
+    return missing;
   }
 
   bool MainMenu() {
@@ -259,7 +262,7 @@ class MissingFiles : public testing::Test {
 
 TEST_F(MissingFiles, AFirstStartThroughTheProfilesHelpAndCreditsAsksOnlyForAbsentFiles) {
   ASSERT_TRUE(game.WriteTree());
-  Run(true, [&] {
+  const std::set<std::string> missing = Run(true, [&] {
     // The first start's message (clicked whenever seen, in case it waits for a release),
     // then the profile screen.
     const tools::MenuScreenColour& status = oztest::ScreenColour("menu_saveCommunicate");
@@ -297,6 +300,9 @@ TEST_F(MissingFiles, AFirstStartThroughTheProfilesHelpAndCreditsAsksOnlyForAbsen
     STEP(game.ClickUntil("menu_help", "Back", "menu_mainMenu", true, "help_back"));
     return ExitThroughCredits();
   });
+  // Both were looked for before the first start wrote them.
+  EXPECT_EQ(missing.count("Oz3_Backup_Save.dat"), 1u);
+  EXPECT_EQ(missing.count("config.bin"), 1u);
 }
 
 TEST_F(MissingFiles, BothWorldsPagesAMapPlayedTheHighScoresAndARandomMapAskOnlyForAbsentFiles) {
