@@ -409,19 +409,15 @@ TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndFromThePauseAskOnlyForAbs
     STEP(ChangeResolution(+1, 1024, 768, "options_back"));
     game.SetWide(false);
     STEP(game.WaitForScreen("menu_mainMenu", "main_menu_again"));
-    // The options once more, from the pause popup of a random map. Back from there leaves
-    // the window black (the pause popup does not come back): the program is closed.
+    // The options once more, from the pause popup of a random map, and back to the pause.
     STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
     STEP(BoardShown("random"));
     STEP(EscUntil("menu_popupIngame", "random_pause"));
     STEP(game.ClickUntil("menu_popupIngame", "Options", "menu_options", true, "random_options"));
-    game.Click("menu_options", "Back");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    game.Screenshot("random_options_back");
-    oztest::Run("xdotool key --window " + game.Window() + " alt+F4");
-    const std::optional<int> status = game.process().WaitForExit();
-    EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
-    return status == 0;
+    STEP(game.ClickUntil("menu_options", "Back", "menu_popupIngame", true, "random_options_back"));
+    STEP(game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, "random_quit"));
+    STEP(game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, "random_main_menu"));
+    return ExitThroughCredits();
   });
 }
 
