@@ -106,9 +106,11 @@ void SuperProject_PC::updateGame() {
       resultBooked = false;
     } else {
       // Back from the options screen, paused as the game was left.
+      // The newest popup takes the screen's updates: opened while the screen still fades
+      // in, it would leave the screen black under it. It opens once the screen is shown.
       if (IsOpen(popups.pausePopup) || reopenPause) {
         Close(popups.pausePopup);
-        Open(popups.pausePopup);
+        pauseOnReturn = true;
       }
       game->updateHud(gui.get(), levelModeScoreOffset());
     }
@@ -122,6 +124,14 @@ void SuperProject_PC::updateGame() {
   if (state == GuiScreen::kFadingOut) return;
   if (state == GuiScreen::kFadedOut) {
     leaveGame();
+    return;
+  }
+
+  // Back from the options: paused until the pause popup can open again.
+  if (pauseOnReturn) {
+    if (state != GuiScreen::kShown) return;
+    pauseOnReturn = false;
+    Open(popups.pausePopup);
     return;
   }
 

@@ -554,3 +554,22 @@ TEST_F(GameScreenTest, TheHudAddsTheRunsScoreInLevelModeOnly) {
 }
 
 }  // namespace
+
+// The pause popup takes the screen's updates: back from the options it must not open before
+// the game screen has faded in, or the screen stays black under it. The game stays paused
+// in between.
+TEST_F(GameScreenTest, BackFromTheOptionsTheScreenFadesInUnderTheReopenedPause) {
+  Start(false, 1, 1);
+  for (int i = 0; i < 3; ++i) Step();
+  PressEsc();
+  Click("menu_popupIngame/Options");
+  Settle(SuperProject_PC::kOptionsScreen);
+  ASSERT_EQ(Screen(), SuperProject_PC::kOptionsScreen);
+  const float progress = game->introProgress;
+  Click("menu_options/Back");
+  Settle(kGame);
+  ASSERT_EQ(Screen(), kGame);
+  EXPECT_EQ(app->gui->CurrentScreen()->state, GuiScreen::kShown);
+  EXPECT_TRUE(PauseOpen());
+  EXPECT_FLOAT_EQ(game->introProgress, progress);
+}

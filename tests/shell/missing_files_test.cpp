@@ -1,43 +1,60 @@
-// The program Game on a fresh demo tree with one player, the file layer logging every file
-// that did not open: logos, main menu, help and back, Exit, Yes, the credits and the end. The log may
-// hold only the files the game asks for while knowing they can be absent, each with its
-// reason; anything else is a file the demo tree lacks.
+// The program Game on a fresh demo tree, the file layer logging every file that did not
+// open, driven through every screen by real input: the first start with its profile made by
+// typing, the main menu, help with its pages and the credits, the map choice with both
+// worlds' pages and a map played and left through the pause popup, level mode played and
+// left, the high scores, the options with a resolution change and back. Each case is a run
+// of its own with its own log. The log may hold only the files the game asks for while
+// knowing they can be absent, each with its reason; anything else is a file the demo tree
+// lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/file.h"
 #include "options/config.h"
 #include "tests/support/game_screen.h"
+#include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
 
 namespace {
 
+using oztest::NearColour;
+using oztest::Pixmap;
+
 // Files asked for that may be absent, each with its reason: a path matches an entry when it
 // begins with its head and ends with its tail. The demo tree ships "menu_chooseProfile", so
-// the screen a failed load asks for is not among them.
+// the screen a failed save asks for is not among them.
 struct MayBeAbsent {
   const char* head;
   const char* tail;
   const char* reason;
+  bool firstStartOnly;  // a later start finds what the first one wrote
 };
 const MayBeAbsent kMayBeAbsent[] = {
-    {"Oz3_Backup_Save.dat", "", "the save image: none before the first start has written it"},
-    {"config.bin", "", "the options file: none before the first start has saved it"},
-    {"unknown/", "", "the loading screen fades out by switching to \"unknown\", no screen"},
-    {"Engine/shaders/", ".txt", "the fragment-program overrides: optional, the device's own serve"},
-    {"Data/data_menu/", "/paths.txt", "a screen's named curves: optional beside its layer list"},
-    {"Data/", ".3DN.xml", "a world scene's side file: optional"},
-    {"Data/", ".3dn.xml", "the effects' and the sun's side file: optional"},
+    {"Oz3_Backup_Save.dat", "", "the save image: none before the first start has written it", true},
+    {"config.bin", "", "the options file: none before the first start has saved it", true},
+    {"unknown/", "", "the loading screen fades out by switching to \"unknown\", no screen", false},
+    {"Engine/shaders/", ".txt", "the fragment-program overrides: optional, the device's own serve",
+     false},
+    {"Data/data_menu/", "/paths.txt", "a screen's named curves: optional beside its layer list",
+     false},
+    {"Data/", ".3DN.xml", "a world scene's side file: optional", false},
+    {"Data/", ".3dn.xml", "the effects' and the sun's side file: optional", false},
 };
 
-bool Allowed(const std::string& path) {
+bool Allowed(const std::string& path, bool firstStart) {
   for (const MayBeAbsent& entry : kMayBeAbsent) {
+    if (entry.firstStartOnly && !firstStart) continue;
     const std::string head = entry.head, tail = entry.tail;
     if (path.size() >= head.size() + tail.size() && path.compare(0, head.size(), head) == 0 &&
         path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
@@ -46,60 +63,362 @@ bool Allowed(const std::string& path) {
   return false;
 }
 
-// Goes through the screens; false at the first step that fails.
-bool PlayThrough(oztest::DemoTreeGame& game) {
-  const struct Step {
-    const char* screen;
-    const char* control;  // clicked on screen, then awaited shows
-    const char* awaited;
-    const char* shot;
-  } steps[] = {{"menu_mainMenu", "Help", "menu_help", "help"},
-               {"menu_help", "Back", "menu_mainMenu", "help_back"},
-               {"menu_mainMenu", "Exit", "menu_popup", "quit_question"},
-               {"menu_popup", "Yes", "menu_credits", "credits"}};
-  if (!game.WaitForScreen("menu_mainMenu", "main_menu", 120)) {
-    ADD_FAILURE() << "no main menu: " << game.Hex();
-    return false;
-  }
-  if (!game.Focus()) return false;
-  for (const Step& step : steps)
-    if (!game.ClickUntil(step.screen, step.control, step.awaited, true, step.shot)) {
-      ADD_FAILURE() << step.screen << "/" << step.control << " did not lead to " << step.awaited
-                    << ": " << game.Hex();
-      return false;
-    }
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-    game.Click("menu_credits", "text");
-    status = game.process().WaitForExit(10000);
-  }
-  EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
-  return status.has_value();
+// The canvases' colour until the shell gives them a picture.
+constexpr uint32_t kPlaceholder = 0x0C0C14;
+// The face of a pressed button, as the demo tree draws it.
+constexpr uint32_t kPressedFace = 0xF0A030;
+
+bool ShowsPicture(const std::vector<uint32_t>& area) {
+  std::set<uint32_t> colours(area.begin(), area.end());
+  size_t placeholder = 0;
+  for (uint32_t c : area) placeholder += NearColour(c, kPlaceholder) ? 1 : 0;
+  return colours.size() >= 4 && placeholder < area.size() * 9 / 10;
 }
 
-TEST(MissingFiles, APlayerGoingThroughTheMenusAsksOnlyForFilesThatMayBeAbsent) {
-  oztest::DemoTreeGame game("missing_files_");
-  ASSERT_TRUE(game.WriteTree());
-  // One player, chosen: the start leads to the main menu.
-  tools::SaveImageContent save;
-  save.profiles[0].name = u"Ada";
-  ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
-  ConfigManager options;
-  options.config().profileSlot = 1;
-  ASSERT_TRUE(options.save(game.File("config.bin")));
+// A step of a route: on failure the route stops there, and the log is still checked.
+#define STEP(condition)                                                           \
+  do {                                                                            \
+    if (!(condition)) {                                                           \
+      ADD_FAILURE() << #condition << " failed, last pixel " << game.Hex() << "\n" \
+                    << game.process().Stdout();                                   \
+      return false;                                                               \
+    }                                                                             \
+  } while (0)
 
-  const std::string log = game.File("missing_files.txt");
-  ASSERT_TRUE(game.Start({std::string(Oz3::kMissingFilesLogVariable) + "=" + log}))
-      << game.process().Stderr();
-  EXPECT_TRUE(PlayThrough(game)) << game.process().Stdout();
-  // Whatever part of the way was gone, what it asked for is checked.
-  std::set<std::string> missing;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) missing.insert(line);
-  // The loading screen always asks for its fade-out folder: an empty log logged nothing.
-  EXPECT_FALSE(missing.empty());
-  for (const std::string& path : missing)
-    EXPECT_TRUE(Allowed(path)) << path << " was asked for and is not in the demo tree";
+class MissingFiles : public testing::Test {
+ protected:
+  // The demo tree with one player chosen (the start leads to the main menu); `edit` fills
+  // in the profile further.
+  void WriteTreeWithPlayer(const std::function<void(tools::SaveImageProfile&)>& edit = {}) {
+    ASSERT_TRUE(game.WriteTree());
+    tools::SaveImageContent save;
+    save.profiles[0].name = u"Ada";
+    if (edit) edit(save.profiles[0]);
+    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
+    ConfigManager options;
+    options.config().profileSlot = 1;
+    options.config().resolution = 0;
+    options.config().fullscreen = 0;
+    ASSERT_TRUE(options.save(game.File("config.bin")));
+  }
+
+  // Starts the program with its log, runs the route and checks what the log names, whatever
+  // part of the route was gone; the names, for more checks.
+  std::set<std::string> Run(bool firstStart, const std::function<bool()>& route) {
+    const std::string log = game.File("missing_files.txt");
+    if (!game.Start({std::string(Oz3::kMissingFilesLogVariable) + "=" + log})) {
+      ADD_FAILURE() << "no window: " << game.process().Stderr();
+      return {};
+    }
+    EXPECT_TRUE(route());
+    std::set<std::string> missing;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) missing.insert(line);
+    // The loading screen always asks for its fade-out folder: an empty log logged nothing.
+    EXPECT_FALSE(missing.empty());
+    for (const std::string& path : missing)
+      EXPECT_TRUE(Allowed(path, firstStart)) << path << " was asked for and is not in the demo tree";
+    return missing;
+  }
+
+  bool MainMenu() {
+    if (!game.WaitForScreen("menu_mainMenu", "main_menu", 120)) return false;
+    return game.Focus();
+  }
+
+  // Takes screenshots until `test` holds for one, kept in picture; false when time runs out.
+  bool WaitForPicture(const std::string& shot, const std::function<bool(const Pixmap&)>& test,
+                      int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::optional<Pixmap> p = game.Screenshot(shot); p && test(*p)) {
+        picture = std::move(*p);
+        return true;
+      }
+      if (game.Ended()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+
+  // Esc held for about 100 ms, so that one update step sees it down.
+  bool EscUntil(const std::string& awaited, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      oztest::Run("xdotool keydown Escape");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      oztest::Run("xdotool keyup Escape");
+      if (game.WaitForScreen(awaited, shot, 15)) return true;
+      if (game.Ended()) return false;
+    }
+    return false;
+  }
+
+  // From the game screen: Esc, Exit, Yes, back on the main menu.
+  bool LeaveGame(const std::string& prefix) {
+    return EscUntil("menu_popupIngame", prefix + "pause") &&
+           game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, prefix + "quit") &&
+           game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, prefix + "main_menu");
+  }
+
+  // From the main menu: Exit, Yes, the credits, a click; the program ends with status 0.
+  bool ExitThroughCredits() {
+    if (!game.ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, "exit_question") ||
+        !game.ClickUntil("menu_popup", "Yes", "menu_credits", true, "credits"))
+      return false;
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+      game.Click("menu_credits", "text");
+      status = game.process().WaitForExit(10000);
+    }
+    EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
+    return status == 0;
+  }
+
+  // The map choice's first and last cells show pictures: thumbnails come one per step.
+  bool Thumbnails(const std::string& shot) {
+    const std::pair<int, int> first = game.Centre("menu_chooseGame", "map_view1");
+    const std::pair<int, int> last25 = game.Centre("menu_chooseGame", "map_view25");
+    return WaitForPicture(shot, [&](const Pixmap& p) {
+      return ShowsPicture(p.Area(first.first, first.second, 44, 32)) &&
+             ShowsPicture(p.Area(last25.first, last25.second, 44, 32));
+    });
+  }
+
+  // A button of the map choice clicked until the area around `probe` changes from the
+  // picture before (a swallowed click changes nothing).
+  bool ClickUntilChanged(const std::string& control, const std::string& probe, int hw, int hh,
+                         const std::string& shot) {
+    const Pixmap before = picture;
+    const std::pair<int, int> at = game.Centre("menu_chooseGame", probe);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      game.Click("menu_chooseGame", control);
+      game.MoveAway();
+      if (WaitForPicture(shot, [&](const Pixmap& p) {
+            return p.Area(at.first, at.second, hw, hh) != before.Area(at.first, at.second, hw, hh);
+          }, 10))
+        return true;
+      if (game.Ended()) return false;
+    }
+    return false;
+  }
+
+  // The game screen fades in from black: the board in the window's lower middle.
+  bool BoardShown(const std::string& shot) {
+    return WaitForPicture(shot, [](const Pixmap& p) {
+      const uint32_t c = p.At(p.width / 2, p.height * 2 / 3);
+      return std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) >= 0x40;
+    });
+  }
+
+  // A cell of the map choice, then Play, until the game screen (which covers nothing of its
+  // own) shows: a swallowed click on the cell leaves Play disabled.
+  bool PlayCell(int cell, const std::string& shot) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      game.Click("menu_chooseGame", "map" + std::to_string(cell));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      game.Click("menu_chooseGame", "Play");
+      if (game.WaitForScreen("menu_chooseGame", shot, 10, false)) return true;
+      if (game.Ended()) return false;
+    }
+    return false;
+  }
+
+  // A click on a profile slot, then the pointer away, until the slot shows pressed.
+  bool ChooseSlot(int slot, const std::string& shot) {
+    const std::pair<int, int> c = game.Centre("menu_changeProfile", "player" + std::to_string(slot));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      game.Click("menu_changeProfile", "player" + std::to_string(slot));
+      game.MoveAway();
+      if (game.WaitForPixel(c.first - 180, c.second - 10, kPressedFace, shot, 5)) return true;
+      if (game.Ended()) return false;
+    }
+    return false;
+  }
+
+  // From the main menu: the options, the resolution list one step to `side` (a swallowed
+  // click leaves its text as it was), OK until the window has the new size.
+  bool ChangeResolution(int side, int width, int height, const std::string& shot) {
+    if (!game.ClickUntil("menu_mainMenu", "Options", "menu_options", true, shot)) return false;
+    const std::pair<int, int> list = game.Centre("menu_options", "res_list");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Pixmap> before = game.Screenshot(shot + "_before");
+    if (!before) return false;
+    bool moved = false;
+    for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
+      game.ClickAt(list.first + side * 126, list.second);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      const std::optional<Pixmap> after = game.Screenshot(shot + "_moved");
+      moved = after && oztest::DifferingPixels(*before, *after, list.first - 90, list.second - 16,
+                                               180, 32) > 20;
+      if (game.Ended()) return false;
+    }
+    return moved && game.ClickUntilWindowSize("menu_options", "OK", width, height);
+  }
+
+  oztest::DemoTreeGame game{std::string("missing_files_") +
+                            testing::UnitTest::GetInstance()->current_test_info()->name() + "_"};
+  Pixmap picture;  // the screenshot the last wait accepted
+};
+
+TEST_F(MissingFiles, AFirstStartThroughTheProfilesHelpAndCreditsAsksOnlyForAbsentFiles) {
+  ASSERT_TRUE(game.WriteTree());
+  const std::set<std::string> missing = Run(true, [&] {
+    // The first start's message (clicked whenever seen, in case it waits for a release),
+    // then the profile screen.
+    const tools::MenuScreenColour& status = oztest::ScreenColour("menu_saveCommunicate");
+    const tools::MenuScreenColour& profiles = oztest::ScreenColour("menu_changeProfile");
+    bool sawProfiles = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!sawProfiles && !game.Ended() && std::chrono::steady_clock::now() < end) {
+      if (const std::optional<Pixmap> shot = game.Screenshot("first_start")) {
+        if (NearColour(shot->At(status.x, status.y), status.rgb))
+          game.Click("menu_saveCommunicate", "text");
+        sawProfiles = NearColour(shot->At(profiles.x, profiles.y), profiles.rgb);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    STEP(sawProfiles);
+    STEP(game.Focus());
+    // A profile named by typing, chosen with OK.
+    STEP(ChooseSlot(2, "slot2"));
+    STEP(game.ClickUntil("menu_changeProfile", "NewProfile", "menu_popupProfile", true, "name"));
+    game.Type("Zoe");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    STEP(game.ClickUntil("menu_popupProfile", "Next", "menu_popupProfile", false, "named"));
+    game.MoveAway();
+    STEP(game.WaitForScreen("menu_changeProfile", "named"));
+    // Another slot and back selects the named one without going on; OK takes it.
+    STEP(ChooseSlot(1, "slot1"));
+    STEP(ChooseSlot(2, "slot2_named"));
+    STEP(game.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "main_menu"));
+    // Help, its second page, the credits from there and back, back to the main menu.
+    STEP(game.ClickUntil("menu_mainMenu", "Help", "menu_help", true, "help"));
+    game.Click("menu_help", "help_tabs/controls");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    STEP(game.ClickUntil("menu_help", "Credits", "menu_credits", true, "help_credits"));
+    STEP(game.ClickUntil("menu_credits", "Back", "menu_help", true, "credits_back"));
+    STEP(game.ClickUntil("menu_help", "Back", "menu_mainMenu", true, "help_back"));
+    return ExitThroughCredits();
+  });
+  // Both were looked for before the first start wrote them.
+  EXPECT_EQ(missing.count("Oz3_Backup_Save.dat"), 1u);
+  EXPECT_EQ(missing.count("config.bin"), 1u);
+}
+
+TEST_F(MissingFiles, BothWorldsPagesAMapPlayedTheHighScoresAndARandomMapAskOnlyForAbsentFiles) {
+  WriteTreeWithPlayer();
+  if (HasFatalFailure()) return;
+  Run(false, [&] {
+    STEP(MainMenu());
+    STEP(game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "grid"));
+    STEP(Thumbnails("grid"));
+    // World 2's button takes the pressed face; its page 1, then page 2 by Next.
+    STEP(ClickUntilChanged("world2", "world2", 60, 10, "world2"));
+    STEP(Thumbnails("world2"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    STEP(Thumbnails("world2"));
+    STEP(ClickUntilChanged("Next", "actPage", 28, 14, "world2_page2"));
+    STEP(Thumbnails("world2_page2"));
+    // A map of page 2 played, paused and left.
+    STEP(PlayCell(1, "game"));
+    STEP(BoardShown("game"));
+    STEP(LeaveGame("game_"));
+    STEP(game.ClickUntil("menu_mainMenu", "HighScores", "menu_hs", true, "high_scores"));
+    STEP(game.ClickUntil("menu_hs", "Next", "menu_hs", true, "high_scores_next"));
+    STEP(game.ClickUntil("menu_hs", "Back", "menu_mainMenu", true, "high_scores_back"));
+    // A random map, left at once.
+    STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
+    STEP(BoardShown("random"));
+    STEP(LeaveGame("random_"));
+    return ExitThroughCredits();
+  });
+}
+
+TEST_F(MissingFiles, WorldFoursEleventhPageWithMap251PlayedAsksOnlyForAbsentFiles) {
+  WriteTreeWithPlayer();
+  if (HasFatalFailure()) return;
+  Run(false, [&] {
+    STEP(MainMenu());
+    STEP(game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "grid"));
+    STEP(Thumbnails("grid"));
+    STEP(ClickUntilChanged("world4", "world4", 60, 10, "world4"));
+    STEP(Thumbnails("world4"));
+    // The toggle adds the eleventh page to the count; Next turns until it is disabled on
+    // the last, whose face then is the disabled one of "Random map".
+    STEP(ClickUntilChanged("group5", "allPages", 28, 14, "group5"));
+    const std::pair<int, int> next = game.Centre("menu_chooseGame", "Next");
+    const std::pair<int, int> disabled = game.Centre("menu_chooseGame", "btnR");
+    auto lastPage = [&](const Pixmap& p) {
+      return NearColour(p.At(next.first - 45, next.second - 12),
+                        p.At(disabled.first - 95, disabled.second - 12));
+    };
+    int turns = 0;
+    while (!lastPage(picture) && turns < 12) {
+      STEP(ClickUntilChanged("Next", "actPage", 28, 14, "world4_page"));
+      ++turns;
+    }
+    EXPECT_EQ(turns, 10);
+    // Its one cell: map 251 of world 4, the last map file.
+    const std::pair<int, int> cell = game.Centre("menu_chooseGame", "map_view1");
+    STEP(WaitForPicture("world4_page11", [&](const Pixmap& p) {
+      return ShowsPicture(p.Area(cell.first, cell.second, 44, 32));
+    }));
+    STEP(PlayCell(1, "game"));
+    STEP(BoardShown("game"));
+    STEP(LeaveGame("game_"));
+    return ExitThroughCredits();
+  });
+}
+
+TEST_F(MissingFiles, ALevelModeRunRestartedFromThePauseAsksOnlyForAbsentFiles) {
+  WriteTreeWithPlayer([](tools::SaveImageProfile& ada) {
+    ada.previewWorld = ada.levelWorld = 1;
+    ada.previewMap = ada.levelMap = 2;
+    ada.levelScore = 4200;
+    ada.levelLives = 3;
+  });
+  if (HasFatalFailure()) return;
+  Run(false, [&] {
+    STEP(MainMenu());
+    STEP(game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level"));
+    const std::pair<int, int> preview = game.Centre("menu_levelMode", "map_view");
+    STEP(WaitForPicture("level", [&](const Pixmap& p) {
+      return ShowsPicture(p.Area(preview.first, preview.second, 190, 140));
+    }));
+    STEP(game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"));
+    STEP(BoardShown("level_game"));
+    // The restart question, Yes: the board is set up again.
+    STEP(EscUntil("menu_popupIngame", "level_pause"));
+    STEP(game.ClickUntil("menu_popupIngame", "Restart", "menu_popup", true, "level_restart"));
+    STEP(game.ClickUntil("menu_popup", "Yes", "menu_popup", false, "level_restarted"));
+    STEP(BoardShown("level_restarted"));
+    STEP(LeaveGame("level_"));
+    return ExitThroughCredits();
+  });
+}
+
+TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndFromThePauseAskOnlyForAbsentFiles) {
+  WriteTreeWithPlayer();
+  if (HasFatalFailure()) return;
+  Run(false, [&] {
+    STEP(MainMenu());
+    // Every screen is loaded again at the new size, and again on the way back.
+    STEP(ChangeResolution(-1, 1280, 720, "options_wide"));
+    game.SetWide(true);
+    STEP(game.WaitForScreen("menu_mainMenu", "main_menu_wide"));
+    STEP(ChangeResolution(+1, 1024, 768, "options_back"));
+    game.SetWide(false);
+    STEP(game.WaitForScreen("menu_mainMenu", "main_menu_again"));
+    // The options once more, from the pause popup of a random map, and back to the pause.
+    STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
+    STEP(BoardShown("random"));
+    STEP(EscUntil("menu_popupIngame", "random_pause"));
+    STEP(game.ClickUntil("menu_popupIngame", "Options", "menu_options", true, "random_options"));
+    STEP(game.ClickUntil("menu_options", "Back", "menu_popupIngame", true, "random_options_back"));
+    STEP(game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, "random_quit"));
+    STEP(game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, "random_main_menu"));
+    return ExitThroughCredits();
+  });
 }
 
 }  // namespace
