@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,7 +24,14 @@ ALenum AlFormatFor(int format, int channels) {
   return 0;
 }
 
+constexpr int64_t kUploadClaimLimit = int64_t{1} << 28;
+int64_t gUploadClaimLimit = kUploadClaimLimit;
+
 }  // namespace
+
+void SetUploadClaimLimitForTesting(int64_t bytes) {
+  gUploadClaimLimit = bytes > 0 ? bytes : kUploadClaimLimit;
+}
 
 // ---- ALBuffer ----
 
@@ -62,22 +71,33 @@ bool ALBuffer::Upload(BasicSoundLoader& loader) {
   int64_t frameBytes = FrameBytes(1, upload, channels);
   if (wanted * frameBytes > INT_MAX) return false;
 
-  // Grown as frames arrive, so a length claimed by the file costs nothing it does not hold.
+  // Room for the length the file claims is taken at once and never cleared: only the
+  // pages written are touched, so a claim the file does not hold costs address space
+  // rather than memory. A claim past the limit grows as its frames arrive.
   constexpr int kChunk = 65536;
-  std::vector<uint8_t> data;
+  const int64_t wantedBytes = wanted * frameBytes;
+  int64_t capacity = std::min(wantedBytes, gUploadClaimLimit);
+  std::unique_ptr<uint8_t[]> data;
   int done = 0;
   try {
+    data.reset(new uint8_t[static_cast<size_t>(std::max<int64_t>(capacity, 1))]);
     while (done < wanted) {
       int want = std::min(kChunk, wanted - done);
-      data.resize(static_cast<size_t>((done + want) * frameBytes));
-      int got = loader.ReadInterleavedAs(data.data() + done * frameBytes, want, upload);
+      if ((done + want) * frameBytes > capacity) {
+        const int64_t grown = std::min(std::max(capacity * 2, (done + want) * frameBytes), wantedBytes);
+        std::unique_ptr<uint8_t[]> larger(new uint8_t[static_cast<size_t>(grown)]);
+        std::memcpy(larger.get(), data.get(), static_cast<size_t>(done * frameBytes));
+        data = std::move(larger);
+        capacity = grown;
+      }
+      int got = loader.ReadInterleavedAs(data.get() + done * frameBytes, want, upload);
       if (got <= 0) break;
       done += std::min(got, want);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const uint8_t* bytes = data.data();
+  const uint8_t* bytes = data.get();
   if (loopBuffer_) {
     int head = std::min(done, loopStart_);
     int tail = std::max(done - loopStart_, 0);
