@@ -208,16 +208,17 @@ void CRender::SortItems() {
 
 void CRender::DrawScene() {
   grabsThisFrame_ = 0;
-  // The records are visited out of their order in memory, and each reaches into its mesh:
-  // both are fetched a few items ahead.
-  // The mesh two items ahead, then its part one item ahead, once the mesh is in.
-  constexpr size_t kAhead = 4;
+  // The records are visited out of their order in memory, and each reaches into its mesh
+  // and the mesh's part: all are fetched ahead.
+  // Each a few items ahead, and each once what leads to it has had two items to arrive:
+  // the record, then its mesh, then the mesh's part.
+  constexpr size_t kRecordAhead = 6, kMeshAhead = 4, kPartAhead = 2;
   auto draw = [this](const std::vector<RenderItem>& items, const auto& order) {
     const size_t n = order.size();
     for (size_t k = 0; k < n; ++k) {
-      if (k + kAhead < n) Prefetch(items[order[k + kAhead].index]);
-      if (k + 2 < n) PrefetchMesh(items[order[k + 2].index]);
-      if (k + 1 < n) PrefetchPart(items[order[k + 1].index]);
+      if (k + kRecordAhead < n) Prefetch(items[order[k + kRecordAhead].index]);
+      if (k + kMeshAhead < n) PrefetchMesh(items[order[k + kMeshAhead].index]);
+      if (k + kPartAhead < n) PrefetchPart(items[order[k + kPartAhead].index]);
       const RenderItem& item = items[order[k].index];
       DrawItem(item.technique, item);
     }

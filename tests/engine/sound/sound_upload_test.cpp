@@ -58,6 +58,7 @@ TEST_F(SoundUploadTest, UploadsTheFramesHeldUpToTheClaim) {
       {500000000, 0, "a gigabyte claimed, room up to the limit"},
       {100000, 1000, "too long, grown"},
       {30000, 1000, "too short: the claim is the end"},
+      {30000, 0, "too short, room at once"},
       {0, 0, "nothing claimed"},
   };
   for (const auto& c : kCases) {
