@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,7 +24,55 @@ ALenum AlFormatFor(int format, int channels) {
   return 0;
 }
 
+constexpr int64_t kUploadClaimLimit = int64_t{1} << 28;
+int64_t gUploadClaimLimit = kUploadClaimLimit;
+
+// OpenAL's storage mapped for writing: frames decoded straight into it spare the copy
+// alBufferData makes. The storage is cleared when made, so only a claim of a moderate
+// size is trusted with it.
+constexpr int64_t kMappedClaimLimit = int64_t{1} << 26;
+constexpr unsigned kMapBits = 0x1 | 0x2;  // read and write
+using BufferStorageFn = void(AL_APIENTRY*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei,
+                                           unsigned);
+using MapBufferFn = void*(AL_APIENTRY*)(ALuint, ALsizei, ALsizei, unsigned);
+using UnmapBufferFn = void(AL_APIENTRY*)(ALuint);
+
+struct BufferMapping {
+  BufferStorageFn storage = nullptr;
+  MapBufferFn map = nullptr;
+  UnmapBufferFn unmap = nullptr;
+};
+
+// Looked up per load: the extension belongs to the current context's device.
+BufferMapping FindBufferMapping() {
+  BufferMapping m;
+  if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer"))
+    return m;
+  m.storage = reinterpret_cast<BufferStorageFn>(alGetProcAddress("alBufferStorageSOFT"));
+  m.map = reinterpret_cast<MapBufferFn>(alGetProcAddress("alMapBufferSOFT"));
+  m.unmap = reinterpret_cast<UnmapBufferFn>(alGetProcAddress("alUnmapBufferSOFT"));
+  if (!m.storage || !m.map || !m.unmap) m = {};
+  return m;
+}
+
+// Reads up to `wanted` frames into `out` in pieces; the frames delivered.
+int ReadFrames(BasicSoundLoader& loader, uint8_t* out, int wanted, int format, int64_t frameBytes) {
+  constexpr int kChunk = 65536;
+  int done = 0;
+  while (done < wanted) {
+    int want = std::min(kChunk, wanted - done);
+    int got = loader.ReadInterleavedAs(out + done * frameBytes, want, format);
+    if (got <= 0) break;
+    done += std::min(got, want);
+  }
+  return done;
+}
+
 }  // namespace
+
+void SetUploadClaimLimitForTesting(int64_t bytes) {
+  gUploadClaimLimit = bytes > 0 ? bytes : kUploadClaimLimit;
+}
 
 // ---- ALBuffer ----
 
@@ -62,22 +112,63 @@ bool ALBuffer::Upload(BasicSoundLoader& loader) {
   int64_t frameBytes = FrameBytes(1, upload, channels);
   if (wanted * frameBytes > INT_MAX) return false;
 
-  // Grown as frames arrive, so a length claimed by the file costs nothing it does not hold.
+  const int64_t wantedBytes = wanted * frameBytes;
+  if (!loopBuffer_ && wanted > 0 && wantedBytes <= std::min(gUploadClaimLimit, kMappedClaimLimit)) {
+    const BufferMapping mapping = FindBufferMapping();
+    if (mapping.storage) {
+      alGetError();
+      mapping.storage(buffer_, alFormat_, nullptr, static_cast<ALsizei>(wantedBytes), f.rate,
+                      kMapBits);
+      void* mapped = alGetError() == AL_NO_ERROR
+                         ? mapping.map(buffer_, 0, static_cast<ALsizei>(wantedBytes), kMapBits)
+                         : nullptr;
+      if (mapped) {
+        const int done = ReadFrames(loader, static_cast<uint8_t*>(mapped), wanted, upload, frameBytes);
+        if (done == wanted) {
+          mapping.unmap(buffer_);
+          return true;
+        }
+        // The file held fewer frames than it claimed: the buffer gets only those.
+        std::vector<uint8_t> held;
+        try {
+          held.assign(static_cast<uint8_t*>(mapped), static_cast<uint8_t*>(mapped) + done * frameBytes);
+        } catch (const std::bad_alloc&) {
+          mapping.unmap(buffer_);
+          return false;
+        }
+        mapping.unmap(buffer_);
+        alBufferData(buffer_, alFormat_, held.data(), static_cast<ALsizei>(held.size()), f.rate);
+        return true;
+      }
+    }
+  }
+
+  // Room for the length the file claims is taken at once and never cleared: only the
+  // pages written are touched, so a claim the file does not hold costs address space
+  // rather than memory. A claim past the limit grows as its frames arrive.
   constexpr int kChunk = 65536;
-  std::vector<uint8_t> data;
+  int64_t capacity = std::min(wantedBytes, gUploadClaimLimit);
+  std::unique_ptr<uint8_t[]> data;
   int done = 0;
   try {
+    data.reset(new uint8_t[static_cast<size_t>(std::max<int64_t>(capacity, 1))]);
     while (done < wanted) {
       int want = std::min(kChunk, wanted - done);
-      data.resize(static_cast<size_t>((done + want) * frameBytes));
-      int got = loader.ReadInterleavedAs(data.data() + done * frameBytes, want, upload);
+      if ((done + want) * frameBytes > capacity) {
+        const int64_t grown = std::min(std::max(capacity * 2, (done + want) * frameBytes), wantedBytes);
+        std::unique_ptr<uint8_t[]> larger(new uint8_t[static_cast<size_t>(grown)]);
+        std::memcpy(larger.get(), data.get(), static_cast<size_t>(done * frameBytes));
+        data = std::move(larger);
+        capacity = grown;
+      }
+      int got = loader.ReadInterleavedAs(data.get() + done * frameBytes, want, upload);
       if (got <= 0) break;
       done += std::min(got, want);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const uint8_t* bytes = data.data();
+  const uint8_t* bytes = data.get();
   if (loopBuffer_) {
     int head = std::min(done, loopStart_);
     int tail = std::max(done - loopStart_, 0);

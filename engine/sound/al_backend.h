@@ -92,4 +92,8 @@ void StopVoiceSweeper();
 // be stopped first.
 void ReleaseVoicePool();
 
+// The bytes an upload takes at once for the length a loader claims (256 MB unless set);
+// a test sets it lower to reach the growth past it. 0 or less restores it.
+void SetUploadClaimLimitForTesting(int64_t bytes);
+
 }  // namespace Oz3

@@ -118,6 +118,7 @@ int OggLoader::ReadInterleavedAs(void* buffer, int frames, int format) {
   const bool converted = format >= kSampleU8 && format <= kSampleF32BE && format != kSampleF32;
   if (!open_ || !converted || channels_ <= 0 || channels_ > kScratchFloats || frames <= 0)
     return SoundLoader::ReadInterleavedAs(buffer, frames, format);
+  if (format == kSampleS16 && channels_ <= kMaxPlanes) return ReadWords(buffer, frames);
   const int chunk = kScratchFloats / channels_;
   const int64_t frameBytes = FrameBytes(1, format, channels_);
   alignas(16) float scratch[kScratchFloats];
@@ -147,6 +148,30 @@ int OggLoader::ReadInterleavedAs(void* buffer, int frames, int format) {
     ConvertSamples(scratch, kSampleF32, out + done * frameBytes, format,
                    static_cast<size_t>(n) * channels_);
     done += n;
+  }
+  return done;
+}
+
+int OggLoader::ReadWords(void* buffer, int frames) {
+  // The words the hardware takes are made straight from the decoder's planes.
+  auto* out = static_cast<int16_t*>(buffer);
+  int done = 0;
+  while (done < frames) {
+    float** pcm = nullptr;
+    int link = 0;
+    long got = ov_read_float(&vf_, &pcm, frames - done, &link);
+    if (got == OV_HOLE) {
+      Log(0, "OggVorbis hole!!");
+      continue;
+    }
+    if (got < 1) break;
+    vorbis_info* info = ov_info(&vf_, link);
+    const int linkChannels = info ? info->channels : 0;
+    const float* planes[kMaxPlanes];
+    for (int c = 0; c < channels_; ++c) planes[c] = c < linkChannels ? pcm[c] : nullptr;
+    InterleaveFloatsToWords(planes, channels_, static_cast<size_t>(got),
+                            out + static_cast<int64_t>(done) * channels_);
+    done += static_cast<int>(got);
   }
   return done;
 }

@@ -31,8 +31,12 @@ class OggLoader final : public SoundLoader {
   int64_t Seek(int64_t frame) override;
 
  private:
+  static constexpr int kMaxPlanes = 8;
+
   OggLoader(const OggLoader& other);
   void Close();
+  // ReadInterleavedAs into signed 16-bit, for at most kMaxPlanes channels.
+  int ReadWords(void* buffer, int frames);
 
   ov_callbacks callbacks_;
   OggVorbis_File vf_;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/sound/sound_loader.h"
 
 namespace Oz3 {
@@ -144,7 +148,48 @@ Converter Pick(int from, int to) {
   }
 }
 
+#if defined(__SSE2__)
+// FloatToWord four at a time: a NaN or a value out of range truncates to 0x80000000, so
+// both ends are chosen by their masks before the saturating pack, which then keeps all.
+inline __m128i WordsOf(const float* p) {
+  const __m128 v = _mm_mul_ps(_mm_loadu_ps(p), _mm_set1_ps(32767.0f));
+  const __m128i low = _mm_castps_si128(_mm_cmpngt_ps(v, _mm_set1_ps(-32768.0f)));
+  const __m128i high = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(32767.0f)));
+  __m128i t = _mm_cvttps_epi32(v);
+  t = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(32767)));
+  return _mm_or_si128(_mm_andnot_si128(low, t), _mm_and_si128(low, _mm_set1_epi32(-32768)));
+}
+#endif
+
 }  // namespace
+
+void InterleaveFloatsToWords(const float* const* planes, int channels, size_t frames,
+                             int16_t* out) {
+  static const float kSilence[8] = {};
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight frames at a time for the one- and two-channel sounds the hardware plays.
+  if (channels == 1 && planes[0]) {
+    const float* a = planes[0];
+    for (; i + 8 <= frames; i += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packs_epi32(WordsOf(a + i), WordsOf(a + i + 4)));
+  } else if (channels == 2) {
+    const float* a = planes[0] ? planes[0] : kSilence;
+    const float* b = planes[1] ? planes[1] : kSilence;
+    const size_t stepA = planes[0] ? 8 : 0, stepB = planes[1] ? 8 : 0;
+    for (; i + 8 <= frames; i += 8, a += stepA, b += stepB) {
+      const __m128i left = _mm_packs_epi32(WordsOf(a), WordsOf(a + 4));
+      const __m128i right = _mm_packs_epi32(WordsOf(b), WordsOf(b + 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(left, right));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(left, right));
+    }
+  }
+#endif
+  for (; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      out[i * channels + c] = planes[c] ? FloatToWord(planes[c][i]) : 0;
+}
 
 bool ConvertSamples(const void* src, int srcFormat, void* dst, int dstFormat, size_t count) {
   if (srcFormat < 1 || srcFormat > 6 || dstFormat < 1 || dstFormat > 6) return false;

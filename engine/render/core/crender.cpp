@@ -114,6 +114,14 @@ void PrefetchMesh(const RenderItem& item) {
   for (size_t line = 0; line < sizeof(ModelMesh); line += 64) __builtin_prefetch(mesh + line);
 }
 
+// The part lies in its mesh's own array: fetched once the mesh has arrived.
+void PrefetchPart(const RenderItem& item) {
+  const char* part = reinterpret_cast<const char*>(
+      item.model->meshes[item.mesh].parts.data() + item.part);
+  __builtin_prefetch(part);
+  __builtin_prefetch(part + sizeof(MeshPart) - 1);
+}
+
 }  // namespace
 
 void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
@@ -200,22 +208,23 @@ void CRender::SortItems() {
 
 void CRender::DrawScene() {
   grabsThisFrame_ = 0;
-  // The records are visited out of their order in memory, and each reaches into its mesh:
-  // both are fetched a few items ahead.
-  constexpr size_t kAhead = 4;
-  for (size_t k = 0; k < opaqueOrder_.size(); ++k) {
-    if (k + kAhead < opaqueOrder_.size()) Prefetch(opaque_[opaqueOrder_[k + kAhead].index]);
-    if (k + 1 < opaqueOrder_.size()) PrefetchMesh(opaque_[opaqueOrder_[k + 1].index]);
-    const RenderItem& item = opaque_[opaqueOrder_[k].index];
-    DrawItem(item.technique, item);
-  }
-  for (size_t k = 0; k < translucentOrder_.size(); ++k) {
-    if (k + kAhead < translucentOrder_.size())
-      Prefetch(translucent_[translucentOrder_[k + kAhead].index]);
-    if (k + 1 < translucentOrder_.size()) PrefetchMesh(translucent_[translucentOrder_[k + 1].index]);
-    const RenderItem& item = translucent_[translucentOrder_[k].index];
-    DrawItem(item.technique, item);
-  }
+  // The records are visited out of their order in memory, and each reaches into its mesh
+  // and the mesh's part: all are fetched ahead.
+  // Each a few items ahead, and each once what leads to it has had two items to arrive:
+  // the record, then its mesh, then the mesh's part.
+  constexpr size_t kRecordAhead = 6, kMeshAhead = 4, kPartAhead = 2;
+  auto draw = [this](const std::vector<RenderItem>& items, const auto& order) {
+    const size_t n = order.size();
+    for (size_t k = 0; k < n; ++k) {
+      if (k + kRecordAhead < n) Prefetch(items[order[k + kRecordAhead].index]);
+      if (k + kMeshAhead < n) PrefetchMesh(items[order[k + kMeshAhead].index]);
+      if (k + kPartAhead < n) PrefetchPart(items[order[k + kPartAhead].index]);
+      const RenderItem& item = items[order[k].index];
+      DrawItem(item.technique, item);
+    }
+  };
+  draw(opaque_, opaqueOrder_);
+  draw(translucent_, translucentOrder_);
   if (!lines_.empty())
     device_->DrawLines(reinterpret_cast<const float*>(lines_.data()),
                        static_cast<int>(lines_.size()));

@@ -153,10 +153,10 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
                        _mm_castsi128_ps(_mm_cmplt_epi32(ahead, _mm_set1_epi32(kLightSlots))));
         keptBits |= _mm_movemask_ps(kept) << (4 * g);
       }
-      for (size_t i = 0; i < n; ++i) {
-        selection[count] = lights_[i].index;
-        count += (keptBits >> i) & 1;
-      }
+      // In list order, which is ascending: no sort follows. Padding lanes are not lights.
+      keptBits &= (1 << n) - 1;
+      for (; keptBits; keptBits &= keptBits - 1)
+        selection[count++] = lights_[__builtin_ctz(keptBits)].index;
 #else
       for (size_t i = 0; i < n; ++i) {
         int ahead = 0;
@@ -186,15 +186,19 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
           break;
         }
     }
-    // Ascending light order (a sort of at most four).
-    for (int i = 1; i < count; ++i)
+    // Ascending light order (a sort of at most four). The lights are kept in list order
+    // by the counting above, and a light's index is its place in the list.
+    for (int i = 1; n > kFewLights && i < count; ++i)
       for (int j = i; j > 0 && selection[j - 1] > selection[j]; --j)
         std::swap(selection[j - 1], selection[j]);
     // What is not bound does not decide whether to bind again.
     std::fill(selection + count, selection + kLightSlots, -1);
   }
 
-  if (std::equal(selection, selection + kLightSlots, boundLights_)) return;
+  // Compared one by one: a wide load of the four just stored one by one would wait for them.
+  int unchanged = 0;
+  while (unchanged < kLightSlots && selection[unchanged] == boundLights_[unchanged]) ++unchanged;
+  if (unchanged == kLightSlots) return;
   // Only what changed is bound again: the ambient when the item wants the other one, a
   // slot when it now holds another light than the one bound in it.
   static constexpr float kWhite[4] = {1, 1, 1, 1};

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/core/process.h"
 #include "engine/render/core/crender.h"
@@ -166,12 +170,25 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
   }
   float centre[3];
   item_math::TransformPoint(*bounds, mesh.boundsCentre, centre);
+  // The longest axis scales the radius. NaN lengths never win, so the order in which
+  // the three are compared does not matter.
+#if defined(__SSE2__)
+  const __m128 r0 = _mm_loadu_ps(bounds->m), r1 = _mm_loadu_ps(bounds->m + 4);
+  const __m128 r2 = _mm_loadu_ps(bounds->m + 8);
+  const __m128 lengths = _mm_max_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, r0), _mm_mul_ps(r1, r1)), _mm_mul_ps(r2, r2)),
+      _mm_setzero_ps());
+  const __m128 longest = _mm_max_ss(
+      _mm_max_ss(lengths, _mm_shuffle_ps(lengths, lengths, 1)), _mm_shuffle_ps(lengths, lengths, 2));
+  const float radius = mesh.radius * _mm_cvtss_f32(_mm_sqrt_ss(longest));
+#else
   float largest = 0;
   for (int c = 0; c < 3; ++c) {
     const float x = bounds->m[c], y = bounds->m[4 + c], z = bounds->m[8 + c];
     largest = std::max(largest, x * x + y * y + z * z);
   }
   const float radius = mesh.radius * std::sqrt(largest);
+#endif
 
   for (size_t i = 0; i < mesh.parts.size(); ++i) {
     const int materialIndex = mesh.parts[i].material;

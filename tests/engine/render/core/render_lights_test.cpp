@@ -195,6 +195,12 @@ TEST_F(RenderLights, TheChoiceOfFourHoldsForFewAndForManyLights) {
       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {8, 9, 10, 11}},
       {{kOut, kOut, kOut, kOut, kOut, kOut, kOut, kOut, 5, kOut, 6}, {8, 10}},
       {{5, 5, 5, 5, 5, 5, 5, 5, 5, 7}, {0, 1, 2, 9}},
+      // Around four lanes: a lane past the last light is no light.
+      {{7}, {0}},
+      {{1, 2, 3, 4}, {0, 1, 2, 3}},
+      {{kOut, 1, 2, 3, 4}, {1, 2, 3, 4}},
+      {{1, 1, 1, 2, 2, 2, 2}, {3, 4, 5, 6}},
+      {{9, kOut, kOut, kOut, 1, 2, 3, 4}, {0, 5, 6, 7}},
   };
   TestModel model(device);
   int mesh = model.AddMesh(model.AddMaterial("m"));
