@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/scene/scene_container.h"
 #include "engine/render/scene/scene_record_keys.h"
 
@@ -274,6 +278,18 @@ namespace {
 // without the copies between them. Every frame of a mesh goes through it.
 Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
   Matrix44 out;
+#if defined(__SSE2__)
+  // Column j of the result is the rows of x weighted by column j of f: four sums at once,
+  // each added in the same order as one by one.
+  const __m128 r0 = _mm_loadu_ps(x.m), r1 = _mm_loadu_ps(x.m + 4), r2 = _mm_loadu_ps(x.m + 8);
+  for (int j = 0; j < 4; ++j) {
+    __m128 sum = _mm_mul_ps(r0, _mm_set1_ps(f.at(0, j)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(r1, _mm_set1_ps(f.at(1, j))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(r2, _mm_set1_ps(f.at(2, j))));
+    if (j == 3) sum = _mm_add_ps(sum, _mm_loadu_ps(x.m + 12));
+    _mm_storeu_ps(out.m + 4 * j, sum);
+  }
+#else
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) {
       float sum = x.m[i] * f.at(0, j);
@@ -283,6 +299,7 @@ Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
       out.m[4 * j + i] = sum;
     }
   }
+#endif
   out.m[3] = out.m[7] = out.m[11] = 0;
   out.m[15] = 1;
   return out;
