@@ -281,14 +281,20 @@ Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
 #if defined(__SSE2__)
   // Column j of the result is the rows of x weighted by column j of f: four sums at once,
   // each added in the same order as one by one.
+  // The fourth lane of each column becomes 0, 0, 0, 1 in the register: element stores
+  // into the columns just written would stall the copy of the result.
   const __m128 r0 = _mm_loadu_ps(x.m), r1 = _mm_loadu_ps(x.m + 4), r2 = _mm_loadu_ps(x.m + 8);
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   for (int j = 0; j < 4; ++j) {
     __m128 sum = _mm_mul_ps(r0, _mm_set1_ps(f.at(0, j)));
     sum = _mm_add_ps(sum, _mm_mul_ps(r1, _mm_set1_ps(f.at(1, j))));
     sum = _mm_add_ps(sum, _mm_mul_ps(r2, _mm_set1_ps(f.at(2, j))));
     if (j == 3) sum = _mm_add_ps(sum, _mm_loadu_ps(x.m + 12));
+    sum = _mm_and_ps(sum, xyz);
+    if (j == 3) sum = _mm_or_ps(sum, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
     _mm_storeu_ps(out.m + 4 * j, sum);
   }
+  return out;
 #else
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) {
@@ -299,10 +305,10 @@ Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
       out.m[4 * j + i] = sum;
     }
   }
-#endif
   out.m[3] = out.m[7] = out.m[11] = 0;
   out.m[15] = 1;
   return out;
+#endif
 }
 Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
   return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));
