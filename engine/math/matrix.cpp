@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Oz3 {
 
 float Vec3::Normalize() {
@@ -133,7 +137,9 @@ namespace {
 
 // Gauss-Jordan on a with b as the second matrix. The pivot is the largest magnitude in the
 // column from the current row down, the upper row winning ties, and must exceed minPivot.
-bool Eliminate(float a[16], float b[16], float minPivot) {
+// The row operations go four floats at a time: the same products and differences as one
+// by one, so the same bits.
+bool Eliminate(float* __restrict a, float* __restrict b, float minPivot) {
   for (int col = 0; col < 4; ++col) {
     int pivotRow = -1;
     float best = minPivot;
@@ -145,6 +151,28 @@ bool Eliminate(float a[16], float b[16], float minPivot) {
       }
     }
     if (pivotRow < 0) return false;
+#if defined(__SSE2__)
+    float* const ac = a + 4 * col;
+    float* const bc = b + 4 * col;
+    if (pivotRow != col) {
+      const __m128 ta = _mm_loadu_ps(ac), tb = _mm_loadu_ps(bc);
+      _mm_storeu_ps(ac, _mm_loadu_ps(a + 4 * pivotRow));
+      _mm_storeu_ps(bc, _mm_loadu_ps(b + 4 * pivotRow));
+      _mm_storeu_ps(a + 4 * pivotRow, ta);
+      _mm_storeu_ps(b + 4 * pivotRow, tb);
+    }
+    const __m128 inv = _mm_set1_ps(1.0f / ac[col]);
+    const __m128 rowA = _mm_mul_ps(_mm_loadu_ps(ac), inv);
+    const __m128 rowB = _mm_mul_ps(_mm_loadu_ps(bc), inv);
+    _mm_storeu_ps(ac, rowA);
+    _mm_storeu_ps(bc, rowB);
+    for (int row = 0; row < 4; ++row) {
+      if (row == col) continue;
+      const __m128 factor = _mm_set1_ps(a[4 * row + col]);
+      _mm_storeu_ps(a + 4 * row, _mm_sub_ps(_mm_loadu_ps(a + 4 * row), _mm_mul_ps(factor, rowA)));
+      _mm_storeu_ps(b + 4 * row, _mm_sub_ps(_mm_loadu_ps(b + 4 * row), _mm_mul_ps(factor, rowB)));
+    }
+#else
     if (pivotRow != col) {
       for (int k = 0; k < 4; ++k) {
         std::swap(a[4 * col + k], a[4 * pivotRow + k]);
@@ -164,6 +192,7 @@ bool Eliminate(float a[16], float b[16], float minPivot) {
         b[4 * row + k] -= factor * b[4 * col + k];
       }
     }
+#endif
   }
   return true;
 }

@@ -309,8 +309,8 @@ class CRender::Object {
   bool loaded = false;  // the in-memory model is complete
 
  private:
-  bool BuildMeshes(const SceneModel& scene, uint32_t deviceCaps);
-  void PrepareTextureMaps(const SceneModel& scene);
+  bool BuildMeshes(SceneModel& scene, uint32_t deviceCaps);
+  void PrepareTextureMaps(SceneModel& scene);
   void BuildLayerMasks();
   bool UploadBuffers(Device& device);
   void UploadTextures(Device& device);

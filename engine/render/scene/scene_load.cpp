@@ -370,20 +370,19 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 
   // Node table, names, children and local keys. A node without matrices sits on its
   // parent: one identity key, and its children see the parent's matrices through it.
-  std::map<std::string, int> names;
   std::vector<std::vector<Oz3::Matrix4>> inverses(count);
   source[0] = &kIdentitySource;
-  nodeData[0].name = scene.nodes[0].name;
-  nodeData[0].userText = scene.nodes[0].user_text;
+  nodeData[0].name = std::move(scene.nodes[0].name);
+  nodeData[0].userText = std::move(scene.nodes[0].user_text);
   for (int k = 1; k < count; ++k) {
-    const SceneNode& s = scene.nodes[order[k]];
+    SceneNode& s = scene.nodes[order[k]];
     ModelNode& node = nodes[k];
     ModelNodeData& data = nodeData[k];
     node.layer = s.layer_number >= 0 && s.layer_number <= kMaxModelLayer
                      ? static_cast<int16_t>(s.layer_number) : int16_t{-1};
     layerCount = std::max<int>(layerCount, node.layer);
-    data.name = s.name;
-    data.userText = s.user_text;
+    data.name = std::move(s.name);
+    data.userText = std::move(s.user_text);
     node.parent = static_cast<int16_t>(newPos[s.parent]);
     if (Refers(s.mesh, scene.meshes.size())) {
       node.kind = ModelNode::kMesh;
@@ -397,11 +396,6 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     } else if (Refers(s.light, scene.lights.size())) {
       node.kind = ModelNode::kLight;
       node.index = static_cast<int16_t>(s.light);
-    }
-    auto [it, added] = names.try_emplace(s.name, k);
-    if (!added) {
-      std::printf("ERROR: DUPLICATE NODE %s in file %s\n", s.name.c_str(), scenePath.c_str());
-      it->second = k;
     }
     nodeData[node.parent].children.push_back(static_cast<int16_t>(k));
     data.subtreeSize = subtree[k];
@@ -425,11 +419,24 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     for (size_t f = 0; f < world.size(); ++f)
       data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, parentInverse.size() - 1)]));
   }
+  // Name index: a name held by several nodes names the last of them, and each later one is
+  // reported in node order.
+  std::vector<int16_t> byName(static_cast<size_t>(count - 1));
+  for (int k = 1; k < count; ++k) byName[k - 1] = static_cast<int16_t>(k);
+  std::stable_sort(byName.begin(), byName.end(),
+                   [this](int16_t a, int16_t b) { return nodeData[a].name < nodeData[b].name; });
+  std::vector<uint8_t> repeated(static_cast<size_t>(count), 0);
+  for (size_t i = 1; i < byName.size(); ++i)
+    if (nodeData[byName[i]].name == nodeData[byName[i - 1]].name) repeated[byName[i]] = 1;
+  for (int k = 1; k < count; ++k)
+    if (repeated[k])
+      std::printf("ERROR: DUPLICATE NODE %s in file %s\n", nodeData[k].name.c_str(), scenePath.c_str());
   Print("R");
   progress += 1;
 
-  nameIndex.reserve(names.size());
-  for (const auto& [name, position] : names) nameIndex.push_back(static_cast<int16_t>(position));
+  for (size_t i = 0; i < byName.size(); ++i)
+    if (i + 1 == byName.size() || nodeData[byName[i]].name != nodeData[byName[i + 1]].name)
+      nameIndex.push_back(byName[i]);
   nodeData[0].subtreeSize = static_cast<uint16_t>(count);
   nodeData[0].keys.assign(1, Matrix34::Identity());
 
@@ -444,22 +451,24 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 
   for (const SceneLight& light : scene.lights) {
     bool valid = light.node >= 0 && light.node < count;
-    lights.push_back(BuildLight(light, valid ? scene.nodes[light.node].name : std::string()));
+    // The node names have moved into the node table, at the nodes' new positions.
+    lights.push_back(BuildLight(light, valid ? nodeData[newPos[light.node]].name : std::string()));
   }
   Print("L");
   progress += 1;
 
-  for (const SceneCamera& camera : scene.cameras) cameras.push_back(camera.fov_deg);
+  // The scene goes at the end of the load: its arrays are taken, not copied.
+  for (SceneCamera& camera : scene.cameras) cameras.push_back(std::move(camera.fov_deg));
   Print("C");
   progress = 200;
   Print("t");
 
   if (!BuildMeshes(scene, deviceCaps)) return fail();
 
-  for (const SceneFileEntry& file : scene.files) {
+  for (SceneFileEntry& file : scene.files) {
     TextureRef ref;
-    ref.name = file.file_name;
-    ref.data = file.data;
+    ref.name = std::move(file.file_name);
+    ref.data = std::move(file.data);
     textureRefs.push_back(std::move(ref));
   }
   progress = 500;
@@ -480,30 +489,57 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 void CRender::Object::BuildLayerMasks() {
   const int count = static_cast<int>(nodes.size());
   layerMasks.assign(static_cast<size_t>(layerCount), LayerMask{});
+  // The lights and meshes by layer, in node order, so each layer sees only its own.
+  std::vector<int> start(static_cast<size_t>(layerCount) + 1, 0);
+  for (int k = 1; k < count; ++k) {
+    const ModelNode& node = nodes[k];
+    if (node.layer >= 0 && node.layer < layerCount &&
+        (node.kind == ModelNode::kLight || node.kind == ModelNode::kMesh))
+      ++start[node.layer + 1];
+  }
+  for (int layer = 0; layer < layerCount; ++layer) start[layer + 1] += start[layer];
+  std::vector<int> members(static_cast<size_t>(start[layerCount]));
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (int k = 1; k < count; ++k) {
+    const ModelNode& node = nodes[k];
+    if (node.layer >= 0 && node.layer < layerCount &&
+        (node.kind == ModelNode::kLight || node.kind == ModelNode::kMesh))
+      members[next[node.layer]++] = k;
+  }
+  LayerMask climbed;
   for (int layer = 0; layer < layerCount; ++layer) {
     LayerMask& mask = layerMasks[layer];
     bool skinned = false;
-    for (int k = 1; k < count; ++k) {
-      const ModelNode& node = nodes[k];
-      if (node.layer != layer || (node.kind != ModelNode::kLight && node.kind != ModelNode::kMesh))
-        continue;
+    for (int i = start[layer]; i < start[layer + 1]; ++i) {
+      const int k = members[i];
       mask.set(k);
-      if (node.kind == ModelNode::kMesh && meshes[node.index].skinned) skinned = true;
+      if (nodes[k].kind == ModelNode::kMesh && meshes[nodes[k].index].skinned) skinned = true;
     }
     if (skinned)
       for (int16_t bone : boneNodes) mask.set(bone);
-    for (int k = count - 1; k > 0; --k)
-      if (mask.test(k)) mask.set(nodes[k].parent);
+    // Ancestors: a parent always sits before its children, and each chain is climbed
+    // once, up to a node an earlier climb passed.
+    climbed.reset();
+    auto climb = [&](int k) {
+      while (k > 0 && !climbed.test(k)) {
+        climbed.set(k);
+        k = nodes[k].parent;
+        mask.set(k);
+      }
+    };
+    for (int i = start[layer]; i < start[layer + 1]; ++i) climb(members[i]);
+    if (skinned)
+      for (int16_t bone : boneNodes) climb(bone);
   }
 }
 
-void CRender::Object::PrepareTextureMaps(const SceneModel& scene) {
-  for (const SceneTextureMap& s : scene.textureMaps) {
+void CRender::Object::PrepareTextureMaps(SceneModel& scene) {
+  for (SceneTextureMap& s : scene.textureMaps) {
     ModelTextureMap map;
-    map.uoff = s.uoff;
-    map.voff = s.voff;
-    map.uscl = s.uscl;
-    map.vscl = s.vscl;
+    map.uoff = std::move(s.uoff);
+    map.voff = std::move(s.voff);
+    map.uscl = std::move(s.uscl);
+    map.vscl = std::move(s.vscl);
     map.file = s.file >= 0 && static_cast<size_t>(s.file) < textureRefs.size() ? s.file : -1;
     textureMaps.push_back(std::move(map));
   }

@@ -31,9 +31,28 @@ struct Source {
 using Weights4 = std::array<float, 4>;
 using Bones4 = std::array<int32_t, 4>;
 
+// A list of at most N entries kept in place: a layout has a few elements, and a load makes
+// two layouts per mesh.
+template <class T, size_t N>
+struct FixedList {
+  std::array<T, N> items{};
+  size_t count = 0;
+  void push_back(const T& item) { items[count++] = item; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  T* begin() { return items.data(); }
+  T* end() { return items.data() + count; }
+  const T* begin() const { return items.data(); }
+  const T* end() const { return items.data() + count; }
+  const T& operator[](size_t i) const { return items[i]; }
+};
+
+// Position, normal, colour, eight texture sets, weights and bones.
+constexpr size_t kMaxLayoutElements = 13;
+
 struct Layout {
-  std::vector<Source> sources;
-  std::vector<VertexElement> elements;
+  FixedList<Source, kMaxLayoutElements> sources;
+  FixedList<VertexElement, kMaxLayoutElements> elements;
   uint32_t vertexSize = 0;
 
   template <typename Entry>
@@ -56,9 +75,14 @@ struct Layout {
   }
   bool Empty() const { return elements.empty(); }
   // What decides which meshes may share a buffer.
-  std::vector<uint32_t> Signature() const {
-    std::vector<uint32_t> s;
-    for (const VertexElement& e : elements) s.insert(s.end(), {e.type, e.count, e.semantic, e.set});
+  // The element count, then four words per element.
+  using SignatureKey = std::array<uint32_t, 1 + 4 * kMaxLayoutElements>;
+  SignatureKey Signature() const {
+    SignatureKey s{};
+    s[0] = static_cast<uint32_t>(elements.size());
+    size_t at = 1;
+    for (const VertexElement& e : elements)
+      for (uint32_t word : {e.type, e.count, e.semantic, e.set}) s[at++] = word;
     return s;
   }
   // Writes `count` vertices from `first` on into bytes already cleared to zero.
@@ -121,7 +145,7 @@ void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
 
 }  // namespace
 
-bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) {
+bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
   static const std::vector<Float3> kNone;
   static const SceneVertexBuffer kNoVertices;
   static const SceneTriangleBuffer kNoTriangles;
@@ -136,6 +160,14 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
   std::vector<Layout> layoutA(meshCount), layoutB(meshCount);
   std::vector<uint32_t> vertexCount(meshCount, 0);
   std::vector<const SceneTriangleBuffer*> triangles(meshCount, &kNoTriangles);
+  // The scene goes after the load: a vertex buffer only one mesh draws gives its positions
+  // and normals to that mesh instead of a copy.
+  std::vector<uint32_t> vertexBufferUsers(scene.vertexBuffers.size(), 0);
+  for (const SceneMesh& s : scene.meshes) {
+    if (!Refers(s.trianglebuffer, scene.triangleBuffers.size())) continue;
+    const int32_t vb = scene.triangleBuffers[s.trianglebuffer].vertexbuffer;
+    if (Refers(vb, scene.vertexBuffers.size())) ++vertexBufferUsers[vb];
+  }
 
   for (size_t i = 0; i < meshCount; ++i) {
     const SceneMesh& s = scene.meshes[i];
@@ -144,11 +176,17 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
     if (Refers(s.trianglebuffer, scene.triangleBuffers.size())) tb = &scene.triangleBuffers[s.trianglebuffer];
     triangles[i] = tb;
     const SceneVertexBuffer* vb = &kNoVertices;
-    if (tb != &kNoTriangles && Refers(tb->vertexbuffer, scene.vertexBuffers.size()))
-      vb = &scene.vertexBuffers[tb->vertexbuffer];
-
-    positions[i] = vb->xyz;
-    normals[i] = vb->normal;
+    if (tb != &kNoTriangles && Refers(tb->vertexbuffer, scene.vertexBuffers.size())) {
+      SceneVertexBuffer& own = scene.vertexBuffers[tb->vertexbuffer];
+      vb = &own;
+      if (vertexBufferUsers[tb->vertexbuffer] == 1) {
+        positions[i] = std::move(own.xyz);
+        normals[i] = std::move(own.normal);
+      } else {
+        positions[i] = own.xyz;
+        normals[i] = own.normal;
+      }
+    }
     if (s.is_skined == 0) {
       Matrix34 inv0 = FileToMatrix34(s.inv0_matrix);
       Matrix34 rotation = inv0;
@@ -224,7 +262,10 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
   // Buffers: a mesh with more than 1024 vertices gets its own; smaller ones share a batch
   // with meshes whose two layouts both have the same format, so that a skinned mesh's
   // streams start at the same vertex.
-  std::map<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>, std::array<int32_t, 2>> batches;
+  std::map<std::pair<Layout::SignatureKey, Layout::SignatureKey>, std::array<int32_t, 2>> batches;
+  // Each mesh's place in its buffers is fixed first, so that every buffer is sized once and
+  // then filled.
+  std::vector<std::array<uint32_t, 2>> firsts(meshCount, {0, 0});
   for (size_t i = 0; i < meshCount; ++i) {
     ModelMesh& mesh = meshes[i];
     const Layout* layouts[2] = {&layoutA[i], &layoutB[i]};
@@ -263,8 +304,7 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
       ModelVertexBuffer& buffer = vertexBuffers[target[s]];
       uint32_t first = buffer.vertexCount;
       buffer.vertexCount += count;
-      buffer.bytes.resize(size_t{buffer.vertexCount} * buffer.vertexSize, 0);
-      layouts[s]->Interleave(buffer.bytes, first, count);
+      firsts[i][s] = first;
       mesh.firstVertex = static_cast<int32_t>(first);
       mesh.buffer[s] = target[s];
       for (const VertexElement& e : layouts[s]->elements) {
@@ -273,6 +313,13 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
       }
     }
     mesh.lastVertex = mesh.firstVertex + static_cast<int32_t>(count) - 1;
+  }
+  for (ModelVertexBuffer& buffer : vertexBuffers) buffer.bytes.assign(size_t{buffer.vertexCount} * buffer.vertexSize, 0);
+  for (size_t i = 0; i < meshCount; ++i) {
+    const ModelMesh& mesh = meshes[i];
+    const Layout* layouts[2] = {&layoutA[i], &layoutB[i]};
+    for (int s = 0; s < 2; ++s)
+      if (mesh.buffer[s] >= 0) layouts[s]->Interleave(vertexBuffers[mesh.buffer[s]].bytes, firsts[i][s], vertexCount[i]);
     progress = 300 + static_cast<int>(100 * (i + 1) / meshCount);
   }
   progress = 400;
@@ -280,14 +327,14 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
   std::fflush(stdout);
 
   for (size_t i = 0; i < meshCount; ++i) {
-    const SceneMesh& s = scene.meshes[i];
+    SceneMesh& s = scene.meshes[i];
     const SceneTriangleBuffer& tb = *triangles[i];
     ModelMesh& mesh = meshes[i];
     mesh.skinned = s.is_skined != 0;
     mesh.hasColours = 0;
     for (const VertexElement& e : mesh.streams)
       if (e.semantic == VertexElement::kColour) mesh.hasColours = 1;
-    mesh.visibility = s.visibility;
+    mesh.visibility = std::move(s.visibility);
     mesh.noFog = s.name.find("!nofog") != std::string::npos;
     mesh.billboard = BillboardMode(s.name);
     const uint32_t count = vertexCount[i];
@@ -296,17 +343,20 @@ bool CRender::Object::BuildMeshes(const SceneModel& scene, uint32_t deviceCaps) 
       MeshPart& part = mesh.parts[p];
       uint32_t largest = 0;
       uint32_t smallest = UINT32_MAX;
-      part.indices.reserve(3 * tb.parts[p].size());
+      const uint32_t first = static_cast<uint32_t>(mesh.firstVertex);
+      part.indices.resize(3 * tb.parts[p].size());
+      uint32_t* out = part.indices.data();
       for (const SceneTriangle& t : tb.parts[p]) {
         // A triangle that names a vertex the mesh does not have is dropped.
         if (t[0] >= count || t[1] >= count || t[2] >= count) continue;
         for (uint32_t v : t) {
-          uint32_t index = v + static_cast<uint32_t>(mesh.firstVertex);
-          part.indices.push_back(index);
+          uint32_t index = v + first;
+          *out++ = index;
           largest = std::max(largest, index);
           smallest = std::min(smallest, index);
         }
       }
+      part.indices.resize(static_cast<size_t>(out - part.indices.data()));
       part.indexCount = static_cast<int32_t>(part.indices.size());
       part.indexBits = largest < 255 ? 8 : largest < 65530 ? 16 : 32;
       part.minIndex = part.indices.empty() ? 0 : static_cast<int32_t>(smallest);

@@ -2,8 +2,13 @@
 #include "engine/render/scene/scene_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/render/scene/scene_container.h"
 #include "engine/render/scene/scene_record_keys.h"
@@ -27,27 +32,40 @@ class Reader {
 
   bool Ok() const { return ok_; }
 
+  int Node() const { return node_; }
+
   // Packed elements; a trailing partial element is dropped.
   template <class T>
   void Array(std::string_view key, std::vector<T>& out) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    const SceneFile::Field* field = file_.FindField(node_, key);
-    if (!field || !Spend(field->data.size())) return;
-    out.resize(field->data.size() / sizeof(T));
-    if (!out.empty()) std::memcpy(out.data(), field->data.data(), out.size() * sizeof(T));
+    if (const SceneFile::Field* field = file_.FindField(node_, key)) ArrayFrom(*field, out);
   }
   // Up to the first NUL, never past the value's bytes.
   void Text(std::string_view key, std::string& out) {
-    const SceneFile::Field* field = file_.FindField(node_, key);
-    if (!field || !Spend(field->data.size())) return;
-    auto* text = reinterpret_cast<const char*>(field->data.data());
-    out.assign(text, std::find(text, text + field->data.size(), '\0') - text);
+    if (const SceneFile::Field* field = file_.FindField(node_, key)) TextFrom(*field, out);
   }
   // A fixed-size value copies at most its own size.
   template <class T>
   void Raw(std::string_view key, T& out) {
+    if (const SceneFile::Field* field = file_.FindField(node_, key)) RawFrom(*field, out);
+  }
+
+  template <class T>
+  void ArrayFrom(const SceneFile::Field& field, std::vector<T>& out) {
     static_assert(std::is_trivially_copyable_v<T>);
-    file_.CopyField(node_, key, &out, sizeof(T));
+    if (!Spend(field.data.size())) return;
+    out.resize(field.data.size() / sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), field.data.data(), out.size() * sizeof(T));
+  }
+  void TextFrom(const SceneFile::Field& field, std::string& out) {
+    if (!Spend(field.data.size())) return;
+    auto* text = reinterpret_cast<const char*>(field.data.data());
+    out.assign(text, std::find(text, text + field.data.size(), '\0') - text);
+  }
+  template <class T>
+  void RawFrom(const SceneFile::Field& field, T& out) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const size_t n = std::min(sizeof(T), field.data.size());
+    if (n) std::memcpy(&out, field.data.data(), n);
   }
   void Parts(const std::string& countKey, const std::string& prefix,
              std::vector<std::vector<SceneTriangle>>& parts) {
@@ -95,6 +113,118 @@ class Reader {
   bool ok_ = true;
 };
 
+// The keys of one record kind with where each goes, taken once from its key list. A
+// record is then read by walking its node's fields once, instead of looking up every key
+// the kind has (most of which a record lacks).
+template <class R>
+class KeyTable {
+ public:
+  static const KeyTable& Get() {
+    static const KeyTable table;
+    return table;
+  }
+
+  // False when the kind's keys are not all fixed (numbered part and text-list keys) or
+  // too many for the walk: such records are read key by key.
+  bool Usable() const { return usable_; }
+
+  // The fields of the record's node, each key taken at its first field; unknown keys are
+  // passed over. The same reads as the key-by-key visit, in file order.
+  void Read(Reader& reader, const SceneFile& file, R& record) const {
+    uint64_t seen = 0;
+    for (const SceneFile::Field& field : file.Fields(reader.Node())) {
+      const int e = Find(field.key);
+      if (e < 0 || (seen >> e & 1)) continue;
+      seen |= uint64_t{1} << e;
+      const Entry& entry = entries_[e];
+      entry.read(reader, field, reinterpret_cast<char*>(&record) + entry.offset);
+      if (!reader.Ok()) return;
+    }
+  }
+
+  // A node of more fields than this is read key by key: a walk costs its field count.
+  static constexpr size_t kMaxWalkFields = 64;
+
+ private:
+  struct Entry {
+    std::string key;
+    size_t offset;
+    void (*read)(Reader&, const SceneFile::Field&, void*);
+  };
+
+  // Walks the key list over a record, noting each key with its member's place.
+  class Builder {
+   public:
+    Builder(KeyTable& table, R& record) : table_(table), base_(reinterpret_cast<char*>(&record)) {}
+    template <class T>
+    void Array(std::string_view key, std::vector<T>& out) {
+      Add(key, &out, [](Reader& r, const SceneFile::Field& f, void* m) { r.ArrayFrom(f, *static_cast<std::vector<T>*>(m)); });
+    }
+    void Text(std::string_view key, std::string& out) {
+      Add(key, &out, [](Reader& r, const SceneFile::Field& f, void* m) { r.TextFrom(f, *static_cast<std::string*>(m)); });
+    }
+    template <class T>
+    void Raw(std::string_view key, T& out) {
+      Add(key, &out, [](Reader& r, const SceneFile::Field& f, void* m) { r.RawFrom(f, *static_cast<T*>(m)); });
+    }
+    template <class P>
+    void Parts(const std::string&, const std::string&, P&) { table_.usable_ = false; }
+    template <class L>
+    void TextList(const std::string&, L&) { table_.usable_ = false; }
+
+   private:
+    void Add(std::string_view key, void* member, void (*read)(Reader&, const SceneFile::Field&, void*)) {
+      for (const Entry& e : table_.entries_)
+        if (e.key == key) table_.usable_ = false;  // one key read twice: not a plain walk
+      table_.entries_.push_back({std::string(key), static_cast<size_t>(static_cast<char*>(member) - base_), read});
+    }
+    KeyTable& table_;
+    char* base_;
+  };
+
+  KeyTable() {
+    R prototype{};
+    Builder builder(*this, prototype);
+    VisitRecord(builder, prototype);
+    if (entries_.size() > 64) usable_ = false;
+    if (!usable_) return;
+    slots_.fill(-1);
+    for (size_t e = 0; e < entries_.size(); ++e) {
+      size_t slot = Hash(entries_[e].key);
+      while (slots_[slot] >= 0) slot = (slot + 1) % kSlots;
+      slots_[slot] = static_cast<int8_t>(e);
+    }
+  }
+
+  static constexpr size_t kSlots = 256;  // at most 64 keys: probes stay short
+  static size_t Hash(std::string_view key) {
+    const size_t n = key.size();
+    if (n == 0) return 0;
+    return (n * 31 + static_cast<unsigned char>(key[0]) * 7 + static_cast<unsigned char>(key[n - 1]) * 3 +
+            static_cast<unsigned char>(key[n / 2])) % kSlots;
+  }
+  int Find(std::string_view key) const {
+    for (size_t slot = Hash(key);; slot = (slot + 1) % kSlots) {
+      const int e = slots_[slot];
+      if (e < 0) return -1;
+      if (entries_[e].key == key) return e;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::array<int8_t, kSlots> slots_{};
+  bool usable_ = true;
+};
+
+template <class R>
+void ReadRecord(Reader& reader, const SceneFile& file, R& record) {
+  const KeyTable<R>& table = KeyTable<R>::Get();
+  if (table.Usable() && static_cast<size_t>(file.FieldCount(reader.Node())) <= KeyTable<R>::kMaxWalkFields)
+    table.Read(reader, file, record);
+  else
+    VisitRecord(reader, record);
+}
+
 }  // namespace
 
 bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
@@ -131,7 +261,7 @@ bool SceneModel::Read(const SceneFile& file) {
         records.resize(positions.size());
         for (size_t i = 0; i < positions.size() && ok; ++i) {
           Reader reader(file, positions[i], budget);
-          VisitRecord(reader, records[i]);
+          ReadRecord(reader, file, records[i]);
           ok = reader.Ok();
         }
       },
@@ -148,6 +278,24 @@ namespace {
 // without the copies between them. Every frame of a mesh goes through it.
 Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
   Matrix44 out;
+#if defined(__SSE2__)
+  // Column j of the result is the rows of x weighted by column j of f: four sums at once,
+  // each added in the same order as one by one.
+  // The fourth lane of each column becomes 0, 0, 0, 1 in the register: element stores
+  // into the columns just written would stall the copy of the result.
+  const __m128 r0 = _mm_loadu_ps(x.m), r1 = _mm_loadu_ps(x.m + 4), r2 = _mm_loadu_ps(x.m + 8);
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  for (int j = 0; j < 4; ++j) {
+    __m128 sum = _mm_mul_ps(r0, _mm_set1_ps(f.at(0, j)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(r1, _mm_set1_ps(f.at(1, j))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(r2, _mm_set1_ps(f.at(2, j))));
+    if (j == 3) sum = _mm_add_ps(sum, _mm_loadu_ps(x.m + 12));
+    sum = _mm_and_ps(sum, xyz);
+    if (j == 3) sum = _mm_or_ps(sum, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    _mm_storeu_ps(out.m + 4 * j, sum);
+  }
+  return out;
+#else
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) {
       float sum = x.m[i] * f.at(0, j);
@@ -160,6 +308,7 @@ Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
   out.m[3] = out.m[7] = out.m[11] = 0;
   out.m[15] = 1;
   return out;
+#endif
 }
 Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
   return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -71,6 +74,57 @@ TEST(Matrix4, InvertNeedsRowSwaps) {
   Matrix4 inv = p;
   ASSERT_TRUE(inv.Invert());
   for (int i = 0; i < 16; ++i) EXPECT_EQ(inv[i], p[i]);
+}
+
+// The elimination one float at a time, as written out: the inverse must match it bit for
+// bit (loaded animation keys are products with these inverses), pivots and swaps included.
+bool ReferenceInverse(const float in[16], float out[16]) {
+  float a[16];
+  for (int i = 0; i < 16; ++i) a[i] = in[i], out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+  for (int col = 0; col < 4; ++col) {
+    int pivot = -1;
+    float best = 0.000001f;
+    for (int row = col; row < 4; ++row)
+      if (std::fabs(a[4 * row + col]) > best) best = std::fabs(a[4 * row + col]), pivot = row;
+    if (pivot < 0) return false;
+    for (int k = 0; k < 4 && pivot != col; ++k) {
+      std::swap(a[4 * col + k], a[4 * pivot + k]);
+      std::swap(out[4 * col + k], out[4 * pivot + k]);
+    }
+    const float inv = 1.0f / a[4 * col + col];
+    for (int k = 0; k < 4; ++k) a[4 * col + k] *= inv, out[4 * col + k] *= inv;
+    for (int row = 0; row < 4; ++row) {
+      if (row == col) continue;
+      const float factor = a[4 * row + col];
+      for (int k = 0; k < 4; ++k) {
+        a[4 * row + k] -= factor * a[4 * col + k];
+        out[4 * row + k] -= factor * out[4 * col + k];
+      }
+    }
+  }
+  return true;
+}
+
+TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / float(1 << 20);
+  };
+  for (int trial = 0; trial < 500; ++trial) {
+    Matrix4 in, got;
+    for (int i = 0; i < 16; ++i) in[i] = next();
+    // Some with a zero leading entry, so rows swap, and some plain placements.
+    if (trial % 3 == 0) in[0] = 0;
+    if (trial % 5 == 0) in[12] = in[13] = in[14] = 0, in[15] = 1;
+    float want[16];
+    const bool invertible = ReferenceInverse(in.m, want);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Oz3::InvertMatrix4(got, in), invertible) << trial;
+    testing::internal::GetCapturedStdout();
+    if (!invertible) continue;
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << trial << " " << i;
+  }
 }
 
 TEST(Matrix4, SingularInvertLeavesIdentity) {

@@ -70,6 +70,13 @@ inline std::string HelperListKey(int list) {
       .key;
 }
 
+// The key of a vertex buffer's bone channel c.
+inline std::string BoneChannelKey(int c) {
+  return scene_keys_detail::Find<SceneVertexBuffer>(
+             [c](SceneVertexBuffer& b) -> const void* { return &b.bone[c]; })
+      .key;
+}
+
 // The root's key of a record kind: KindKey(&SceneModel::meshes).
 template <class T>
 std::string KindKey(std::vector<T> SceneModel::*kind) {

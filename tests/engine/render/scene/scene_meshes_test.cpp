@@ -271,6 +271,49 @@ TEST(SceneMeshes, BonePaletteIsNodeTransformTimesInverseBindWithEntryZeroEmpty) 
   EXPECT_EQ(palette[1].at(1, 3), 3.0f);
 }
 
+// Every layer set is the plain walk over all nodes: the layer's lights and meshes, every
+// bone when one of those meshes is skinned, then, from the last node to the first, each
+// set node's parent. Chains shared by several members and bones with ancestors included.
+TEST(SceneMeshes, LayerSetsAreTheLayersMembersAndEveryAncestor) {
+  auto deepChain = [] {
+    tools::SceneAuthor author;
+    int m = author.AddMaterial("m", {1, 1, 1});
+    int parent = 0;
+    for (int d = 0; d < 4; ++d) parent = author.AddNode("group" + std::to_string(d), parent, 3, {tools::TranslationMatrix(1, 0, 0)});
+    author.AddMesh("deep", parent, 1, {Matrix34::Identity()}, oztest::StripMesh(3, m));
+    author.AddMesh("beside", parent, 1, {Matrix34::Identity()}, oztest::StripMesh(3, m));
+    author.AddMesh("upper", 2, 1, {Matrix34::Identity()}, oztest::StripMesh(3, m));
+    author.AddMesh("other", 1, 0, {Matrix34::Identity()}, oztest::StripMesh(3, m));
+    author.AddMesh("top layer", parent, 2, {Matrix34::Identity()}, oztest::StripMesh(3, m));
+    return author.Finish();
+  };
+  const std::pair<const char*, tools::SceneFiles> scenes[] = {
+      {"sample", tools::SampleScene()}, {"skinned", oztest::SkinnedScene()}, {"deep chain", deepChain()}};
+  for (const auto& [what, files] : scenes) {
+    SCOPED_TRACE(what);
+    Loaded scene(files);
+    ASSERT_TRUE(scene.ok);
+    const CRender::Object& model = scene.model;
+    ASSERT_EQ(model.layerMasks.size(), static_cast<size_t>(model.layerCount));
+    const int count = static_cast<int>(model.nodes.size());
+    for (int layer = 0; layer < model.layerCount; ++layer) {
+      LayerMask want;
+      bool skinned = false;
+      for (int k = 1; k < count; ++k) {
+        const ModelNode& node = model.nodes[k];
+        if (node.layer != layer || (node.kind != ModelNode::kLight && node.kind != ModelNode::kMesh)) continue;
+        want.set(k);
+        if (node.kind == ModelNode::kMesh && model.meshes[node.index].skinned) skinned = true;
+      }
+      if (skinned)
+        for (int16_t bone : model.boneNodes) want.set(bone);
+      for (int k = count - 1; k > 0; --k)
+        if (want.test(k)) want.set(model.nodes[k].parent);
+      EXPECT_EQ(model.layerMasks[layer], want) << "layer " << layer;
+    }
+  }
+}
+
 TEST(SceneMeshes, LayerSetsHoldTheLayersMeshesAndLightsWithTheirAncestors) {
   Loaded sample(tools::SampleScene());
   ASSERT_TRUE(sample.ok);

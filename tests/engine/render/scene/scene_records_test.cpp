@@ -301,6 +301,54 @@ TEST(SceneRecords, ValuesAreBoundedByTheirFieldsAndTextsByTheirBytes) {
   EXPECT_TRUE(model.meshes[0] == SceneMesh{});
 }
 
+// A record takes the first field of each of its keys in file order, and passes over keys
+// it does not know, however many fields its node has and whichever keys repeat.
+TEST(SceneRecords, TheFirstFieldOfAKeyCountsInSmallAndLargeNodes) {
+  struct Case {
+    const char* what;
+    int fillers;  // unknown fields before the record's own
+    bool repeats;  // each key written a second time, with other values, after the first
+  };
+  const Case cases[] = {
+      {"plain node", 0, false},
+      {"keys written twice", 0, true},
+      {"unknown keys around", 5, false},
+      {"node of a hundred unknown keys and repeats", 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SceneContainerNode> nodes(3);
+    nodes[0].AddArray(KindKey(&SceneModel::nodes), std::vector<int32_t>{1});
+    nodes[0].AddArray(KindKey(&SceneModel::vertexBuffers), std::vector<int32_t>{2});
+    for (int i = 0; i < c.fillers; ++i) {
+      nodes[1].AddInt("filler" + std::to_string(i), i);
+      nodes[2].AddInt("uvw" + std::to_string(100 + i), i);
+    }
+    auto write = [&](int round) {
+      const float f = float(round);
+      nodes[1].AddText(KeyOf(&SceneNode::name), round ? "Other" : "Box");
+      nodes[1].AddInt(KeyOf(&SceneNode::parent), 7 + round);
+      nodes[1].AddArray(KeyOf(&SceneNode::matrix), std::vector<Matrix44>(2 + round, FileMatrix(f)));
+      nodes[2].AddArray(KeyOf(&SceneVertexBuffer::xyz), std::vector<Float3>(3 + round, Float3{f, 1, 2}));
+      nodes[2].AddArray(oztest::BoneChannelKey(15), std::vector<int32_t>(4 + round, 9 + round));
+    };
+    write(0);
+    if (c.repeats) write(1);
+    bool ok = false;
+    SceneModel model = ReadNodes(nodes, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(model.nodes.size(), 1u);
+    EXPECT_EQ(model.nodes[0].name, "Box");
+    EXPECT_EQ(model.nodes[0].parent, 7);
+    ASSERT_EQ(model.nodes[0].matrix.size(), 2u);
+    EXPECT_TRUE(model.nodes[0].matrix[1] == FileMatrix(0));
+    ASSERT_EQ(model.vertexBuffers.size(), 1u);
+    EXPECT_EQ(model.vertexBuffers[0].xyz.size(), 3u);
+    EXPECT_EQ(model.vertexBuffers[0].bone[15], std::vector<int32_t>(4, 9));
+    EXPECT_TRUE(model.vertexBuffers[0].uvw[0].empty());
+  }
+}
+
 TEST(SceneRecords, AHelperListLongerThanItsNodeFailsTheRead) {
   std::vector<SceneContainerNode> nodes(2);
   nodes[0].AddArray(KindKey(&SceneModel::helpers), std::vector<int32_t>{1});
