@@ -66,13 +66,22 @@ TEST_F(GameUnderThreadSanitizer, OnePlayThroughFromTheLogosToTheCreditsIsFreeOfR
   // the board runs for a few seconds with the pointer moving the paddle.
   ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "game"))
       << game.Hex() << Output();
-  game.ClickAt(tools::kMenuWidth / 2, 650);
-  for (int step = 0; step < 10; ++step) {
-    oztest::Run("xdotool mousemove --window " + game.Window() + " " +
-                std::to_string(tools::kMenuWidth / 2 + (step % 2 ? 120 : -120)) + " 650");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The board's intro takes the first 200 update steps, and a click then launches nothing;
+  // under the sanitizer a step can outlast a short click, so the button is held for a
+  // while. Later presses on a flying ball only fire the paddle's weapons, if it has any.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  for (int step = 0; step < 6; ++step) {
+    const int x = tools::kMenuWidth / 2 + (step % 2 ? 150 : -150);
+    oztest::Run("xdotool mousemove --window " + game.Window() + " " + std::to_string(x) + " 650");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (step < 3) {
+      oztest::Run("xdotool mousedown 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      oztest::Run("xdotool mouseup 1");
+    }
   }
   ASSERT_FALSE(game.Ended()) << Output();
+  game.Screenshot("in_play");
 
   ASSERT_TRUE(EscUntil("menu_popupIngame", "pause")) << game.Hex() << Output();
   ASSERT_TRUE(game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, "quit_question"))
