@@ -19,11 +19,13 @@
 
 namespace {
 
-// Reports wholly inside libraries built without the sanitizer are suppressed there; the
-// report's exit code (66) would also tell a race from a clean end.
+// The game's own sanitizer options: the suppressions for reports wholly inside the
+// libraries built without the sanitizer; a longer history, so that a race found late in
+// the run still shows both of its stacks; both stacks of a lock-order inversion. A report
+// also makes the exit status 66.
 std::string SanitizerOptions() {
   return std::string("TSAN_OPTIONS=suppressions=") + OZ_SOURCE_DIR +
-         "/tests/shell/tsan.supp second_deadlock_stack=1 history_size=4 exitcode=66";
+         "/tests/shell/tsan.supp history_size=4 second_deadlock_stack=1 exitcode=66";
 }
 
 class GameUnderThreadSanitizer : public testing::Test {
