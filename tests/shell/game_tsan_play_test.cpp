@@ -60,7 +60,8 @@ class GameUnderThreadSanitizer : public testing::Test {
 
 TEST_F(GameUnderThreadSanitizer, OnePlayThroughFromTheLogosToTheCreditsIsFreeOfRaces) {
   ASSERT_TRUE(game.Start({SanitizerOptions()})) << Output();
-  EXPECT_TRUE(game.WaitForFadingScreen("logo1", "logo1", 120)) << game.Hex();
+  // The main menu comes only after the logos; on a loaded machine the slow start of this
+  // build can leave the first logo unseen between two screenshots, so it is not waited for.
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 300)) << game.Hex() << Output();
   ASSERT_TRUE(game.Focus());
 
