@@ -264,21 +264,23 @@ TEST_F(MissingFiles, AFirstStartThroughTheProfilesHelpAndCreditsAsksOnlyForAbsen
   ASSERT_TRUE(game.WriteTree());
   const std::set<std::string> missing = Run(true, [&] {
     // The first start's message (clicked whenever seen, in case it waits for a release),
-    // then the profile screen.
+    // then the main menu greeting nobody, and its Profiles link.
     const tools::MenuScreenColour& status = oztest::ScreenColour("menu_saveCommunicate");
-    const tools::MenuScreenColour& profiles = oztest::ScreenColour("menu_changeProfile");
-    bool sawProfiles = false;
+    const tools::MenuScreenColour& mainMenu = oztest::ScreenColour("menu_mainMenu");
+    bool sawMainMenu = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!sawProfiles && !game.Ended() && std::chrono::steady_clock::now() < end) {
+    while (!sawMainMenu && !game.Ended() && std::chrono::steady_clock::now() < end) {
       if (const std::optional<Pixmap> shot = game.Screenshot("first_start")) {
         if (NearColour(shot->At(status.x, status.y), status.rgb))
           game.Click("menu_saveCommunicate", "text");
-        sawProfiles = NearColour(shot->At(profiles.x, profiles.y), profiles.rgb);
+        sawMainMenu = NearColour(shot->At(mainMenu.x, mainMenu.y), mainMenu.rgb);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    STEP(sawProfiles);
+    STEP(sawMainMenu);
+    STEP(game.WaitForScreen("menu_mainMenu", "first_main_menu"));
     STEP(game.Focus());
+    STEP(game.ClickUntil("menu_mainMenu", "Profiles", "menu_changeProfile", true, "profiles"));
     // A profile named by typing, chosen with OK.
     STEP(ChooseSlot(2, "slot2"));
     STEP(game.ClickUntil("menu_changeProfile", "NewProfile", "menu_popupProfile", true, "name"));
