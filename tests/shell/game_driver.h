@@ -228,6 +228,26 @@ class GameRun {
     return true;
   }
 
+  // Mouse down, about 100 ms, mouse up, at a point of the window.
+  void ClickAt(int x, int y) {
+    oztest::Run("xdotool mousemove --window " + std::to_string(window_) + " " +
+                std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool mouseup 1");
+  }
+
+  // A key held for about 100 ms, so that one update step sees it down.
+  void Key(const std::string& key) {
+    oztest::Run("xdotool keydown " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oztest::Run("xdotool keyup " + key);
+  }
+
+  // Waits while the program runs, up to the time; false when it ended.
+  bool Linger(int milliseconds) { return !WaitForExit(milliseconds); }
+
   // A slow frame can take a press and its release in one step and the GUI then sees no
   // click: the click is repeated while the awaited screen change does not come.
   bool ClickUntil(const std::string& screen, const std::string& control,

@@ -72,6 +72,11 @@ TEST(GameSoak, StartedAndClosedAgainAndAgainEndsWithStatus0AndKeepsTheFiles) {
     EXPECT_EQ(process.Stdout().find("FIRST START"), std::string::npos);
     EXPECT_TRUE(soak::FileBytes(saveFile) == saveBytes) << "the save image changed";
     EXPECT_TRUE(soak::FileBytes(configFile) == configBytes) << "config.bin changed";
+    // One line a run, so that a long run stopped early still tells how far it came.
+    std::printf("run %d %s (%lld ms)\n", run, testing::Test::HasFailure() ? "failed" : "ok",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - begin).count()));
+    std::fflush(stdout);
   }
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::steady_clock::now() - started).count();
