@@ -173,9 +173,10 @@ class GameFaultData : public testing::Test {
   // along the route to where the file is used. The fault found, "" when the game behaved;
   // reached tells whether the route's last screen was reached.
   std::string Run(const Fault& fault, int64_t menuWaitMs, const Way& way, bool* reached) {
-    const std::string game = dir.file("game"), output = dir.file("output");
-    fs::remove_all(game);
+    const std::string output = dir.file("output");
     fs::create_directories(output);
+    oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_data"));
+    const std::string game = process.folder();
     if (!soak::LinkTree(tree, game)) return "the tree could not be linked";
     tools::SaveImageContent save;
     tools::SaveImageProfile& ada = save.profiles[0];
@@ -196,25 +197,25 @@ class GameFaultData : public testing::Test {
           .write(reinterpret_cast<const char*>(damaged.data()),
                  static_cast<std::streamsize>(damaged.size()));
     }
-    soak::GameRun process(game, output);
     std::optional<int> status;
     bool closed = false;
-    if (process.WaitForWindow(60) != 0) {
+    if (process.StartWithOutput(output)) {
       // Up to the main menu, or what the game shows of it, on along the route as far as it
       // goes, then a close request.
-      const bool menu =
-          process.WaitForScreen("menu_mainMenu", static_cast<int>(menuWaitMs / 1000) + 1);
+      const bool menu = process.WaitForScreen("menu_mainMenu", "main_menu",
+                                              static_cast<int>(menuWaitMs / 1000) + 1);
       const bool done = menu && process.Focus() && Follow(process, way.route);
       if (reached) *reached = done;
-      status = process.WaitForExit(0);
+      status = process.process().WaitForExit(0);
       if (!status) {
         closed = process.RequestClose();
-        status = process.WaitForExit(30000);
+        // A request that lands in the menus' loading is taken when the loading is done.
+        status = process.process().WaitForExit(30000 + static_cast<int>(menuWaitMs));
       }
     } else {
-      status = process.WaitForExit(30000);
+      status = process.process().WaitForExit(30000);
     }
-    const std::string out = process.Stdout(), err = process.Stderr();
+    const std::string out = process.process().Stdout(), err = process.process().Stderr();
     const std::string report = soak::SanitizerReport(err);
     if (!report.empty()) return "sanitizer report: " + report + "\n" + err;
     if (!status)
@@ -233,32 +234,36 @@ class GameFaultData : public testing::Test {
   }
 
   // From the main menu along the route; false where a step's screen did not come.
-  static bool Follow(soak::GameRun& game, Route route) {
+  static bool Follow(oztest::DemoTreeGame& game, Route route) {
     switch (route) {
       case Route::kMainMenu:
         return true;
       case Route::kLevelModePlay:
-        if (!game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true)) return false;
+        if (!game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_mode"))
+          return false;
         // The preview is drawn on entry; Play then starts the level pair's map.
-        if (!game.Linger(1000)) return false;
-        if (!game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false)) return false;
-        return game.Linger(5000);
+        if (!soak::Linger(game, 1000)) return false;
+        if (!game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"))
+          return false;
+        return soak::Linger(game, 5000);
       case Route::kChooseGame:
-        if (!game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true)) return false;
+        if (!game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "choice"))
+          return false;
         // Thumbnails come one per step: a few seconds for a page.
-        if (!game.Linger(3000)) return false;
+        if (!soak::Linger(game, 3000)) return false;
         game.Click("menu_chooseGame", "world2");
-        return game.Linger(3000);
+        return soak::Linger(game, 3000);
       case Route::kRandomGame:
-        if (!game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false)) return false;
-        if (!game.Linger(1000)) return false;
+        if (!game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"))
+          return false;
+        if (!soak::Linger(game, 1000)) return false;
         // The launch, and a few seconds of play for the gameplay sounds; then the pause.
         game.ClickAt(tools::kMenuWidth / 2, 650);
-        if (!game.Linger(6000)) return false;
+        if (!soak::Linger(game, 6000)) return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
-          game.Key("Escape");
-          if (game.WaitForScreen("menu_popupIngame", 10)) return true;
-          if (!game.Running()) return false;
+          soak::Key("Escape");
+          if (game.WaitForScreen("menu_popupIngame", "pause", 10)) return true;
+          if (game.Ended()) return false;
         }
         return false;
     }
