@@ -171,8 +171,8 @@ class GameFaultData : public testing::Test {
 
   // One run on a copy of the tree (links, but the damaged file a file of its own), taken
   // along the route to where the file is used. The fault found, "" when the game behaved;
-  // reached tells whether the route's last screen was reached.
-  std::string Run(const Fault& fault, int64_t menuWaitMs, const Way& way, bool* reached) {
+  // stop: "" when the route was followed to its end, else the step where it stopped.
+  std::string Run(const Fault& fault, int64_t menuWaitMs, const Way& way, std::string* stop) {
     const std::string output = dir.file("output");
     fs::create_directories(output);
     oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_data"));
@@ -204,8 +204,10 @@ class GameFaultData : public testing::Test {
       // goes, then a close request.
       const bool menu = process.WaitForScreen("menu_mainMenu", "main_menu",
                                               static_cast<int>(menuWaitMs / 1000) + 1);
-      const bool done = menu && process.Focus() && Follow(process, way.route);
-      if (reached) *reached = done;
+      const std::string stopped = !menu              ? "the main menu"
+                                  : !process.Focus() ? "the focus"
+                                                     : Follow(process, way.route);
+      if (stop) *stop = stopped;
       status = process.process().WaitForExit(0);
       if (!status) {
         closed = process.RequestClose();
@@ -234,40 +236,42 @@ class GameFaultData : public testing::Test {
   }
 
   // From the main menu along the route; false where a step's screen did not come.
-  static bool Follow(oztest::DemoTreeGame& game, Route route) {
+  // From the main menu along the route; "" at its end, else the step that did not come.
+  static std::string Follow(oztest::DemoTreeGame& game, Route route) {
+    const std::string ended = "the program's end";
     switch (route) {
       case Route::kMainMenu:
-        return true;
+        return "";
       case Route::kLevelModePlay:
         if (!game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_mode"))
-          return false;
+          return "the level-mode screen";
         // The preview is drawn on entry; Play then starts the level pair's map.
-        if (!soak::Linger(game, 1000)) return false;
+        if (!soak::Linger(game, 1000)) return ended;
         if (!game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"))
-          return false;
-        return soak::Linger(game, 5000);
+          return "Play on the level-mode screen";
+        return soak::Linger(game, 5000) ? "" : ended;
       case Route::kChooseGame:
         if (!game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "choice"))
-          return false;
+          return "the map choice";
         // Thumbnails come one per step: a few seconds for a page.
-        if (!soak::Linger(game, 3000)) return false;
+        if (!soak::Linger(game, 3000)) return ended;
         game.Click("menu_chooseGame", "world2");
-        return soak::Linger(game, 3000);
+        return soak::Linger(game, 3000) ? "" : ended;
       case Route::kRandomGame:
         if (!game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"))
-          return false;
-        if (!soak::Linger(game, 1000)) return false;
+          return "the game screen";
+        if (!soak::Linger(game, 1000)) return ended;
         // The launch, and a few seconds of play for the gameplay sounds; then the pause.
         game.ClickAt(tools::kMenuWidth / 2, 650);
-        if (!soak::Linger(game, 6000)) return false;
+        if (!soak::Linger(game, 6000)) return ended;
         for (int attempt = 0; attempt < 5; ++attempt) {
           soak::Key("Escape");
-          if (game.WaitForScreen("menu_popupIngame", "pause", 10)) return true;
-          if (game.Ended()) return false;
+          if (game.WaitForScreen("menu_popupIngame", "pause", 10)) return "";
+          if (game.Ended()) return ended;
         }
-        return false;
+        return "the pause popup";
     }
-    return false;
+    return "no route";
   }
 
   oztest::TempDir dir;
@@ -285,9 +289,9 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     for (Route route : {Route::kMainMenu, Route::kLevelModePlay, Route::kChooseGame,
                         Route::kRandomGame}) {
       const auto begin = std::chrono::steady_clock::now();
-      bool reached = false;
-      ASSERT_EQ(Run({"", Damage::kCutToNothing}, 120000, {route}, &reached), "") << Name(route);
-      ASSERT_TRUE(reached) << "the undamaged game does not reach the end of " << Name(route);
+      std::string stop = "the window";
+      ASSERT_EQ(Run({"", Damage::kCutToNothing}, 120000, {route}, &stop), "") << Name(route);
+      ASSERT_EQ(stop, "") << "the undamaged game stops on " << Name(route);
       if (route == Route::kMainMenu)
         cleanMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - begin).count();
@@ -343,16 +347,18 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     const Fault& fault = planned.fault;
     const Way way = WayFor(fault.file);
     const auto start = std::chrono::steady_clock::now();
-    bool reached = false;
-    std::string problem = Run(fault, menuWaitMs, way, &reached);
+    std::string stop = "the window";
+    std::string problem = Run(fault, menuWaitMs, way, &stop);
+    const bool reached = stop.empty();
     if (problem.empty() && planned.mustReach && !reached)
-      problem = std::string("the game did not reach the end of ") + Name(way.route);
+      problem = "the game stopped short of " + stop + " on " + Name(way.route);
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start).count();
     ++done;
     reachedCount += reached ? 1 : 0;
-    std::printf("%zu %s, %s, %s%s: %s (%lld ms)\n", i, fault.file.c_str(), Name(fault.damage),
-                Name(way.route), reached ? "" : " (not all the way)",
+    std::printf("%zu %s, %s, %s%s%s%s: %s (%lld ms)\n", i, fault.file.c_str(),
+                Name(fault.damage), Name(way.route), reached ? "" : " (not all the way: ",
+                stop.c_str(), reached ? "" : ")",
                 problem.empty() ? "ok" : problem.substr(0, problem.find('\n')).c_str(), ms);
     std::fflush(stdout);
     if (!problem.empty()) {
