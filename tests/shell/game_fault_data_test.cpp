@@ -1,14 +1,19 @@
 // Game on a demo tree with one data file damaged: cut short or with a byte flipped. The
 // game either starts and shows what it can (it then ends with status 0 on a close
 // request), or stops by itself with a message that names the file; never a crash, a
-// hang or a sanitizer report.
+// hang or a sanitizer report. Each run goes from the main menu to where the game uses the
+// damaged file: a map and its world's scenes and texts through level mode to the game
+// screen (the save's level pair names the map), the map choice's files to its thumbnail
+// pages, gameplay sounds and models into a random game in play.
 // Without settings a short fixed sample runs. OZ_FAULT_RUNS=N damages N files picked at
 // random (OZ_FAULT_SEED repeats a pick), OZ_FAULT_RUNS=all every file in every way
 // (scripts/fault-data).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +64,99 @@ struct Fault {
   Damage damage;
 };
 
+// Where a run goes after the main menu, so that the damaged file is read and used.
+enum class Route {
+  kMainMenu,       // read at start-up and on the menus only
+  kLevelModePlay,  // level mode, then Play: the level pair's map and its world on the game screen
+  kChooseGame,     // the map choice: world 1's and world 2's first pages of thumbnails
+  kRandomGame,     // a random map played: the ball launched, gameplay sounds, the pause popup
+};
+
+struct Way {
+  Route route = Route::kMainMenu;
+  int world = 1, map = 1;  // the level pair, for kLevelModePlay
+};
+
+const char* Name(Route r) {
+  switch (r) {
+    case Route::kMainMenu: return "main menu";
+    case Route::kLevelModePlay: return "level mode, Play";
+    case Route::kChooseGame: return "map choice";
+    case Route::kRandomGame: return "random game";
+  }
+  return "";
+}
+
+// The number that follows prefix at the start of file, or -1.
+int NumberAfter(const std::string& file, const std::string& prefix) {
+  if (file.rfind(prefix, 0) != 0 || file.size() == prefix.size() ||
+      !std::isdigit(static_cast<unsigned char>(file[prefix.size()])))
+    return -1;
+  return std::atoi(file.c_str() + prefix.size());
+}
+
+// The route that reaches the place where the game uses file.
+Way WayFor(const std::string& file) {
+  // Map n is map n - 250 (w - 1) of world w; world 4 holds 251.
+  if (const int n = NumberAfter(file, "Data/maps_pc/"); n >= 1 && n <= 1001) {
+    const int world = std::min(4, (n - 1) / 250 + 1);
+    return {Route::kLevelModePlay, world, n - 250 * (world - 1)};
+  }
+  // A world's scenes and texts: its first map.
+  for (const char* prefix : {"Data/data_pc/W", "Data/world_"})
+    if (const int w = NumberAfter(file, prefix); w >= 1 && w <= 4)
+      return {Route::kLevelModePlay, w, 1};
+  struct Prefix {
+    const char* prefix;
+    Route route;
+  };
+  static const Prefix kPrefixes[] = {
+      {"Data/data_menu/menu_levelMode/", Route::kLevelModePlay},
+      {"Data/data_menu/menu_chooseGame/", Route::kChooseGame},
+      {"Data/data_menu/menu_game/", Route::kRandomGame},
+      {"Data/data_menu/menu_popupIngame/", Route::kRandomGame},
+      {"Data/sounds/", Route::kRandomGame},
+      {"Data/fx.3dn", Route::kRandomGame},
+      {"Data/sun.3dn", Route::kRandomGame},
+  };
+  for (const Prefix& p : kPrefixes)
+    if (file.rfind(p.prefix, 0) == 0) return {p.route};
+  return {};
+}
+
+TEST(GameFaultDataRoutes, EachKindOfFileIsTakenToWhereTheGameUsesIt) {
+  struct Case {
+    const char* file;
+    Route route;
+    int world, map;
+  };
+  const Case cases[] = {
+      {"Data/maps_pc/0001.map", Route::kLevelModePlay, 1, 1},
+      {"Data/maps_pc/0250.map", Route::kLevelModePlay, 1, 250},
+      {"Data/maps_pc/0251.map", Route::kLevelModePlay, 2, 1},
+      {"Data/maps_pc/1001.map", Route::kLevelModePlay, 4, 251},
+      {"Data/data_pc/W3_elements.3DN", Route::kLevelModePlay, 3, 1},
+      {"Data/world_2.txt", Route::kLevelModePlay, 2, 1},
+      {"Data/world_4_colors.txt", Route::kLevelModePlay, 4, 1},
+      {"Data/data_menu/menu_levelMode/layers_QV.txt", Route::kLevelModePlay, 1, 1},
+      {"Data/data_menu/menu_chooseGame/layers_QV.txt", Route::kChooseGame, 1, 1},
+      {"Data/data_menu/menu_game/layers_QV.txt", Route::kRandomGame, 1, 1},
+      {"Data/sounds/collision.ogg", Route::kRandomGame, 1, 1},
+      {"Data/fx.3dn", Route::kRandomGame, 1, 1},
+      {"Data/data_menu/menu_mainMenu/layers_QV.txt", Route::kMainMenu, 1, 1},
+      {"Data/music/menu.xm", Route::kMainMenu, 1, 1},
+      {"Data/world_x.txt", Route::kMainMenu, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const Way way = WayFor(c.file);
+    EXPECT_EQ(way.route, c.route) << c.file;
+    if (c.route == Route::kLevelModePlay) {
+      EXPECT_EQ(way.world, c.world) << c.file;
+      EXPECT_EQ(way.map, c.map) << c.file;
+    }
+  }
+}
+
 class GameFaultData : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,15 +169,22 @@ class GameFaultData : public testing::Test {
     std::sort(files.begin(), files.end());
   }
 
-  // One run on a copy of the tree (links, but the damaged file a file of its own). The
-  // fault found, "" when the game behaved.
-  std::string Run(const Fault& fault, int64_t menuWaitMs) {
-    const std::string game = dir.file("game"), output = dir.file("output");
-    fs::remove_all(game);
+  // One run on a copy of the tree (links, but the damaged file a file of its own), taken
+  // along the route to where the file is used. The fault found, "" when the game behaved;
+  // stop: "" when the route was followed to its end, else the step where it stopped.
+  std::string Run(const Fault& fault, int64_t menuWaitMs, const Way& way, std::string* stop) {
+    const std::string output = dir.file("output");
     fs::create_directories(output);
+    oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_data"));
+    const std::string game = process.folder();
     if (!soak::LinkTree(tree, game)) return "the tree could not be linked";
     tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
+    tools::SaveImageProfile& ada = save.profiles[0];
+    ada.name = u"Ada";
+    ada.levelWorld = ada.previewWorld = static_cast<int8_t>(way.world);
+    ada.levelMap = ada.previewMap = static_cast<uint8_t>(way.map);
+    ada.levelScore = 0;
+    ada.levelLives = 3;
     if (!tools::WriteSaveImage(game + "/Oz3_Backup_Save.dat", save)) return "no save image";
     ConfigManager options;
     options.config().profileSlot = 1;
@@ -92,21 +197,27 @@ class GameFaultData : public testing::Test {
           .write(reinterpret_cast<const char*>(damaged.data()),
                  static_cast<std::streamsize>(damaged.size()));
     }
-    soak::GameRun process(game, output);
     std::optional<int> status;
     bool closed = false;
-    if (process.WaitForWindow(60) != 0) {
-      // Up to the main menu, or what the game shows of it, then a close request.
-      process.WaitForScreen("menu_mainMenu", static_cast<int>(menuWaitMs / 1000) + 1);
-      status = process.WaitForExit(0);
+    if (process.StartWithOutput(output)) {
+      // Up to the main menu, or what the game shows of it, on along the route as far as it
+      // goes, then a close request.
+      const bool menu = process.WaitForScreen("menu_mainMenu", "main_menu",
+                                              static_cast<int>(menuWaitMs / 1000) + 1);
+      const std::string stopped = !menu              ? "the main menu"
+                                  : !process.Focus() ? "the focus"
+                                                     : Follow(process, way.route);
+      if (stop) *stop = stopped;
+      status = process.process().WaitForExit(0);
       if (!status) {
         closed = process.RequestClose();
-        status = process.WaitForExit(30000);
+        // A request that lands in the menus' loading is taken when the loading is done.
+        status = process.process().WaitForExit(30000 + static_cast<int>(menuWaitMs));
       }
     } else {
-      status = process.WaitForExit(30000);
+      status = process.process().WaitForExit(30000);
     }
-    const std::string out = process.Stdout(), err = process.Stderr();
+    const std::string out = process.process().Stdout(), err = process.process().Stderr();
     const std::string report = soak::SanitizerReport(err);
     if (!report.empty()) return "sanitizer report: " + report + "\n" + err;
     if (!status)
@@ -124,6 +235,45 @@ class GameFaultData : public testing::Test {
     return "";
   }
 
+  // From the main menu along the route; false where a step's screen did not come.
+  // From the main menu along the route; "" at its end, else the step that did not come.
+  static std::string Follow(oztest::DemoTreeGame& game, Route route) {
+    const std::string ended = "the program's end";
+    switch (route) {
+      case Route::kMainMenu:
+        return "";
+      case Route::kLevelModePlay:
+        if (!game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_mode"))
+          return "the level-mode screen";
+        // The preview is drawn on entry; Play then starts the level pair's map.
+        if (!soak::Linger(game, 1000)) return ended;
+        if (!game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"))
+          return "Play on the level-mode screen";
+        return soak::Linger(game, 5000) ? "" : ended;
+      case Route::kChooseGame:
+        if (!game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "choice"))
+          return "the map choice";
+        // Thumbnails come one per step: a few seconds for a page.
+        if (!soak::Linger(game, 3000)) return ended;
+        game.Click("menu_chooseGame", "world2");
+        return soak::Linger(game, 3000) ? "" : ended;
+      case Route::kRandomGame:
+        if (!game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"))
+          return "the game screen";
+        if (!soak::Linger(game, 1000)) return ended;
+        // The launch, and a few seconds of play for the gameplay sounds; then the pause.
+        game.ClickAt(tools::kMenuWidth / 2, 650);
+        if (!soak::Linger(game, 6000)) return ended;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+          soak::Key("Escape");
+          if (game.WaitForScreen("menu_popupIngame", "pause", 10)) return "";
+          if (game.Ended()) return ended;
+        }
+        return "the pause popup";
+    }
+    return "no route";
+  }
+
   oztest::TempDir dir;
   std::string tree;
   std::vector<std::string> files;
@@ -131,27 +281,41 @@ class GameFaultData : public testing::Test {
 
 TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
   const char* runs = std::getenv("OZ_FAULT_RUNS");
-  // For a long run the undamaged tree first: it times the way to the main menu, which
-  // bounds the wait for it later. The short sample waits at most 90 s (the undamaged
-  // start is the soak's).
+  // For a long run the undamaged tree first, along every route: it times the way to the
+  // main menu, which bounds the wait for it later, and shows that each route is reached.
+  // The short sample waits at most 90 s (the undamaged start is the soak's).
   int64_t cleanMs = 0, menuWaitMs = 90000;
   if (runs) {
-    const auto begin = std::chrono::steady_clock::now();
-    ASSERT_EQ(Run({"", Damage::kCutToNothing}, 120000), "");
-    cleanMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - begin).count();
+    for (Route route : {Route::kMainMenu, Route::kLevelModePlay, Route::kChooseGame,
+                        Route::kRandomGame}) {
+      const auto begin = std::chrono::steady_clock::now();
+      std::string stop = "the window";
+      ASSERT_EQ(Run({"", Damage::kCutToNothing}, 120000, {route}, &stop), "") << Name(route);
+      ASSERT_EQ(stop, "") << "the undamaged game stops on " << Name(route);
+      if (route == Route::kMainMenu)
+        cleanMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - begin).count();
+    }
     menuWaitMs = std::max<int64_t>(2 * cleanMs, 20000);
   }
 
-  std::vector<Fault> faults;
+  // mustReach: the damage leaves the game able to go all the way (the sample only).
+  struct Planned {
+    Fault fault;
+    bool mustReach = false;
+  };
+  std::vector<Planned> faults;
   if (!runs) {
-    // A short sample: a screen's layer list, the font's glyph table, a map, the menu music.
-    faults = {{"Data/data_menu/menu_mainMenu/layers_QV.txt", Damage::kCutToHalf},
-              {"Data/maps_pc/0001.map", Damage::kFlipMiddle},
-              {"Data/music/menu.xm", Damage::kCutToHalf}};
+    // A short sample: a screen's layer list, a map and a world's scene played, the menu
+    // music, a gameplay sound in play.
+    faults = {{{"Data/data_menu/menu_mainMenu/layers_QV.txt", Damage::kCutToHalf}},
+              {{"Data/maps_pc/0003.map", Damage::kFlipMiddle}, true},
+              {{"Data/data_pc/W1_elements.3DN", Damage::kCutToHalf}, true},
+              {{"Data/music/menu.xm", Damage::kCutToHalf}},
+              {{"Data/sounds/collision.ogg", Damage::kFlipMiddle}, true}};
   } else if (std::string(runs) == "all") {
     for (const std::string& f : files)
-      for (Damage d : kDamages) faults.push_back({f, d});
+      for (Damage d : kDamages) faults.push_back({{f, d}});
   } else {
     const char* seedText = std::getenv("OZ_FAULT_SEED");
     const uint32_t seed = seedText ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10))
@@ -166,16 +330,35 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     pool.insert(pool.end(), maps.begin(), maps.begin() + std::min<size_t>(20, maps.size()));
     const int count = std::atoi(runs);
     for (int i = 0; i < count; ++i)
-      faults.push_back({pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)],
-                        kDamages[std::uniform_int_distribution<int>(0, 5)(random)]});
+      faults.push_back(
+          {{pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)],
+            kDamages[std::uniform_int_distribution<int>(0, 5)(random)]}});
   }
-  int found = 0;
-  for (const Fault& fault : faults) {
+  // OZ_FAULT_LANE=i/n: this lane takes runs i, i + n, i + 2n... of the list (scripts/fault-data
+  // --jobs), the same list in every lane.
+  size_t lane = 0, lanes = 1;
+  if (const char* text = std::getenv("OZ_FAULT_LANE")) {
+    unsigned a = 0, b = 0;
+    if (std::sscanf(text, "%u/%u", &a, &b) == 2 && b > 0 && a < b) lane = a, lanes = b;
+  }
+  int found = 0, done = 0, reachedCount = 0;
+  for (size_t i = lane; i < faults.size(); i += lanes) {
+    const Planned& planned = faults[i];
+    const Fault& fault = planned.fault;
+    const Way way = WayFor(fault.file);
     const auto start = std::chrono::steady_clock::now();
-    const std::string problem = Run(fault, menuWaitMs);
+    std::string stop = "the window";
+    std::string problem = Run(fault, menuWaitMs, way, &stop);
+    const bool reached = stop.empty();
+    if (problem.empty() && planned.mustReach && !reached)
+      problem = "the game stopped short of " + stop + " on " + Name(way.route);
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start).count();
-    std::printf("%s, %s: %s (%lld ms)\n", fault.file.c_str(), Name(fault.damage),
+    ++done;
+    reachedCount += reached ? 1 : 0;
+    std::printf("%zu %s, %s, %s%s%s%s: %s (%lld ms)\n", i, fault.file.c_str(),
+                Name(fault.damage), Name(way.route), reached ? "" : " (not all the way: ",
+                stop.c_str(), reached ? "" : ")",
                 problem.empty() ? "ok" : problem.substr(0, problem.find('\n')).c_str(), ms);
     std::fflush(stdout);
     if (!problem.empty()) {
@@ -183,7 +366,8 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
       ADD_FAILURE() << fault.file << ", " << Name(fault.damage) << ": " << problem;
     }
   }
-  std::printf("%zu damaged runs, %d faults, %zu data files", faults.size(), found, files.size());
+  std::printf("%d damaged runs (%d all the way along their routes), %d faults, %zu data files",
+              done, reachedCount, found, files.size());
   if (cleanMs) std::printf(", %lld ms to the main menu undamaged", static_cast<long long>(cleanMs));
   std::printf("\n");
 }

@@ -75,10 +75,12 @@ class GameFaultDisk : public testing::TestWithParam<Case> {};
 
 TEST_P(GameFaultDisk, TheSaveFailsWithItsLineTheGamePlaysOnAndTheOldFilesStayWhole) {
   oztest::TempDir dir;
-  const std::string game = dir.file("game"), output = dir.file("output");
+  const std::string output = dir.file("output");
   fs::create_directories(output);
   const std::string tree = soak::SharedDemoTree();
   ASSERT_NE(tree, "");
+  oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_disk"));
+  const std::string game = process.folder();
   SmallDisk disk(game);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a memory file system: " << disk.error();
 
@@ -105,35 +107,36 @@ TEST_P(GameFaultDisk, TheSaveFailsWithItsLineTheGamePlaysOnAndTheOldFilesStayWho
     ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
   }
 
-  soak::GameRun process(game, output);
-  ASSERT_NE(process.WaitForWindow(), 0u) << process.Stderr();
-  ASSERT_TRUE(process.WaitForScreen("menu_mainMenu", 120)) << process.Stdout();
+  ASSERT_TRUE(process.StartWithOutput(output)) << process.process().Stderr();
+  oztest::GameProcess& run = process.process();
+  ASSERT_TRUE(process.WaitForScreen("menu_mainMenu", "main_menu", 120)) << run.Stdout();
   ASSERT_TRUE(process.Focus());
-  ASSERT_TRUE(process.ClickUntil("menu_mainMenu", "Profiles", "menu_changeProfile", true));
+  ASSERT_TRUE(
+      process.ClickUntil("menu_mainMenu", "Profiles", "menu_changeProfile", true, "profiles"));
   // A free slot, then New: the popup with its text box in focus.
   bool popup = false;
   for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
     process.Click("menu_changeProfile", "player2");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     process.Click("menu_changeProfile", "NewProfile");
-    popup = process.WaitForScreen("menu_popupProfile", 5);
+    popup = process.WaitForScreen("menu_popupProfile", "new_profile", 5);
   }
-  ASSERT_TRUE(popup) << process.Stdout();
+  ASSERT_TRUE(popup) << run.Stdout();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   oztest::Run("xdotool type --delay 120 Bob");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(process.ClickUntil("menu_popupProfile", "Next", "menu_popupProfile", false));
-  for (int i = 0; i < 50 && process.Stdout().find(SaveData::kWriteFailedLine) == std::string::npos;
+  ASSERT_TRUE(
+      process.ClickUntil("menu_popupProfile", "Next", "menu_popupProfile", false, "named"));
+  for (int i = 0; i < 50 && run.Stdout().find(SaveData::kWriteFailedLine) == std::string::npos;
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(process.Stdout().find(SaveData::kWriteFailedLine), std::string::npos)
-      << process.Stdout();
+  EXPECT_NE(run.Stdout().find(SaveData::kWriteFailedLine), std::string::npos) << run.Stdout();
 
   // The new profile is there in memory: OK takes it and the main menu follows.
-  EXPECT_TRUE(process.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true))
-      << process.Stdout();
-  EXPECT_EQ(process.ExitThroughCredits(), std::optional<int>(0)) << process.Stderr();
-  EXPECT_EQ(soak::SanitizerReport(process.Stderr()), "") << process.Stderr();
+  EXPECT_TRUE(process.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"))
+      << run.Stdout();
+  EXPECT_EQ(soak::ExitThroughCredits(process), std::optional<int>(0)) << run.Stderr();
+  EXPECT_EQ(soak::SanitizerReport(run.Stderr()), "") << run.Stderr();
   EXPECT_TRUE(soak::FileBytes(saveFile) == saveBytes) << "the save image changed";
   EXPECT_TRUE(soak::FileBytes(configFile) == configBytes) << "config.bin changed";
   EXPECT_FALSE(fs::exists(saveFile + ".tmp"));

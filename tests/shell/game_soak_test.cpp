@@ -27,10 +27,13 @@ TEST(GameSoak, StartedAndClosedAgainAndAgainEndsWithStatus0AndKeepsTheFiles) {
   std::mt19937 random(seed);
 
   oztest::TempDir dir;
-  const std::string game = dir.file("game"), output = dir.file("output");
+  const std::string output = dir.file("output");
   std::filesystem::create_directories(output);
   const std::string tree = soak::SharedDemoTree();
   ASSERT_NE(tree, "");
+  // One game folder for every run: each start reads what the one before left.
+  oztest::DemoTreeGame process(soak::ShotPrefix("game_soak"));
+  const std::string game = process.folder();
   ASSERT_TRUE(soak::LinkTree(tree, game));
   tools::SaveImageContent save;
   save.profiles[0].name = u"Ada";
@@ -51,27 +54,34 @@ TEST(GameSoak, StartedAndClosedAgainAndAgainEndsWithStatus0AndKeepsTheFiles) {
   for (int run = 0; run < runs && !testing::Test::HasFailure(); ++run) {
     SCOPED_TRACE(testing::Message() << "run " << run);
     const auto begin = std::chrono::steady_clock::now();
-    soak::GameRun process(game, output);
-    ASSERT_NE(process.WaitForWindow(), 0u) << process.Stderr();
+    ASSERT_TRUE(process.StartWithOutput(output)) << process.process().Stderr();
     std::optional<int> status;
     if (run % 2 == 0) {
-      ASSERT_TRUE(process.WaitForScreen("menu_mainMenu", 120)) << process.Stdout();
+      ASSERT_TRUE(process.WaitForScreen("menu_mainMenu", "main_menu", 120))
+          << process.process().Stdout();
       toMenuMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - begin).count();
-      status = process.ExitThroughCredits();
+      status = soak::ExitThroughCredits(process);
       ++exits;
     } else {
       const int64_t wait = std::uniform_int_distribution<int64_t>(0, toMenuMs)(random);
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
       ASSERT_TRUE(process.RequestClose());
-      status = process.WaitForExit(30000);
+      // A request that lands in the menus' loading is taken when the loading is done.
+      status = process.process().WaitForExit(30000 + static_cast<int>(toMenuMs));
       ++closes;
     }
-    EXPECT_EQ(status, std::optional<int>(0)) << process.Stderr();
-    EXPECT_EQ(soak::SanitizerReport(process.Stderr()), "") << process.Stderr();
-    EXPECT_EQ(process.Stdout().find("FIRST START"), std::string::npos);
+    const std::string out = process.process().Stdout(), err = process.process().Stderr();
+    EXPECT_EQ(status, std::optional<int>(0)) << err;
+    EXPECT_EQ(soak::SanitizerReport(err), "") << err;
+    EXPECT_EQ(out.find("FIRST START"), std::string::npos);
     EXPECT_TRUE(soak::FileBytes(saveFile) == saveBytes) << "the save image changed";
     EXPECT_TRUE(soak::FileBytes(configFile) == configBytes) << "config.bin changed";
+    // One line a run, so that a long run stopped early still tells how far it came.
+    std::printf("run %d %s (%lld ms)\n", run, testing::Test::HasFailure() ? "failed" : "ok",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - begin).count()));
+    std::fflush(stdout);
   }
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::steady_clock::now() - started).count();

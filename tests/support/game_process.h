@@ -15,7 +15,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "engine/window/sdl/platform.h"
 
 namespace oztest {
 
@@ -39,23 +42,7 @@ class GameProcess {
   // env: "NAME=value" settings for the program only.
   GameProcess(const std::string& folder, bool display, std::vector<std::string> args = {},
               std::vector<std::string> env = {})
-      : folder_(folder) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(127);
-      if (!display) unsetenv("DISPLAY");
-      for (std::string& e : env) putenv(e.data());
-      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv = {const_cast<char*>(kGame.c_str())};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(kGame.c_str(), argv.data());
-      _exit(127);
-    }
-  }
+      : GameProcess(folder, folder, display, std::move(args), std::move(env)) {}
   ~GameProcess() {
     if (pid_ > 0 && !status_) {
       kill(pid_, SIGKILL);
@@ -92,6 +79,34 @@ class GameProcess {
   pid_t pid() const { return pid_; }
   std::string Stdout() const { return ReadText(folder_ + "/stdout.txt"); }
   std::string Stderr() const { return ReadText(folder_ + "/stderr.txt"); }
+
+  // The same with standard output and error in files below output, a folder of the test's
+  // choosing: a game folder on a full or read-only disk still leaves a record there.
+  GameProcess(const std::string& folder, const std::string& output, bool display,
+              std::vector<std::string> args = {}, std::vector<std::string> env = {})
+      : folder_(output) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Opened before the change of folder: output may be relative to this one.
+      const int out = open((output + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((output + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      if (!display) unsetenv("DISPLAY");
+      for (std::string& e : env) putenv(e.data());
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv = {const_cast<char*>(kGame.c_str())};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(kGame.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+
+  // WM_DELETE_WINDOW to a window, as a window manager's close box sends it (Xvfb has none).
+  static bool RequestClose(uint64_t window) {
+    return window != 0 && Oz3::Platform::SendCloseRequest(window);
+  }
 
  private:
   static std::string ReadText(const std::string& path) {

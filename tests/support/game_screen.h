@@ -346,6 +346,16 @@ class DemoTreeGame {
     }
     return false;
   }
+  // Starts the program as Start does, with its standard output and error in files below
+  // output (GameProcess); false when no window shows up.
+  bool StartWithOutput(const std::string& output, std::vector<std::string> environment = {}) {
+    process_ = std::make_unique<GameProcess>(folder(), output, true, std::vector<std::string>{},
+                                             std::move(environment));
+    window_ = process_->WaitForWindow();
+    return window_ != 0;
+  }
+  // A close request to the window, as a window manager's close box sends it.
+  bool RequestClose() const { return GameProcess::RequestClose(window_); }
 
  private:
   TempDir dir_;
