@@ -87,20 +87,29 @@ int OggLoader::GetFormat(int& format, int& channels, int& rate, int& samples) {
   return samples;
 }
 
+long OggLoader::DecodeFloats(float**& pcm, int wanted, int& linkChannels) {
+  for (;;) {
+    int link = 0;
+    const long got = ov_read_float(&vf_, &pcm, wanted, &link);
+    if (got == OV_HOLE) {
+      Log(0, "OggVorbis hole!!");
+      continue;
+    }
+    if (got < 1) return got;
+    const vorbis_info* info = ov_info(&vf_, link);
+    linkChannels = info ? info->channels : 0;
+    return got;
+  }
+}
+
 int OggLoader::ReadPlanar(void* const* channels, int frames) {
   if (!open_) return 0;
   int done = 0;
   while (done < frames) {
     float** pcm = nullptr;
-    int link = 0;
-    long got = ov_read_float(&vf_, &pcm, frames - done, &link);
-    if (got == OV_HOLE) {
-      Log(0, "OggVorbis hole!!");
-      continue;
-    }
+    int linkChannels = 0;
+    const long got = DecodeFloats(pcm, frames - done, linkChannels);
     if (got < 1) break;
-    vorbis_info* info = ov_info(&vf_, link);
-    int linkChannels = info ? info->channels : 0;
     for (int c = 0; c < channels_; ++c) {
       float* out = static_cast<float*>(channels[c]) + done;
       if (c < linkChannels) std::memcpy(out, pcm[c], sizeof(float) * got);
@@ -126,15 +135,9 @@ int OggLoader::ReadInterleavedAs(void* buffer, int frames, int format) {
   int done = 0;
   while (done < frames) {
     float** pcm = nullptr;
-    int link = 0;
-    long got = ov_read_float(&vf_, &pcm, std::min(chunk, frames - done), &link);
-    if (got == OV_HOLE) {
-      Log(0, "OggVorbis hole!!");
-      continue;
-    }
+    int linkChannels = 0;
+    const long got = DecodeFloats(pcm, std::min(chunk, frames - done), linkChannels);
     if (got < 1) break;
-    vorbis_info* info = ov_info(&vf_, link);
-    const int linkChannels = info ? info->channels : 0;
     const int n = static_cast<int>(got);
     for (int c = 0; c < channels_; ++c) {
       float* to = scratch + c;
@@ -158,15 +161,9 @@ int OggLoader::ReadWords(void* buffer, int frames) {
   int done = 0;
   while (done < frames) {
     float** pcm = nullptr;
-    int link = 0;
-    long got = ov_read_float(&vf_, &pcm, frames - done, &link);
-    if (got == OV_HOLE) {
-      Log(0, "OggVorbis hole!!");
-      continue;
-    }
+    int linkChannels = 0;
+    const long got = DecodeFloats(pcm, frames - done, linkChannels);
     if (got < 1) break;
-    vorbis_info* info = ov_info(&vf_, link);
-    const int linkChannels = info ? info->channels : 0;
     const float* planes[kMaxPlanes];
     for (int c = 0; c < channels_; ++c) planes[c] = c < linkChannels ? pcm[c] : nullptr;
     InterleaveFloatsToWords(planes, channels_, static_cast<size_t>(got),

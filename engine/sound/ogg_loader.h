@@ -37,6 +37,9 @@ class OggLoader final : public SoundLoader {
   void Close();
   // ReadInterleavedAs into signed 16-bit, for at most kMaxPlanes channels.
   int ReadWords(void* buffer, int frames);
+  // Up to `wanted` frames of the decoder's planes, holes skipped; the count, below 1 at the
+  // end or on an error. `linkChannels` is the channel count of the link they came from.
+  long DecodeFloats(float**& pcm, int wanted, int& linkChannels);
 
   ov_callbacks callbacks_;
   OggVorbis_File vf_;
