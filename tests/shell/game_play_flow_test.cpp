@@ -552,29 +552,6 @@ class VideoChangeFlow : public testing::Test {
     return false;
   }
 
-  // From the main menu: the options, the resolution list one step to `side`, OK, until the
-  // window has the new size.
-  bool ChangeResolution(int side, int width, int height, const std::string& shot) {
-    if (!game.ClickUntil("menu_mainMenu", "Options", "menu_options", true, shot)) return false;
-    // The list's arrows stand 126 pixels from its centre; the list moves, then settles. A
-    // click a slow frame swallowed leaves its text as it was, and OK would keep the mode.
-    const std::pair<int, int> list = game.Centre("menu_options", "res_list");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::optional<Pixmap> before = game.Screenshot(shot + "_before");
-    if (!before) return false;
-    bool moved = false;
-    for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
-      game.ClickAt(list.first + side * 126, list.second);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      const std::optional<Pixmap> after = game.Screenshot(shot + "_moved");
-      moved = after && oztest::DifferingPixels(*before, *after, list.first - 90, list.second - 16,
-                                               180, 32) > 20;
-      if (game.Ended()) return false;
-    }
-    if (!moved) return false;
-    return game.ClickUntilWindowSize("menu_options", "OK", width, height);
-  }
-
   oztest::DemoTreeGame game{"game_play_flow_video_"};
 };
 
@@ -587,7 +564,7 @@ TEST_F(VideoChangeFlow, TheMapChoiceDrawsItsThumbnailsAgainAfterEachResolutionCh
   ASSERT_TRUE(ThumbnailsDrawn("grid", 1024, 768)) << "no thumbnails at 1024x768";
   ASSERT_TRUE(game.ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "back")) << game.Hex();
 
-  ASSERT_TRUE(ChangeResolution(-1, 1280, 720, "options_res2"))
+  ASSERT_TRUE(game.ChangeResolution(-1, 1280, 720, "options_res2"))
       << game.WindowSize().first << "x" << game.WindowSize().second;
   game.SetWide(true);
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu_wide")) << game.Hex();
@@ -595,7 +572,7 @@ TEST_F(VideoChangeFlow, TheMapChoiceDrawsItsThumbnailsAgainAfterEachResolutionCh
   ASSERT_TRUE(game.ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "back_wide"))
       << game.Hex();
 
-  ASSERT_TRUE(ChangeResolution(+1, 1024, 768, "options_res1"))
+  ASSERT_TRUE(game.ChangeResolution(+1, 1024, 768, "options_res1"))
       << game.WindowSize().first << "x" << game.WindowSize().second;
   game.SetWide(false);
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu_again")) << game.Hex();

@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "options/config.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
-#include "tools/save_image_writer.h"
 
 namespace {
 
@@ -18,12 +17,7 @@ class GameScreenFlow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.WriteTree());
-    tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
-    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    ASSERT_TRUE(options.save(game.File("config.bin")));
+    ASSERT_TRUE(oztest::WritePlayer(game.folder()));
   }
 
   oztest::DemoTreeGame game{"screen_flow_"};

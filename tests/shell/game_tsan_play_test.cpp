@@ -11,11 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "options/config.h"
 #include "tests/support/display_support.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tools/menu_tree_writer.h"
-#include "tools/save_image_writer.h"
 
 namespace {
 
@@ -32,25 +31,9 @@ class GameUnderThreadSanitizer : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.WriteTree());
-    tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
-    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    ASSERT_TRUE(options.save(game.File("config.bin")));
+    ASSERT_TRUE(oztest::WritePlayer(game.folder()));
   }
 
-  // Esc held for about 100 ms, so that one update step sees it down.
-  bool EscUntil(const std::string& awaited, const std::string& shot) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      oztest::Run("xdotool keydown Escape");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      oztest::Run("xdotool keyup Escape");
-      if (game.WaitForScreen(awaited, shot, 20)) return true;
-      if (game.Ended()) return false;
-    }
-    return false;
-  }
 
   // The output so far, for failure messages.
   std::string Output() { return game.process().Stdout() + game.process().Stderr(); }
@@ -86,7 +69,7 @@ TEST_F(GameUnderThreadSanitizer, OnePlayThroughFromTheLogosToTheCreditsIsFreeOfR
   ASSERT_FALSE(game.Ended()) << Output();
   game.Screenshot("in_play");
 
-  ASSERT_TRUE(EscUntil("menu_popupIngame", "pause")) << game.Hex() << Output();
+  ASSERT_TRUE(game.EscUntil("menu_popupIngame", "pause", 20)) << game.Hex() << Output();
   ASSERT_TRUE(game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, "quit_question"))
       << game.Hex();
   ASSERT_TRUE(game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, "main_menu_again"))

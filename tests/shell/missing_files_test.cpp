@@ -235,26 +235,6 @@ class MissingFiles : public testing::Test {
     return false;
   }
 
-  // From the main menu: the options, the resolution list one step to `side` (a swallowed
-  // click leaves its text as it was), OK until the window has the new size.
-  bool ChangeResolution(int side, int width, int height, const std::string& shot) {
-    if (!game.ClickUntil("menu_mainMenu", "Options", "menu_options", true, shot)) return false;
-    const std::pair<int, int> list = game.Centre("menu_options", "res_list");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::optional<Pixmap> before = game.Screenshot(shot + "_before");
-    if (!before) return false;
-    bool moved = false;
-    for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
-      game.ClickAt(list.first + side * 126, list.second);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      const std::optional<Pixmap> after = game.Screenshot(shot + "_moved");
-      moved = after && oztest::DifferingPixels(*before, *after, list.first - 90, list.second - 16,
-                                               180, 32) > 20;
-      if (game.Ended()) return false;
-    }
-    return moved && game.ClickUntilWindowSize("menu_options", "OK", width, height);
-  }
-
   oztest::DemoTreeGame game{std::string("missing_files_") +
                             testing::UnitTest::GetInstance()->current_test_info()->name() + "_"};
   Pixmap picture;  // the screenshot the last wait accepted
@@ -405,10 +385,10 @@ TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndFromThePauseAskOnlyForAbs
   Run(false, [&] {
     STEP(MainMenu());
     // Every screen is loaded again at the new size, and again on the way back.
-    STEP(ChangeResolution(-1, 1280, 720, "options_wide"));
+    STEP(game.ChangeResolution(-1, 1280, 720, "options_wide"));
     game.SetWide(true);
     STEP(game.WaitForScreen("menu_mainMenu", "main_menu_wide"));
-    STEP(ChangeResolution(+1, 1024, 768, "options_back"));
+    STEP(game.ChangeResolution(+1, 1024, 768, "options_back"));
     game.SetWide(false);
     STEP(game.WaitForScreen("menu_mainMenu", "main_menu_again"));
     // The options once more, from the pause popup of a random map, and back to the pause.

@@ -346,6 +346,18 @@ class DemoTreeGame {
     }
     return false;
   }
+  // From the main menu: the options, the resolution list one step to `side` (its arrows
+  // stand 126 pixels from its centre; a click a slow frame swallowed leaves its text as it
+  // was, and OK would keep the mode), then OK until the window has the new size.
+  bool ChangeResolution(int side, int width, int height, const std::string& shot) {
+    if (!ClickUntil("menu_mainMenu", "Options", "menu_options", true, shot)) return false;
+    const std::pair<int, int> list = Centre("menu_options", "res_list");
+    if (!ClickAtUntilChanged(list.first + side * 126, list.second, list.first - 90,
+                             list.second - 16, 180, 32, shot + "_moved"))
+      return false;
+    return ClickUntilWindowSize("menu_options", "OK", width, height);
+  }
+
   // Starts the program as Start does, with its standard output and error in files below
   // output (GameProcess); false when no window shows up.
   bool StartWithOutput(const std::string& output, std::vector<std::string> environment = {}) {
