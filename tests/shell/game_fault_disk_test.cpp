@@ -18,11 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "options/config.h"
 #include "shell/save_data.h"
 #include "tests/shell/game_driver.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/temp_dir.h"
-#include "tools/save_image_writer.h"
 
 namespace {
 
@@ -88,13 +87,8 @@ TEST_P(GameFaultDisk, TheSaveFailsWithItsLineTheGamePlaysOnAndTheOldFilesStayWho
   for (const fs::directory_entry& entry : fs::directory_iterator(tree))
     if (entry.path().filename() != ".complete")
       fs::create_symlink(entry.path(), game + "/" + entry.path().filename().string());
-  tools::SaveImageContent save;
-  save.profiles[0].name = u"Ada";
   const std::string saveFile = game + "/Oz3_Backup_Save.dat", configFile = game + "/config.bin";
-  ASSERT_TRUE(tools::WriteSaveImage(saveFile, save));
-  ConfigManager options;
-  options.config().profileSlot = 1;
-  ASSERT_TRUE(options.save(configFile));
+  ASSERT_TRUE(oztest::WritePlayer(game));
   const std::vector<uint8_t> saveBytes = soak::FileBytes(saveFile);
   const std::vector<uint8_t> configBytes = soak::FileBytes(configFile);
   if (GetParam().full) {

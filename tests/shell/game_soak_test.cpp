@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "options/config.h"
 #include "tests/shell/game_driver.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/temp_dir.h"
 #include "tools/save_image_writer.h"
 
@@ -40,10 +40,7 @@ TEST(GameSoak, StartedAndClosedAgainAndAgainEndsWithStatus0AndKeepsTheFiles) {
   save.highScores[0].name = u"Ada";
   save.highScores[0].score = 4200;
   const std::string saveFile = game + "/Oz3_Backup_Save.dat", configFile = game + "/config.bin";
-  ASSERT_TRUE(tools::WriteSaveImage(saveFile, save));
-  ConfigManager options;
-  options.config().profileSlot = 1;
-  ASSERT_TRUE(options.save(configFile));
+  ASSERT_TRUE(oztest::WritePlayer(game, save));
   const std::vector<uint8_t> saveBytes = soak::FileBytes(saveFile);
   const std::vector<uint8_t> configBytes = soak::FileBytes(configFile);
 
