@@ -1,4 +1,5 @@
-# oz_add_test(<name> [WHOLE_PROGRAM] SOURCES <files...> LIBS <targets...> LABELS <labels...>)
+# oz_add_test(<name> [WHOLE_PROGRAM] SOURCES <files...> LIBS <targets...> LABELS <labels...>
+#             [ALONE <test names...>])
 # One GoogleTest executable; each of its tests becomes a CTest test carrying the labels.
 # Every test names its area (engine, render, scene, sound, music, gui, game, shell,
 # launcher, tools); tests that need a display also carry "display".
@@ -6,7 +7,7 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(oz_add_test name)
-  cmake_parse_arguments(T "WHOLE_PROGRAM" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE_PROGRAM" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   if(NOT T_LABELS)
     message(FATAL_ERROR "oz_add_test(${name}): every test needs a LABELS area")
   endif()
@@ -37,5 +38,17 @@ function(oz_add_test name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" ${extra_properties})\n"
     "endif()\n")
+  # ALONE names tests that judge what a real-time thread produced: they run with nothing
+  # else on the machine, since a loaded machine delays the thread and spoils the result.
+  foreach(alone IN LISTS T_ALONE)
+    file(APPEND "${properties_file}"
+      "list(FIND ${name}_TESTS \"${alone}\" at)\n"
+      "if(NOT ${name}_TESTS)\n"
+      "elseif(at EQUAL -1)\n"
+      "  message(FATAL_ERROR \"${name}: no test ${alone} to run alone\")\n"
+      "else()\n"
+      "  set_tests_properties(\"${alone}\" PROPERTIES RUN_SERIAL TRUE)\n"
+      "endif()\n")
+  endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
