@@ -6,6 +6,29 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# The test programs' own sources take most of the test build: they are compiled without
+# optimisation, with line tables only (enough for the sanitizers' reports) and without
+# the undefined-behaviour checks (AddressSanitizer stays), and share one precompiled
+# GoogleTest header. The code they test keeps every check of its build.
+set(OZ_TEST_OWN_OPTIONS $<$<CONFIG:Debug>:-O0 -g1> -fno-sanitize=undefined)
+
+function(oz_test_pch)
+  if(TARGET oz_test_pch)
+    return()
+  endif()
+  set(anchor "${PROJECT_BINARY_DIR}/oz_test_pch.cpp")
+  if(NOT EXISTS "${anchor}")
+    file(WRITE "${anchor}" "// The precompiled header's own object.\n")
+  endif()
+  add_library(oz_test_pch OBJECT "${anchor}")
+  target_link_libraries(oz_test_pch PRIVATE GTest::gtest GTest::gmock oz_includes)
+  target_compile_definitions(oz_test_pch PRIVATE OZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(oz_test_pch PRIVATE ${OZ_TEST_OWN_OPTIONS})
+  target_precompile_headers(oz_test_pch PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h>
+    <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+endfunction()
+
 function(oz_add_test name)
   cmake_parse_arguments(T "WHOLE_PROGRAM" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   if(NOT T_LABELS)
@@ -14,6 +37,9 @@ function(oz_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main oz_includes)
   target_compile_definitions(${name} PRIVATE OZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(${name} PRIVATE ${OZ_TEST_OWN_OPTIONS})
+  oz_test_pch()
+  target_precompile_headers(${name} REUSE_FROM oz_test_pch)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
