@@ -21,6 +21,9 @@
 
 namespace {
 
+// Read buffers up to this size stay with their thread for the next load.
+constexpr size_t kKeptReadBufferBytes = size_t(16) << 20;
+
 void Print(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
@@ -297,7 +300,16 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     Print("\n");
     return false;
   };
-  std::vector<uint8_t> bytes;
+  // One read buffer per thread, kept between loads: a fresh one would be mapped, zeroed
+  // and faulted in page by page on every load. A large one is given back after its load.
+  thread_local std::vector<uint8_t> readBuffer;
+  struct GiveBackLarge {
+    std::vector<uint8_t>& bytes;
+    ~GiveBackLarge() {
+      if (bytes.capacity() > kKeptReadBufferBytes) bytes = {};
+    }
+  } giveBack{readBuffer};
+  std::vector<uint8_t>& bytes = readBuffer;
   if (!ReadWholeFile(scenePath, bytes)) return fail();
   progress = 0;
   progressTotal = 1000;
@@ -309,7 +321,6 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 
   SceneModel scene;
   if (!scene.Read(bytes)) return fail();
-  bytes = {};
   CleanMeshMatrices(scene);
   Print("E");
   fps = scene.fps;

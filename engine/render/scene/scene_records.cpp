@@ -19,6 +19,9 @@ namespace {
 // container node, each taking a copy of its arrays, so without a bound a small file could
 // make the reader allocate gigabytes. A file whose records each have a node of their own
 // copies at most its own size.
+// Files up to this size leave the container's tables allocated for the next read.
+constexpr size_t kKeptTablesFileBytes = size_t(16) << 20;
+
 uint64_t CopyBudget(size_t fileBytes) {
   return uint64_t(SceneLimits::kCopyFactor) * fileBytes + SceneLimits::kCopySlack;
 }
@@ -228,15 +231,21 @@ void ReadRecord(Reader& reader, const SceneFile& file, R& record) {
 }  // namespace
 
 bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
-  SceneFile container;
-  // The bytes outlive the container here: no copy.
+  // The bytes outlive the container here: no copy. Its node and field tables stay with the
+  // thread for the next read; a large file's go back when it is read.
+  thread_local SceneFile container;
+  struct Done {
+    SceneFile& file;
+    ~Done() {
+      if (file.ByteCount() > kKeptTablesFileBytes) file.Clear();
+      else file.Reset();
+    }
+  } done{container};
   if (!container.LoadInPlace(fileBytes)) {
     *this = SceneModel{};
     return false;
   }
-  bool ok = Read(container);
-  container.Clear();
-  return ok;
+  return Read(container);
 }
 
 bool SceneModel::Read(const SceneFile& file) {
