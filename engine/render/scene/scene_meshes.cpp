@@ -35,7 +35,10 @@ using Bones4 = std::array<int32_t, 4>;
 // two layouts per mesh.
 template <class T, size_t N>
 struct FixedList {
-  std::array<T, N> items{};
+  // Entries past `count` are never read: they are left as constructed, not cleared (a load
+  // keeps two layouts per mesh).
+  FixedList() {}
+  std::array<T, N> items;
   size_t count = 0;
   void push_back(const T& item) { items[count++] = item; }
   size_t size() const { return count; }
