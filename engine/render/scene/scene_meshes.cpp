@@ -121,6 +121,13 @@ int32_t BillboardMode(const std::string& name) {
   return 1;
 }
 
+// TransformPoint34 inlined into the loops over a mesh's vertices: the same products and
+// sums in the same order.
+inline void TransformInPlace(const Matrix34& m, Float3& p) {
+  const float x = p[0], y = p[1], z = p[2];
+  for (int i = 0; i < 3; ++i) p[i] = m.at(i, 0) * x + m.at(i, 1) * y + m.at(i, 2) * z + m.at(i, 3);
+}
+
 void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
   if (positions.empty()) return;  // zero bounds
   double sum[3] = {};
@@ -204,8 +211,8 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       Matrix34 inv0 = FileToMatrix34(s.inv0_matrix);
       Matrix34 rotation = inv0;
       rotation.m[3] = rotation.m[7] = rotation.m[11] = 0;
-      for (Float3& p : positions[i]) TransformPoint34(inv0, p.data(), p.data());
-      for (Float3& n : normals[i]) TransformPoint34(rotation, n.data(), n.data());
+      for (Float3& p : positions[i]) TransformInPlace(inv0, p);
+      for (Float3& n : normals[i]) TransformInPlace(rotation, n);
     }
 
     const bool boned = !vb->bone[0].empty() && !vb->weight[0].empty();
