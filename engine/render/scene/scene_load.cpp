@@ -47,6 +47,14 @@ bool Refers(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(r
 bool ChildrenFromLists(const SceneModel& scene, std::vector<std::vector<int>>& children) {
   const int count = static_cast<int>(scene.nodes.size());
   children.assign(count, {});
+  // Each list sized once: the root's children are the nodes under 0, the others' at most
+  // their list.
+  size_t rootChildren = 0;
+  for (int k = 1; k < count; ++k) {
+    if (scene.nodes[k].parent == 0) ++rootChildren;
+    children[k].reserve(scene.nodes[k].subnode.size());
+  }
+  children[0].reserve(rootChildren);
   std::vector<bool> listed(count, false);
   int listedCount = 0;
   for (int k = 1; k < count; ++k) {
@@ -72,11 +80,15 @@ bool ChildrenFromLists(const SceneModel& scene, std::vector<std::vector<int>>& c
 bool ChildrenFromParents(const SceneModel& scene, std::vector<std::vector<int>>& children) {
   const int count = static_cast<int>(scene.nodes.size());
   children.assign(count, {});
+  // Counted first, so that each list is sized once.
+  std::vector<uint32_t> counts(count, 0);
   for (int k = 1; k < count; ++k) {
     int32_t parent = scene.nodes[k].parent;
     if (parent < 0 || parent >= count || parent == k) return false;
-    children[parent].push_back(k);
+    ++counts[parent];
   }
+  for (int k = 0; k < count; ++k) children[k].reserve(counts[k]);
+  for (int k = 1; k < count; ++k) children[scene.nodes[k].parent].push_back(k);
   return true;
 }
 
@@ -86,7 +98,8 @@ bool ChildrenFromParents(const SceneModel& scene, std::vector<std::vector<int>>&
 // node is visited once; a node that the walk never reaches (a cycle) or a parent outside
 // the scene fails the load.
 bool BuildNodeOrder(const SceneModel& scene, const std::string& path, std::vector<int>& order,
-                    std::vector<int>& newPos, std::vector<uint16_t>& subtree) {
+                    std::vector<int>& newPos, std::vector<uint16_t>& subtree,
+                    std::vector<uint32_t>& childCount) {
   const int count = static_cast<int>(scene.nodes.size());
   std::vector<std::vector<int>> children;
   const bool anyList = std::any_of(scene.nodes.begin(), scene.nodes.end(),
@@ -117,7 +130,11 @@ bool BuildNodeOrder(const SceneModel& scene, const std::string& path, std::vecto
       subtree[newPos[done]] = static_cast<uint16_t>(order.size() - newPos[done]);
     }
   }
-  return static_cast<int>(order.size()) == count;
+  if (static_cast<int>(order.size()) != count) return false;
+  // Per node in the new order, how many children the walk gave it.
+  childCount.resize(count);
+  for (int k = 0; k < count; ++k) childCount[k] = static_cast<uint32_t>(children[order[k]].size());
+  return true;
 }
 
 Oz3::Matrix4 FileToMatrix4(const Matrix44& file) {
@@ -344,13 +361,15 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   // Node order.
   std::vector<int> order, newPos;
   std::vector<uint16_t> subtree;
-  if (!BuildNodeOrder(scene, scenePath, order, newPos, subtree)) return fail();
+  std::vector<uint32_t> childCount;
+  if (!BuildNodeOrder(scene, scenePath, order, newPos, subtree, childCount)) return fail();
   Print("T");
   progress += 1;
 
   // Inverse bind matrices and animation sources.
   nodes.assign(count, ModelNode{});
   nodeData.assign(count, ModelNodeData{});
+  for (int k = 0; k < count; ++k) nodeData[k].children.reserve(childCount[k]);
   std::vector<const std::vector<Matrix44>*> source(count, nullptr);
   static const std::vector<Matrix44> kIdentitySource{Matrix44::Identity()};
   std::vector<bool> ownSource(count, true);
