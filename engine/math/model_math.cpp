@@ -80,10 +80,10 @@ bool InvertMatrix34(Matrix34& m) {
 }
 
 Matrix34 FileToMatrix34(const Matrix44& file) {
-  Matrix44 t = file;
-  TransposeMatrix44(t);
+  // The first three rows of the transpose, read straight out of the columns.
   Matrix34 r;
-  std::memcpy(r.m, t.m, sizeof r.m);
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 4; ++c) r.m[4 * row + c] = file.m[4 * c + row];
   return r;
 }
 

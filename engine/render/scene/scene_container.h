@@ -60,6 +60,8 @@ class SceneFile {
 
   // Frees everything.
   void Clear();
+  // Empties the container but keeps its storage for the next load.
+  void Reset();
 
   // Nodes of up to this many fields are searched in file order; larger ones through an
   // index sorted by key.
@@ -82,8 +84,6 @@ class SceneFile {
     return uint64_t{1} << ((n * 7 + first * 3 + last * 5) & 63);
   }
 
-  // Empties the container but keeps its storage for the next load.
-  void Reset();
   // Parses `from`, which holds source_'s bytes (source_'s own, or the original that
   // copy_ takes; the copy is made as the parse goes).
   bool Parse(const uint8_t* from);

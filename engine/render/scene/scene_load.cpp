@@ -21,6 +21,9 @@
 
 namespace {
 
+// Read buffers up to this size stay with their thread for the next load.
+constexpr size_t kKeptReadBufferBytes = size_t(16) << 20;
+
 void Print(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
@@ -44,6 +47,14 @@ bool Refers(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(r
 bool ChildrenFromLists(const SceneModel& scene, std::vector<std::vector<int>>& children) {
   const int count = static_cast<int>(scene.nodes.size());
   children.assign(count, {});
+  // Each list sized once: the root's children are the nodes under 0, the others' at most
+  // their list.
+  size_t rootChildren = 0;
+  for (int k = 1; k < count; ++k) {
+    if (scene.nodes[k].parent == 0) ++rootChildren;
+    children[k].reserve(scene.nodes[k].subnode.size());
+  }
+  children[0].reserve(rootChildren);
   std::vector<bool> listed(count, false);
   int listedCount = 0;
   for (int k = 1; k < count; ++k) {
@@ -69,11 +80,15 @@ bool ChildrenFromLists(const SceneModel& scene, std::vector<std::vector<int>>& c
 bool ChildrenFromParents(const SceneModel& scene, std::vector<std::vector<int>>& children) {
   const int count = static_cast<int>(scene.nodes.size());
   children.assign(count, {});
+  // Counted first, so that each list is sized once.
+  std::vector<uint32_t> counts(count, 0);
   for (int k = 1; k < count; ++k) {
     int32_t parent = scene.nodes[k].parent;
     if (parent < 0 || parent >= count || parent == k) return false;
-    children[parent].push_back(k);
+    ++counts[parent];
   }
+  for (int k = 0; k < count; ++k) children[k].reserve(counts[k]);
+  for (int k = 1; k < count; ++k) children[scene.nodes[k].parent].push_back(k);
   return true;
 }
 
@@ -83,7 +98,8 @@ bool ChildrenFromParents(const SceneModel& scene, std::vector<std::vector<int>>&
 // node is visited once; a node that the walk never reaches (a cycle) or a parent outside
 // the scene fails the load.
 bool BuildNodeOrder(const SceneModel& scene, const std::string& path, std::vector<int>& order,
-                    std::vector<int>& newPos, std::vector<uint16_t>& subtree) {
+                    std::vector<int>& newPos, std::vector<uint16_t>& subtree,
+                    std::vector<uint32_t>& childCount) {
   const int count = static_cast<int>(scene.nodes.size());
   std::vector<std::vector<int>> children;
   const bool anyList = std::any_of(scene.nodes.begin(), scene.nodes.end(),
@@ -114,7 +130,11 @@ bool BuildNodeOrder(const SceneModel& scene, const std::string& path, std::vecto
       subtree[newPos[done]] = static_cast<uint16_t>(order.size() - newPos[done]);
     }
   }
-  return static_cast<int>(order.size()) == count;
+  if (static_cast<int>(order.size()) != count) return false;
+  // Per node in the new order, how many children the walk gave it.
+  childCount.resize(count);
+  for (int k = 0; k < count; ++k) childCount[k] = static_cast<uint32_t>(children[order[k]].size());
+  return true;
 }
 
 Oz3::Matrix4 FileToMatrix4(const Matrix44& file) {
@@ -297,7 +317,16 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     Print("\n");
     return false;
   };
-  std::vector<uint8_t> bytes;
+  // One read buffer per thread, kept between loads: a fresh one would be mapped, zeroed
+  // and faulted in page by page on every load. A large one is given back after its load.
+  thread_local std::vector<uint8_t> readBuffer;
+  struct GiveBackLarge {
+    std::vector<uint8_t>& bytes;
+    ~GiveBackLarge() {
+      if (bytes.capacity() > kKeptReadBufferBytes) bytes = {};
+    }
+  } giveBack{readBuffer};
+  std::vector<uint8_t>& bytes = readBuffer;
   if (!ReadWholeFile(scenePath, bytes)) return fail();
   progress = 0;
   progressTotal = 1000;
@@ -309,7 +338,6 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 
   SceneModel scene;
   if (!scene.Read(bytes)) return fail();
-  bytes = {};
   CleanMeshMatrices(scene);
   Print("E");
   fps = scene.fps;
@@ -333,13 +361,15 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   // Node order.
   std::vector<int> order, newPos;
   std::vector<uint16_t> subtree;
-  if (!BuildNodeOrder(scene, scenePath, order, newPos, subtree)) return fail();
+  std::vector<uint32_t> childCount;
+  if (!BuildNodeOrder(scene, scenePath, order, newPos, subtree, childCount)) return fail();
   Print("T");
   progress += 1;
 
   // Inverse bind matrices and animation sources.
   nodes.assign(count, ModelNode{});
   nodeData.assign(count, ModelNodeData{});
+  for (int k = 0; k < count; ++k) nodeData[k].children.reserve(childCount[k]);
   std::vector<const std::vector<Matrix44>*> source(count, nullptr);
   static const std::vector<Matrix44> kIdentitySource{Matrix44::Identity()};
   std::vector<bool> ownSource(count, true);

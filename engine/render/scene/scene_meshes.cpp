@@ -35,7 +35,10 @@ using Bones4 = std::array<int32_t, 4>;
 // two layouts per mesh.
 template <class T, size_t N>
 struct FixedList {
-  std::array<T, N> items{};
+  // Entries past `count` are never read: they are left as constructed, not cleared (a load
+  // keeps two layouts per mesh).
+  FixedList() {}
+  std::array<T, N> items;
   size_t count = 0;
   void push_back(const T& item) { items[count++] = item; }
   size_t size() const { return count; }
@@ -89,11 +92,21 @@ struct Layout {
   void Interleave(std::vector<uint8_t>& bytes, uint32_t first, uint32_t count) const {
     for (size_t i = 0; i < sources.size(); ++i) {
       const Source& s = sources[i];
-      size_t n = std::min<size_t>(s.entries, count);
-      for (size_t v = 0; v < n; ++v)
-        std::memcpy(&bytes[(first + v) * vertexSize + elements[i].offset], s.data + v * s.entryBytes,
-                    s.copyBytes);
+      const size_t n = std::min<size_t>(s.entries, count);
+      uint8_t* const out = bytes.data() + size_t{first} * vertexSize + elements[i].offset;
+      // The sizes in use as constants, so that each copy is a move or two, not a call.
+      switch (s.copyBytes) {
+        case 8: Copy<8>(out, s.data, n, s.entryBytes); break;
+        case 12: Copy<12>(out, s.data, n, s.entryBytes); break;
+        case 16: Copy<16>(out, s.data, n, s.entryBytes); break;
+        default:
+          for (size_t v = 0; v < n; ++v) std::memcpy(out + v * vertexSize, s.data + v * s.entryBytes, s.copyBytes);
+      }
     }
+  }
+  template <size_t Bytes>
+  void Copy(uint8_t* out, const uint8_t* in, size_t n, size_t entryBytes) const {
+    for (size_t v = 0; v < n; ++v, out += vertexSize, in += entryBytes) std::memcpy(out, in, Bytes);
   }
 };
 
@@ -106,6 +119,13 @@ int32_t BillboardMode(const std::string& name) {
   if (rest.compare(0, 2, "_y") == 0) return 3;
   if (rest.compare(0, 2, "_z") == 0) return 4;
   return 1;
+}
+
+// TransformPoint34 inlined into the loops over a mesh's vertices: the same products and
+// sums in the same order.
+inline void TransformInPlace(const Matrix34& m, Float3& p) {
+  const float x = p[0], y = p[1], z = p[2];
+  for (int i = 0; i < 3; ++i) p[i] = m.at(i, 0) * x + m.at(i, 1) * y + m.at(i, 2) * z + m.at(i, 3);
 }
 
 void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
@@ -191,8 +211,8 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       Matrix34 inv0 = FileToMatrix34(s.inv0_matrix);
       Matrix34 rotation = inv0;
       rotation.m[3] = rotation.m[7] = rotation.m[11] = 0;
-      for (Float3& p : positions[i]) TransformPoint34(inv0, p.data(), p.data());
-      for (Float3& n : normals[i]) TransformPoint34(rotation, n.data(), n.data());
+      for (Float3& p : positions[i]) TransformInPlace(inv0, p);
+      for (Float3& n : normals[i]) TransformInPlace(rotation, n);
     }
 
     const bool boned = !vb->bone[0].empty() && !vb->weight[0].empty();
@@ -265,6 +285,7 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
   std::map<std::pair<Layout::SignatureKey, Layout::SignatureKey>, std::array<int32_t, 2>> batches;
   // Each mesh's place in its buffers is fixed first, so that every buffer is sized once and
   // then filled.
+  auto lastBatch = batches.end();
   std::vector<std::array<uint32_t, 2>> firsts(meshCount, {0, 0});
   for (size_t i = 0; i < meshCount; ++i) {
     ModelMesh& mesh = meshes[i];
@@ -275,19 +296,25 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
     std::array<int32_t, 2> target = {-1, -1};
     if (!own) {
       auto key = std::make_pair(layoutA[i].Signature(), layoutB[i].Signature());
-      auto [it, added] = batches.try_emplace(key, std::array<int32_t, 2>{-1, -1});
-      if (added) {
-        for (int s = 0; s < 2; ++s) {
-          if (layouts[s]->Empty()) continue;
-          it->second[s] = static_cast<int32_t>(vertexBuffers.size());
-          ModelVertexBuffer buffer;
-          buffer.vertexSize = layouts[s]->vertexSize;
-          buffer.dynamic = s == 1;
-          buffer.batch = 1;
-          vertexBuffers.push_back(std::move(buffer));
+      // Meshes in a row mostly share their format: the last batch is tried first.
+      if (lastBatch != batches.end() && lastBatch->first == key) {
+        target = lastBatch->second;
+      } else {
+        auto [it, added] = batches.try_emplace(key, std::array<int32_t, 2>{-1, -1});
+        lastBatch = it;
+        if (added) {
+          for (int s = 0; s < 2; ++s) {
+            if (layouts[s]->Empty()) continue;
+            it->second[s] = static_cast<int32_t>(vertexBuffers.size());
+            ModelVertexBuffer buffer;
+            buffer.vertexSize = layouts[s]->vertexSize;
+            buffer.dynamic = s == 1;
+            buffer.batch = 1;
+            vertexBuffers.push_back(std::move(buffer));
+          }
         }
+        target = it->second;
       }
-      target = it->second;
     } else {
       for (int s = 0; s < 2; ++s) {
         if (layouts[s]->Empty()) continue;
@@ -299,6 +326,8 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       }
     }
     mesh.firstVertex = 0;
+    mesh.streams.reserve(layouts[0]->elements.size() + layouts[1]->elements.size());
+    mesh.elementStream.reserve(mesh.streams.capacity());
     for (int s = 0; s < 2; ++s) {
       if (target[s] < 0) continue;
       ModelVertexBuffer& buffer = vertexBuffers[target[s]];

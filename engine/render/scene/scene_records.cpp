@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -19,9 +20,55 @@ namespace {
 // container node, each taking a copy of its arrays, so without a bound a small file could
 // make the reader allocate gigabytes. A file whose records each have a node of their own
 // copies at most its own size.
+// Files up to this size leave the container's tables allocated for the next read.
+constexpr size_t kKeptTablesFileBytes = size_t(16) << 20;
+
 uint64_t CopyBudget(size_t fileBytes) {
   return uint64_t(SceneLimits::kCopyFactor) * fileBytes + SceneLimits::kCopySlack;
 }
+
+// Packed elements of a value, which has no alignment, read one by one as copies.
+template <class T>
+struct PackedElements {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  const uint8_t* at;
+
+  T operator*() const {
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+  }
+  T operator[](difference_type i) const { return *(*this + i); }
+  PackedElements& operator++() {
+    at += sizeof(T);
+    return *this;
+  }
+  PackedElements operator++(int) {
+    PackedElements old = *this;
+    at += sizeof(T);
+    return old;
+  }
+  PackedElements& operator--() {
+    at -= sizeof(T);
+    return *this;
+  }
+  PackedElements& operator+=(difference_type i) {
+    at += i * static_cast<difference_type>(sizeof(T));
+    return *this;
+  }
+  PackedElements operator+(difference_type i) const { return PackedElements{at + i * static_cast<difference_type>(sizeof(T))}; }
+  difference_type operator-(const PackedElements& other) const {
+    return (at - other.at) / static_cast<difference_type>(sizeof(T));
+  }
+  bool operator==(const PackedElements& other) const { return at == other.at; }
+  bool operator!=(const PackedElements& other) const { return at != other.at; }
+  bool operator<(const PackedElements& other) const { return at < other.at; }
+};
 
 // Reads the keys of one container node into a record. A missing key leaves the field at
 // its default; a count that cannot be right, or copies beyond the file's budget, fail the
@@ -53,8 +100,10 @@ class Reader {
   void ArrayFrom(const SceneFile::Field& field, std::vector<T>& out) {
     static_assert(std::is_trivially_copyable_v<T>);
     if (!Spend(field.data.size())) return;
-    out.resize(field.data.size() / sizeof(T));
-    if (!out.empty()) std::memcpy(out.data(), field.data.data(), out.size() * sizeof(T));
+    // Built straight from the bytes: one pass, instead of clearing the array and copying
+    // over it.
+    const size_t n = field.data.size() / sizeof(T);
+    out.assign(PackedElements<T>{field.data.data()}, PackedElements<T>{field.data.data() + n * sizeof(T)});
   }
   void TextFrom(const SceneFile::Field& field, std::string& out) {
     if (!Spend(field.data.size())) return;
@@ -196,6 +245,14 @@ class KeyTable {
     }
   }
 
+  // Keys are short: compared in line rather than through a library call per field.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   static constexpr size_t kSlots = 256;  // at most 64 keys: probes stay short
   static size_t Hash(std::string_view key) {
     const size_t n = key.size();
@@ -207,7 +264,7 @@ class KeyTable {
     for (size_t slot = Hash(key);; slot = (slot + 1) % kSlots) {
       const int e = slots_[slot];
       if (e < 0) return -1;
-      if (entries_[e].key == key) return e;
+      if (SameKey(entries_[e].key, key)) return e;
     }
   }
 
@@ -228,15 +285,21 @@ void ReadRecord(Reader& reader, const SceneFile& file, R& record) {
 }  // namespace
 
 bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
-  SceneFile container;
-  // The bytes outlive the container here: no copy.
+  // The bytes outlive the container here: no copy. Its node and field tables stay with the
+  // thread for the next read; a large file's go back when it is read.
+  thread_local SceneFile container;
+  struct Done {
+    SceneFile& file;
+    ~Done() {
+      if (file.ByteCount() > kKeptTablesFileBytes) file.Clear();
+      else file.Reset();
+    }
+  } done{container};
   if (!container.LoadInPlace(fileBytes)) {
     *this = SceneModel{};
     return false;
   }
-  bool ok = Read(container);
-  container.Clear();
-  return ok;
+  return Read(container);
 }
 
 bool SceneModel::Read(const SceneFile& file) {

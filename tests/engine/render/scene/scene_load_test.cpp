@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "engine/render/scene/model.h"
 #include "engine/render/scene/model_query.h"
+#include "engine/render/scene/scene_container.h"
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_author.h"
@@ -419,6 +422,52 @@ TEST(SceneLoad, ShadowingSpotsGetAProjectionAndNamesSetFactorsAndFog) {
   ModelLight plainFog = LoadLight([](SceneLight&, SceneNode& n) { n.name = "!fog"; });
   EXPECT_EQ(plainFog.fog[0], 0.0f);
   EXPECT_EQ(plainFog.fog[2], 100.0f);
+}
+
+// What a load leaves in memory, as bytes to compare.
+std::string LoadedBytes(const std::string& path) {
+  CRender::Object model;
+  testing::internal::CaptureStdout();
+  const bool ok = model.BuildScene(path);
+  testing::internal::GetCapturedStdout();
+  std::string out(ok ? "ok" : "failed");
+  auto add = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  for (const ModelNodeData& d : model.nodeData) {
+    out += d.name + '|' + d.userText + '|';
+    add(d.keys.data(), d.keys.size() * sizeof(Matrix34));
+    add(d.keyEnds.data(), d.keyEnds.size() * sizeof(uint16_t));
+    add(&d.inverseBind, sizeof d.inverseBind);
+  }
+  for (const ModelVertexBuffer& b : model.vertexBuffers) add(b.bytes.data(), b.bytes.size());
+  for (const ModelMesh& m : model.meshes) {
+    add(m.visibility.data(), m.visibility.size() * sizeof(float));
+    for (const MeshPart& part : m.parts) add(part.indices.data(), part.indices.size() * sizeof(uint32_t));
+  }
+  return out;
+}
+
+// Loads on one thread keep their read buffer and container tables for the next: a
+// smaller or damaged file after a larger one must load as it would on a fresh thread.
+TEST(SceneLoad, LoadsInARowLoadAsOnAFreshThread) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteScene(dir.file("large.3dn"), tools::SampleScene()));
+  ASSERT_TRUE(tools::WriteScene(dir.file("small.3dn"), PlainNodes({0, 1})));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(dir.file("large.3dn"), bytes));
+  bytes.resize(bytes.size() / 2);  // cut inside a node
+  {
+    std::FILE* file = std::fopen(dir.file("cut.3dn").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  const std::vector<std::string> sequence = {"large.3dn", "small.3dn", "cut.3dn", "small.3dn", "large.3dn"};
+  std::map<std::string, std::string> fresh;
+  for (const std::string& name : sequence)
+    std::thread([&] { fresh[name] = LoadedBytes(dir.file(name)); }).join();
+  EXPECT_EQ(fresh["cut.3dn"], "failed");
+  EXPECT_NE(fresh["small.3dn"], "failed");
+  for (const std::string& name : sequence) EXPECT_EQ(LoadedBytes(dir.file(name)), fresh[name]) << name;
 }
 
 }  // namespace
