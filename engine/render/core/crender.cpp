@@ -139,8 +139,9 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
     bias.Multiply(screenSpace_, projectionView);
     frustum_.Extract(projection_, view_);
 
-    SortItems();
+    // The lights first: the items' lights are chosen as the lists are culled.
     PrepareLights();
+    SortItems();
     device_->SetRenderTarget(target_);
     BeginScenePass();
     DrawScene();
@@ -154,6 +155,7 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   translucent_.clear();
   opaqueOrder_.clear();
   translucentOrder_.clear();
+  lightChoices_.clear();
   lines_.clear();
   ReleaseParticles();
   // The model layer's samples since the last frame reach the statistics the device shows.
@@ -179,6 +181,8 @@ void CRender::SortItems() {
   auto visible = [&cull](const RenderItem& item) { return cull.Inside(item); };
   translucentOrder_.clear();
   translucentOrder_.reserve(translucent_.size());
+  lightChoices_.clear();
+  lightChoices_.reserve(opaque_.size() + translucent_.size());
   for (size_t i = 0; i < translucent_.size(); ++i) {
     RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
@@ -187,17 +191,24 @@ void CRender::SortItems() {
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
-    if (visible(item))
-      translucentOrder_.push_back(
-          {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
+    if (!visible(item)) continue;
+    const uint32_t lights = static_cast<uint32_t>(lightChoices_.size());
+    ChooseLights(item, p, lightChoices_.emplace_back());
+    translucentOrder_.push_back(
+        {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i), lights});
   }
   opaqueOrder_.clear();
   opaqueOrder_.reserve(opaque_.size());
   for (size_t i = 0; i < opaque_.size(); ++i) {
     const RenderItem& item = opaque_[i];
-    if (visible(item))
-      opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
-                              reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
+    if (!visible(item)) continue;
+    float p[3];
+    item_math::TransformPoint(item.world, item.model->meshes[item.mesh].vertexCentre, p);
+    const uint32_t lights = static_cast<uint32_t>(lightChoices_.size());
+    ChooseLights(item, p, lightChoices_.emplace_back());
+    opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
+                            reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i),
+                            lights});
   }
   // Items of one material, and within it of one model, lie together; the rest in
   // submission order.
@@ -220,7 +231,7 @@ void CRender::DrawScene() {
       if (k + kMeshAhead < n) PrefetchMesh(items[order[k + kMeshAhead].index]);
       if (k + kPartAhead < n) PrefetchPart(items[order[k + kPartAhead].index]);
       const RenderItem& item = items[order[k].index];
-      DrawItem(item.technique, item);
+      DrawItem(item.technique, item, lightChoices_[order[k].lights]);
     }
   };
   draw(opaque_, opaqueOrder_);
@@ -234,7 +245,8 @@ void CRender::DrawScene() {
   DrawParticles();
 }
 
-void CRender::DrawItem(const char* technique, const RenderItem& item) {
+void CRender::DrawItem(const char* technique, const RenderItem& item,
+                       const LightChoice& lights) {
   // Items outside the view were left out of the draw order (SortItems).
   Object& model = *item.model;
   ModelMesh& mesh = model.meshes[item.mesh];
@@ -249,7 +261,7 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
     sceneFogBound_ = wantsSceneFog;
   }
 
-  BindLights(item, mesh, material);
+  BindLights(lights, material);
   if (parameters_.boundingSphere) {
     const float sphere[4] = {mesh.boundsCentre[0], mesh.boundsCentre[1], mesh.boundsCentre[2],
                              mesh.radius};

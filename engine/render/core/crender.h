@@ -249,8 +249,18 @@ class CRender {
   void FillLightTerms();
   void BeginScenePass();
   void DrawScene();
-  void DrawItem(const char* technique, const RenderItem& item);
-  void BindLights(const RenderItem& item, const ModelMesh& mesh, const ModelMaterial& material);
+  // The four lights an item is lit by, best first then in list order; -1 past the count
+  // (all four -1234 for an unlit material).
+  struct LightChoice {
+    int light[kLightSlots];
+    int count;
+  };
+  void DrawItem(const char* technique, const RenderItem& item, const LightChoice& lights);
+  // Weighs every light for the item whose lit point is p (its world matrix applied to its
+  // mesh's centre of vertices) and chooses its lights.
+  void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
+  // Binds the chosen lights unless they are the ones bound.
+  void BindLights(const LightChoice& choice, const ModelMaterial& material);
   void BindMaterial(const RenderItem& item, const ModelMaterial& material);
   uint32_t SelectEffect3D(const ModelMaterial& material, bool skinned, bool vertexColours,
                           bool twoSided);
@@ -281,11 +291,13 @@ class CRender {
   struct OpaqueKey {
     uintptr_t material;
     uintptr_t model;
-    uint32_t index;  // in opaque_; keeps equal keys in submission order
+    uint32_t index;   // in opaque_; keeps equal keys in submission order
+    uint32_t lights;  // in lightChoices_
   };
   struct TranslucentKey {
     uint64_t order;  // distance, far first, then sequence
-    uint32_t index;  // in translucent_
+    uint32_t index;   // in translucent_
+    uint32_t lights;  // in lightChoices_
   };
   // The frame's lights as the per-item weighing reads them, padded to whole groups of four.
   struct LightTerms {
@@ -302,6 +314,9 @@ class CRender {
   std::vector<OpaqueKey> opaqueScratch_;  // the radix sort's second buffer
   std::vector<TranslucentKey> translucentOrder_;
   LightTerms lightTerms_;
+  // The drawn items' lights, chosen while the lists are culled: one item's choice does not
+  // wait on the one before, as it would between the draws.
+  std::vector<LightChoice> lightChoices_;
   std::vector<Object*> modelsInUse_;
   std::vector<Image*> imagesInUse_;  // once per hold
   float eye_[3] = {};
