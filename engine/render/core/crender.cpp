@@ -114,6 +114,11 @@ void PrefetchMesh(const RenderItem& item) {
   for (size_t line = 0; line < sizeof(ModelMesh); line += 64) __builtin_prefetch(mesh + line);
 }
 
+// The mesh's centre of vertices, which places a translucent item for its distance.
+void PrefetchCentre(const RenderItem& item) {
+  __builtin_prefetch(item.model->meshes[item.mesh].vertexCentre);
+}
+
 // The part lies in its mesh's own array: fetched once the mesh has arrived.
 void PrefetchPart(const RenderItem& item) {
   const char* part = reinterpret_cast<const char*>(
@@ -139,9 +144,8 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
     bias.Multiply(screenSpace_, projectionView);
     frustum_.Extract(projection_, view_);
 
-    // The lights first: the items' lights are chosen as the lists are culled.
-    PrepareLights();
     SortItems();
+    PrepareLights();
     device_->SetRenderTarget(target_);
     BeginScenePass();
     DrawScene();
@@ -155,7 +159,6 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
   translucent_.clear();
   opaqueOrder_.clear();
   translucentOrder_.clear();
-  lightChoices_.clear();
   lines_.clear();
   ReleaseParticles();
   // The model layer's samples since the last frame reach the statistics the device shows.
@@ -181,9 +184,9 @@ void CRender::SortItems() {
   auto visible = [&cull](const RenderItem& item) { return cull.Inside(item); };
   translucentOrder_.clear();
   translucentOrder_.reserve(translucent_.size());
-  lightChoices_.clear();
-  lightChoices_.reserve(opaque_.size() + translucent_.size());
+  constexpr size_t kCentreAhead = 8;
   for (size_t i = 0; i < translucent_.size(); ++i) {
+    if (i + kCentreAhead < translucent_.size()) PrefetchCentre(translucent_[i + kCentreAhead]);
     RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
     float p[3];
@@ -191,24 +194,17 @@ void CRender::SortItems() {
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
-    if (!visible(item)) continue;
-    const uint32_t lights = static_cast<uint32_t>(lightChoices_.size());
-    ChooseLights(item, p, lightChoices_.emplace_back());
-    translucentOrder_.push_back(
-        {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i), lights});
+    if (visible(item))
+      translucentOrder_.push_back(
+          {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
   }
   opaqueOrder_.clear();
   opaqueOrder_.reserve(opaque_.size());
   for (size_t i = 0; i < opaque_.size(); ++i) {
     const RenderItem& item = opaque_[i];
-    if (!visible(item)) continue;
-    float p[3];
-    item_math::TransformPoint(item.world, item.model->meshes[item.mesh].vertexCentre, p);
-    const uint32_t lights = static_cast<uint32_t>(lightChoices_.size());
-    ChooseLights(item, p, lightChoices_.emplace_back());
-    opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
-                            reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i),
-                            lights});
+    if (visible(item))
+      opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
+                              reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
   }
   // Items of one material, and within it of one model, lie together; the rest in
   // submission order.
@@ -231,7 +227,7 @@ void CRender::DrawScene() {
       if (k + kMeshAhead < n) PrefetchMesh(items[order[k + kMeshAhead].index]);
       if (k + kPartAhead < n) PrefetchPart(items[order[k + kPartAhead].index]);
       const RenderItem& item = items[order[k].index];
-      DrawItem(item.technique, item, lightChoices_[order[k].lights]);
+      DrawItem(item.technique, item);
     }
   };
   draw(opaque_, opaqueOrder_);
@@ -245,8 +241,7 @@ void CRender::DrawScene() {
   DrawParticles();
 }
 
-void CRender::DrawItem(const char* technique, const RenderItem& item,
-                       const LightChoice& lights) {
+void CRender::DrawItem(const char* technique, const RenderItem& item) {
   // Items outside the view were left out of the draw order (SortItems).
   Object& model = *item.model;
   ModelMesh& mesh = model.meshes[item.mesh];
@@ -261,7 +256,13 @@ void CRender::DrawItem(const char* technique, const RenderItem& item,
     sceneFogBound_ = wantsSceneFog;
   }
 
-  BindLights(lights, material);
+  {
+    float p[3];
+    item_math::TransformPoint(item.world, mesh.vertexCentre, p);
+    LightChoice lights;
+    ChooseLights(item, p, lights);
+    BindLights(lights, material);
+  }
   if (parameters_.boundingSphere) {
     const float sphere[4] = {mesh.boundsCentre[0], mesh.boundsCentre[1], mesh.boundsCentre[2],
                              mesh.radius};

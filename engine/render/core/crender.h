@@ -249,13 +249,13 @@ class CRender {
   void FillLightTerms();
   void BeginScenePass();
   void DrawScene();
-  // The four lights an item is lit by, best first then in list order; -1 past the count
-  // (all four -1234 for an unlit material).
+  // The lights an item is lit by, at most four in list order, -1 past the count (all
+  // four -1234 for an unlit material).
   struct LightChoice {
     int light[kLightSlots];
     int count;
   };
-  void DrawItem(const char* technique, const RenderItem& item, const LightChoice& lights);
+  void DrawItem(const char* technique, const RenderItem& item);
   // Weighs every light for the item whose lit point is p (its world matrix applied to its
   // mesh's centre of vertices) and chooses its lights.
   void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
@@ -291,13 +291,11 @@ class CRender {
   struct OpaqueKey {
     uintptr_t material;
     uintptr_t model;
-    uint32_t index;   // in opaque_; keeps equal keys in submission order
-    uint32_t lights;  // in lightChoices_
+    uint32_t index;  // in opaque_; keeps equal keys in submission order
   };
   struct TranslucentKey {
     uint64_t order;  // distance, far first, then sequence
-    uint32_t index;   // in translucent_
-    uint32_t lights;  // in lightChoices_
+    uint32_t index;  // in translucent_
   };
   // The frame's lights as the per-item weighing reads them, padded to whole groups of four.
   struct LightTerms {
@@ -314,9 +312,6 @@ class CRender {
   std::vector<OpaqueKey> opaqueScratch_;  // the radix sort's second buffer
   std::vector<TranslucentKey> translucentOrder_;
   LightTerms lightTerms_;
-  // The drawn items' lights, chosen while the lists are culled: one item's choice does not
-  // wait on the one before, as it would between the draws.
-  std::vector<LightChoice> lightChoices_;
   std::vector<Object*> modelsInUse_;
   std::vector<Image*> imagesInUse_;  // once per hold
   float eye_[3] = {};

@@ -41,6 +41,7 @@ inline __m128 Rotate(__m128 v) {
 // come before it. The weights are padded to a multiple of four with lights that weigh
 // nothing (0, -1 or not a number), which come after every light and never weigh more.
 int KeptLights(const float* w, size_t n) {
+  if (n == 0) return 0;  // nothing to load
   const int lights = (1 << n) - 1;
 #if defined(__SSE2__)
   const __m128 zero = _mm_setzero_ps();
