@@ -273,7 +273,9 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
   BindMaterial(item, material);
   // CPU-skinned meshes are skinned once per frame and palette, whichever of their items
   // comes first; the bone upload itself does nothing on either OpenGL device.
-  mesh.Skin(device_, item.bonePalette, model.BonePaletteSize(), item.bonePalette);
+  // (Skin does nothing for the others: not even called for them.)
+  if (mesh.cpuSkinned)
+    mesh.Skin(device_, item.bonePalette, model.BonePaletteSize(), item.bonePalette);
   if (mesh.skinned && item.bonePalette)
     device_->ReservedE("bones", item.bonePalette->m, 12, model.BonePaletteSize());
   SetParameter(parameters_.modelMatrix, item.world.m, 12);
