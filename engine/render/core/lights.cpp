@@ -22,9 +22,8 @@ constexpr int kUnlitSelection = -1234;
 constexpr size_t kFewLights = 8;
 
 #if defined(__SSE2__)
-// Lane l of the count: how many of the four others lanes, each taken as lane
-// (l + r) % 4 of `others`, weigh more than lane l of `mine`; equal weights count when
-// `tie` (a lane mask, -1 true) marks the other as coming first.
+// Lane l (-1 true): whether lane l of `others` weighs more than lane l of `mine`; equal
+// weights count when `tie` marks the other light as coming first.
 inline __m128i Heavier(__m128 others, __m128 mine, __m128 tie) {
   return _mm_castps_si128(
       _mm_or_ps(_mm_cmpgt_ps(others, mine), _mm_and_ps(_mm_cmpeq_ps(others, mine), tie)));
