@@ -114,6 +114,11 @@ void PrefetchMesh(const RenderItem& item) {
   for (size_t line = 0; line < sizeof(ModelMesh); line += 64) __builtin_prefetch(mesh + line);
 }
 
+// The mesh's centre of vertices, which places a translucent item for its distance.
+void PrefetchCentre(const RenderItem& item) {
+  __builtin_prefetch(item.model->meshes[item.mesh].vertexCentre);
+}
+
 // The part lies in its mesh's own array: fetched once the mesh has arrived.
 void PrefetchPart(const RenderItem& item) {
   const char* part = reinterpret_cast<const char*>(
@@ -179,7 +184,9 @@ void CRender::SortItems() {
   auto visible = [&cull](const RenderItem& item) { return cull.Inside(item); };
   translucentOrder_.clear();
   translucentOrder_.reserve(translucent_.size());
+  constexpr size_t kCentreAhead = 8;
   for (size_t i = 0; i < translucent_.size(); ++i) {
+    if (i + kCentreAhead < translucent_.size()) PrefetchCentre(translucent_[i + kCentreAhead]);
     RenderItem& item = translucent_[i];
     const ModelMesh& mesh = item.model->meshes[item.mesh];
     float p[3];
@@ -249,7 +256,13 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
     sceneFogBound_ = wantsSceneFog;
   }
 
-  BindLights(item, mesh, material);
+  {
+    float p[3];
+    item_math::TransformPoint(item.world, mesh.vertexCentre, p);
+    LightChoice lights;
+    ChooseLights(item, p, lights);
+    BindLights(lights, material);
+  }
   if (parameters_.boundingSphere) {
     const float sphere[4] = {mesh.boundsCentre[0], mesh.boundsCentre[1], mesh.boundsCentre[2],
                              mesh.radius};
@@ -260,7 +273,9 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
   BindMaterial(item, material);
   // CPU-skinned meshes are skinned once per frame and palette, whichever of their items
   // comes first; the bone upload itself does nothing on either OpenGL device.
-  mesh.Skin(device_, item.bonePalette, model.BonePaletteSize(), item.bonePalette);
+  // (Skin does nothing for the others: not even called for them.)
+  if (mesh.cpuSkinned)
+    mesh.Skin(device_, item.bonePalette, model.BonePaletteSize(), item.bonePalette);
   if (mesh.skinned && item.bonePalette)
     device_->ReservedE("bones", item.bonePalette->m, 12, model.BonePaletteSize());
   SetParameter(parameters_.modelMatrix, item.world.m, 12);

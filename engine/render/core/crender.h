@@ -249,8 +249,18 @@ class CRender {
   void FillLightTerms();
   void BeginScenePass();
   void DrawScene();
+  // The lights an item is lit by, at most four in list order, -1 past the count (all
+  // four -1234 for an unlit material).
+  struct LightChoice {
+    int light[kLightSlots];
+    int count;
+  };
   void DrawItem(const char* technique, const RenderItem& item);
-  void BindLights(const RenderItem& item, const ModelMesh& mesh, const ModelMaterial& material);
+  // Weighs every light for the item whose lit point is p (its world matrix applied to its
+  // mesh's centre of vertices) and chooses its lights.
+  void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
+  // Binds the chosen lights unless they are the ones bound.
+  void BindLights(const LightChoice& choice, const ModelMaterial& material);
   void BindMaterial(const RenderItem& item, const ModelMaterial& material);
   uint32_t SelectEffect3D(const ModelMaterial& material, bool skinned, bool vertexColours,
                           bool twoSided);

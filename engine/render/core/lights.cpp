@@ -21,6 +21,72 @@ constexpr int kUnlitSelection = -1234;
 // Up to this many lights an item's four are chosen by counting rather than by insertion.
 constexpr size_t kFewLights = 8;
 
+#if defined(__SSE2__)
+// Lane l (-1 true): whether lane l of `others` weighs more than lane l of `mine`; equal
+// weights count when `tie` marks the other light as coming first.
+inline __m128i Heavier(__m128 others, __m128 mine, __m128 tie) {
+  return _mm_castps_si128(
+      _mm_or_ps(_mm_cmpgt_ps(others, mine), _mm_and_ps(_mm_cmpeq_ps(others, mine), tie)));
+}
+
+template <int R>
+inline __m128 Rotate(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE((R + 3) % 4, (R + 2) % 4, (R + 1) % 4, R % 4));
+}
+#endif
+
+// The lights an item keeps of at most kFewLights, as bits by list position: a light is
+// kept when it weighs something and fewer than four weigh more or, weighing the same,
+// come before it. The weights are padded to a multiple of four with lights that weigh
+// nothing (0, -1 or not a number), which come after every light and never weigh more.
+int KeptLights(const float* w, size_t n) {
+  if (n == 0) return 0;  // nothing to load
+  const int lights = (1 << n) - 1;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 a = _mm_loadu_ps(w);
+  // Four at most: each is kept when it weighs something.
+  if (n <= 4) return _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights;
+  const __m128 b = _mm_loadu_ps(w + 4);
+  // Of lane l and lane (l + r) % 4 of the same four, the other comes first when
+  // (l + r) % 4 < l.
+  const __m128 first1 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+  const __m128 first2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
+  const __m128 first3 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1));
+  const __m128 never = zero, always = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  // A true lane is -1: subtracting counts it.
+  __m128i aheadA = _mm_setzero_si128(), aheadB = _mm_setzero_si128();
+  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<1>(a), a, first1));
+  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<2>(a), a, first2));
+  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<3>(a), a, first3));
+  aheadA = _mm_sub_epi32(aheadA, Heavier(b, a, never));  // the second four come after
+  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<1>(b), a, never));
+  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<2>(b), a, never));
+  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<3>(b), a, never));
+  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<1>(b), b, first1));
+  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<2>(b), b, first2));
+  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<3>(b), b, first3));
+  aheadB = _mm_sub_epi32(aheadB, Heavier(a, b, always));  // the first four come before
+  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<1>(a), b, always));
+  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<2>(a), b, always));
+  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<3>(a), b, always));
+  const __m128i slots = _mm_set1_epi32(kLightSlots);
+  const int keptA = _mm_movemask_ps(
+      _mm_and_ps(_mm_cmpge_ps(a, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
+  const int keptB = _mm_movemask_ps(
+      _mm_and_ps(_mm_cmpge_ps(b, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
+  return (keptA | keptB << 4) & lights;
+#else
+  int kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    int ahead = 0;
+    for (size_t j = 0; j < n; ++j) ahead += (w[j] > w[i]) | ((w[j] == w[i]) & (j < i));
+    if ((w[i] >= 0) & (ahead < kLightSlots)) kept |= 1 << i;
+  }
+  return kept;
+#endif
+}
+
 }  // namespace
 
 void CRender::PrepareLights() {
@@ -78,10 +144,8 @@ void CRender::LightTerms::Resize(size_t n) {
   constant.assign(padded, 1.0f);
 }
 
-void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
-                         const ModelMaterial& material) {
-  float p[3];
-  item_math::TransformPoint(item.world, mesh.vertexCentre, p);
+void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice) {
+  const ModelMaterial& material = *item.material;
   // Every light's weight for this item, four at a time: the same operations in the same
   // order as one at a time, so the same weights.
   if (lightTerms_.count != lights_.size()) FillLightTerms();
@@ -119,55 +183,22 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
 #endif
   for (size_t i = 0; i < n; ++i) lights_[i].weight = t.weight[i];
 
-  int selection[kLightSlots + 1];  // one past the slots, written and not kept
+  int* selection = choice.light;
   int count = 0;
   if (material.unlit) {
     std::fill(selection, selection + kLightSlots, kUnlitSelection);
+  } else if (n <= kFewLights) {
+    // In list order, which is ascending: no sort follows. A light's index is its place
+    // in the list.
+    for (int kept = KeptLights(t.weight.data(), n); kept; kept &= kept - 1)
+      selection[count++] = __builtin_ctz(kept);
+    std::fill(selection + count, selection + kLightSlots, -1);
   } else {
     // The four best by weight, best first; a light displaces a kept one only with a
     // strictly greater weight, so of equal weights the earlier stays.
     float weights[kLightSlots] = {-10, -11, -12, -13};
     std::fill(selection, selection + kLightSlots, -1);
-    if (n <= kFewLights) {
-      // The same choice without the branches: a light is kept when it weighs something
-      // and fewer than four weigh more or, weighing the same, come before it.
-      const float* w = t.weight.data();
-#if defined(__SSE2__)
-      // Four lights at a time, each counting the lights ahead of it.
-      const int groups = static_cast<int>((n + 3) / 4);
-      int keptBits = 0;
-      for (int g = 0; g < groups; ++g) {
-        const __m128 mine = _mm_loadu_ps(w + 4 * g);
-        const __m128i me = _mm_setr_epi32(4 * g, 4 * g + 1, 4 * g + 2, 4 * g + 3);
-        __m128i ahead = _mm_setzero_si128();
-        for (size_t j = 0; j < n; ++j) {
-          const __m128 other = _mm_set1_ps(w[j]);
-          const __m128 before =
-              _mm_castsi128_ps(_mm_cmpgt_epi32(me, _mm_set1_epi32(static_cast<int>(j))));
-          const __m128 heavier = _mm_or_ps(_mm_cmpgt_ps(other, mine),
-                                           _mm_and_ps(_mm_cmpeq_ps(other, mine), before));
-          ahead = _mm_sub_epi32(ahead, _mm_castps_si128(heavier));  // a true lane is -1
-        }
-        const __m128 kept =
-            _mm_and_ps(_mm_cmpge_ps(mine, _mm_setzero_ps()),
-                       _mm_castsi128_ps(_mm_cmplt_epi32(ahead, _mm_set1_epi32(kLightSlots))));
-        keptBits |= _mm_movemask_ps(kept) << (4 * g);
-      }
-      // In list order, which is ascending: no sort follows. Padding lanes are not lights.
-      keptBits &= (1 << n) - 1;
-      for (; keptBits; keptBits &= keptBits - 1)
-        selection[count++] = lights_[__builtin_ctz(keptBits)].index;
-#else
-      for (size_t i = 0; i < n; ++i) {
-        int ahead = 0;
-        for (size_t j = 0; j < n; ++j) ahead += (w[j] > w[i]) | ((w[j] == w[i]) & (j < i));
-        const bool kept = (w[i] >= 0) & (ahead < kLightSlots);
-        selection[count] = lights_[i].index;
-        count += kept;
-      }
-#endif
-    }
-    for (size_t i = 0; n > kFewLights && i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
       const float weight = t.weight[i];
       if (!(weight > weights[kLightSlots - 1])) continue;
       int k = kLightSlots - 1;
@@ -178,23 +209,25 @@ void CRender::BindLights(const RenderItem& item, const ModelMesh& mesh,
       weights[k] = weight;
       selection[k] = lights_[i].index;
     }
-    if (n > kFewLights) {
-      count = std::min(static_cast<int>(lights_.size()), kLightSlots);
-      for (int k = 0; k < count; ++k)
-        if (weights[k] < 0) {
-          count = k;
-          break;
-        }
-    }
-    // Ascending light order (a sort of at most four). The lights are kept in list order
-    // by the counting above, and a light's index is its place in the list.
-    for (int i = 1; n > kFewLights && i < count; ++i)
+    count = kLightSlots;  // more lights than slots
+    for (int k = 0; k < count; ++k)
+      if (weights[k] < 0) {
+        count = k;
+        break;
+      }
+    // Ascending light order (a sort of at most four).
+    for (int i = 1; i < count; ++i)
       for (int j = i; j > 0 && selection[j - 1] > selection[j]; --j)
         std::swap(selection[j - 1], selection[j]);
     // What is not bound does not decide whether to bind again.
     std::fill(selection + count, selection + kLightSlots, -1);
   }
+  choice.count = count;
+}
 
+void CRender::BindLights(const LightChoice& choice, const ModelMaterial& material) {
+  const int* selection = choice.light;
+  const int count = choice.count;
   // Compared one by one: a wide load of the four just stored one by one would wait for them.
   int unchanged = 0;
   while (unchanged < kLightSlots && selection[unchanged] == boundLights_[unchanged]) ++unchanged;

@@ -158,7 +158,7 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     mesh.lastPalette = nullptr;
   } else {
     item_math::Multiply(world, modelMatrix, node);
-    ApplyBillboard(mesh, world);
+    if (mesh.billboard == 1 || mesh.billboard == 4) ApplyBillboard(mesh, world);
   }
 
   Matrix34 boneBounds;

@@ -49,19 +49,8 @@ int32_t OverrideSlotCode(const char* slot) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * 256u + static_cast<uint32_t>(b));
 }
 
-TechniqueChoice ChooseTechnique(int blendClass, float alpha, bool selfLit) {
-  if (alpha < 1.0f && blendClass != ModelMaterial::kAlphaBlended) blendClass = 3;
-  switch (blendClass) {
-    case ModelMaterial::kOpaque:
-      return {selfLit ? "add" : "main", false};
-    case ModelMaterial::kAlphaTested:
-      return {selfLit ? "alpha1add" : "alpha1", false};
-    case ModelMaterial::kAlphaBlended:
-      return {selfLit ? "alpha8add" : "alpha8", true};
-    default:
-      return {selfLit ? "alpha8addZW" : "alpha8ZW", true};
-  }
-}
+static_assert(ModelMaterial::kOpaque == 0 && ModelMaterial::kAlphaTested == 1 &&
+              ModelMaterial::kAlphaBlended == 2);
 
 void ParticleVertexColour(int mode, const float colour[4], float out[4]) {
   const float r = colour[0], g = colour[1], b = colour[2], a = colour[3];

@@ -107,7 +107,21 @@ struct TechniqueChoice {
   const char* technique;
   bool translucent;
 };
-TechniqueChoice ChooseTechnique(int blendClass, float alpha, bool selfLit);
+// Inline: the render core asks once per submitted part.
+// Blend classes 0 opaque, 1 alpha-tested, 2 alpha-blended (ModelMaterial's).
+inline TechniqueChoice ChooseTechnique(int blendClass, float alpha, bool selfLit) {
+  if (alpha < 1.0f && blendClass != 2) blendClass = 3;
+  switch (blendClass) {
+    case 0:
+      return {selfLit ? "add" : "main", false};
+    case 1:
+      return {selfLit ? "alpha1add" : "alpha1", false};
+    case 2:
+      return {selfLit ? "alpha8add" : "alpha8", true};
+    default:
+      return {selfLit ? "alpha8addZW" : "alpha8ZW", true};
+  }
+}
 
 // A particle's vertex colour by blend mode (1 to 7; other modes keep the colour).
 void ParticleVertexColour(int mode, const float colour[4], float out[4]);

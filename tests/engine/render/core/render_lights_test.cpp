@@ -177,6 +177,28 @@ TEST_F(RenderLights, ItemsThatChooseTheSameLightsBindThemOnce) {
   EXPECT_EQ(device.ParameterSets("WSlightpos[0]"), 2);
 }
 
+// Every drawn item of either list gets the lights of its own place, however the lists
+// are ordered for drawing: opaque by material, translucent back to front.
+TEST_F(RenderLights, EachItemOfEitherListIsLitByTheLightsAtItsPlace) {
+  TestModel model(device);
+  const int opaque = model.AddMesh(model.AddMaterial("a"));
+  const int blended = model.AddMesh(model.AddMaterial("b", ModelMaterial::kAlphaBlended));
+  const int other = model.AddMesh(model.AddMaterial("c"));
+  for (int i = 0; i < 4; ++i) AddLight(10.0f * i - 15, 0, -40, 1, 0.5f);
+  Submit(model, blended, -5, 0, -40, 0.5f);
+  Submit(model, other, 5, 0, -40);
+  Submit(model, blended, 15, 0, -40);
+  Submit(model, opaque, -15, 0, -40);
+  device.ClearLog();
+  EndFrame();
+  std::vector<float> lit;
+  for (const auto& c : device.parameterCalls)
+    if (c.name == "WSlightpos[0]") lit.push_back(c.values[0]);
+  // Opaque by material (in the order they were added), then back to front.
+  EXPECT_EQ(lit, (std::vector<float>{-15, 5, 15, -5}));
+  EXPECT_EQ(device.draws.size(), 4u);
+}
+
 // Up to eight lights the four are found by counting, beyond by insertion: both keep the
 // heaviest, the earlier of equal weights, none out of reach, and bind them in list order.
 TEST_F(RenderLights, TheChoiceOfFourHoldsForFewAndForManyLights) {
@@ -201,6 +223,12 @@ TEST_F(RenderLights, TheChoiceOfFourHoldsForFewAndForManyLights) {
       {{kOut, 1, 2, 3, 4}, {1, 2, 3, 4}},
       {{1, 1, 1, 2, 2, 2, 2}, {3, 4, 5, 6}},
       {{9, kOut, kOut, kOut, 1, 2, 3, 4}, {0, 5, 6, 7}},
+      // Equal weights on either side of the fourth light, and within the last four.
+      {{5, 1, 1, 1, 5, 5, 5, 5}, {0, 4, 5, 6}},
+      {{1, 1, 1, 1, 1, 5, 5, 5}, {0, 5, 6, 7}},
+      {{2, 9, 2, 9, 9, 2, 9, 2}, {1, 3, 4, 6}},
+      {{3, 3, 3, 1, 3, 3}, {0, 1, 2, 4}},
+      {{1, 1, 1, 1, 4, 3, 2}, {0, 4, 5, 6}},
   };
   TestModel model(device);
   int mesh = model.AddMesh(model.AddMaterial("m"));
