@@ -33,6 +33,26 @@ template <int R>
 inline __m128 Rotate(__m128 v) {
   return _mm_shuffle_ps(v, v, _MM_SHUFFLE((R + 3) % 4, (R + 2) % 4, (R + 1) % 4, R % 4));
 }
+
+// For each lane of `mine`, how many of the eight lights come before it: the other three of
+// its four by weight and place, and the four of `others`, which on equal weight come first
+// when `othersFirst` is all true. A true lane is -1: subtracting counts it.
+inline __m128i Ahead(__m128 mine, __m128 others, __m128 othersFirst) {
+  // Of lane l and lane (l + r) % 4 of the same four, the other comes first when
+  // (l + r) % 4 < l.
+  const __m128 first1 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+  const __m128 first2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
+  const __m128 first3 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1));
+  __m128i ahead = _mm_setzero_si128();
+  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<1>(mine), mine, first1));
+  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<2>(mine), mine, first2));
+  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(mine), mine, first3));
+  ahead = _mm_sub_epi32(ahead, Heavier(others, mine, othersFirst));
+  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<1>(others), mine, othersFirst));
+  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<2>(others), mine, othersFirst));
+  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(others), mine, othersFirst));
+  return ahead;
+}
 #endif
 
 // The lights an item keeps of at most kFewLights, as bits by list position: a light is
@@ -48,28 +68,9 @@ int KeptLights(const float* w, size_t n) {
   // Four at most: each is kept when it weighs something.
   if (n <= 4) return _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights;
   const __m128 b = _mm_loadu_ps(w + 4);
-  // Of lane l and lane (l + r) % 4 of the same four, the other comes first when
-  // (l + r) % 4 < l.
-  const __m128 first1 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-  const __m128 first2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
-  const __m128 first3 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1));
-  const __m128 never = zero, always = _mm_castsi128_ps(_mm_set1_epi32(-1));
-  // A true lane is -1: subtracting counts it.
-  __m128i aheadA = _mm_setzero_si128(), aheadB = _mm_setzero_si128();
-  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<1>(a), a, first1));
-  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<2>(a), a, first2));
-  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<3>(a), a, first3));
-  aheadA = _mm_sub_epi32(aheadA, Heavier(b, a, never));  // the second four come after
-  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<1>(b), a, never));
-  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<2>(b), a, never));
-  aheadA = _mm_sub_epi32(aheadA, Heavier(Rotate<3>(b), a, never));
-  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<1>(b), b, first1));
-  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<2>(b), b, first2));
-  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<3>(b), b, first3));
-  aheadB = _mm_sub_epi32(aheadB, Heavier(a, b, always));  // the first four come before
-  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<1>(a), b, always));
-  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<2>(a), b, always));
-  aheadB = _mm_sub_epi32(aheadB, Heavier(Rotate<3>(a), b, always));
+  // The second four come after the first.
+  const __m128i aheadA = Ahead(a, b, zero);
+  const __m128i aheadB = Ahead(b, a, _mm_castsi128_ps(_mm_set1_epi32(-1)));
   const __m128i slots = _mm_set1_epi32(kLightSlots);
   const int keptA = _mm_movemask_ps(
       _mm_and_ps(_mm_cmpge_ps(a, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
