@@ -21,9 +21,6 @@
 
 namespace {
 
-// Read buffers up to this size stay with their thread for the next load.
-constexpr size_t kKeptReadBufferBytes = size_t(16) << 20;
-
 void Print(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
@@ -323,7 +320,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   struct GiveBackLarge {
     std::vector<uint8_t>& bytes;
     ~GiveBackLarge() {
-      if (bytes.capacity() > kKeptReadBufferBytes) bytes = {};
+      if (bytes.capacity() > SceneLimits::kKeptFileBytes) bytes = {};
     }
   } giveBack{readBuffer};
   std::vector<uint8_t>& bytes = readBuffer;

@@ -20,9 +20,6 @@ namespace {
 // container node, each taking a copy of its arrays, so without a bound a small file could
 // make the reader allocate gigabytes. A file whose records each have a node of their own
 // copies at most its own size.
-// Files up to this size leave the container's tables allocated for the next read.
-constexpr size_t kKeptTablesFileBytes = size_t(16) << 20;
-
 uint64_t CopyBudget(size_t fileBytes) {
   return uint64_t(SceneLimits::kCopyFactor) * fileBytes + SceneLimits::kCopySlack;
 }
@@ -291,7 +288,7 @@ bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
   struct Done {
     SceneFile& file;
     ~Done() {
-      if (file.ByteCount() > kKeptTablesFileBytes) file.Clear();
+      if (file.ByteCount() > SceneLimits::kKeptFileBytes) file.Clear();
       else file.Reset();
     }
   } done{container};

@@ -29,6 +29,9 @@ struct SceneLimits {
   // node, but a file that repeats one node thousands of times is no scene.
   static constexpr uint32_t kCopyFactor = 16;
   static constexpr uint64_t kCopySlack = uint64_t(1) << 20;
+  // A thread keeps a load's read buffer and container tables for its next load when the
+  // file is at most this size; a larger file's are given back once it is read.
+  static constexpr size_t kKeptFileBytes = size_t(16) << 20;
 };
 
 struct SceneVertexBuffer {
