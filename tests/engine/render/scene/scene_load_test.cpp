@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "engine/render/scene/model_query.h"
 #include "engine/render/scene/scene_container.h"
 #include "tests/engine/render/scene/scene_support.h"
+#include "tools/byte_writer.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_author.h"
 
@@ -455,12 +455,7 @@ TEST(SceneLoad, LoadsInARowLoadAsOnAFreshThread) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadWholeFile(dir.file("large.3dn"), bytes));
   bytes.resize(bytes.size() / 2);  // cut inside a node
-  {
-    std::FILE* file = std::fopen(dir.file("cut.3dn").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
+  ASSERT_TRUE(tools::WriteFile(dir.file("cut.3dn"), bytes));
   const std::vector<std::string> sequence = {"large.3dn", "small.3dn", "cut.3dn", "small.3dn", "large.3dn"};
   std::map<std::string, std::string> fresh;
   for (const std::string& name : sequence)
