@@ -58,6 +58,7 @@ function(oz_add_test name)
   # three jobs, so that few of them share the machine and slow screens stay in time.
   if(T_WHOLE_PROGRAM)
     string(APPEND extra_properties " PROCESSORS 3")
+    target_link_libraries(${name} PRIVATE oz_test_x_grab)
   endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"

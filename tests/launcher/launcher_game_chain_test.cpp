@@ -25,6 +25,7 @@
 #include "tests/launcher/launcher_run.h"
 #include "tests/launcher/loopback_server.h"
 #include "tests/launcher/x_window.h"
+#include "tests/support/demo_tree.h"
 #include "tools/menu_tree_writer.h"
 
 namespace {
@@ -35,7 +36,6 @@ using oztest::LoopbackServer;
 using oztest::WaitUntil;
 
 const std::string kGameProgram = std::string(OZ_BINARY_DIR) + "/bin/Game";
-const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
 // Starting WebKit, and then the game, under the sanitizers on a busy machine takes a while.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kExitTimeout = 30s;
@@ -176,7 +176,7 @@ TEST_P(LauncherGameChainTest, WindowEndsAndTheGameStartsOnceReachesItsFirstLogoA
   std::filesystem::copy_file(kGameProgram, game);
   std::filesystem::permissions(game, std::filesystem::perms::owner_all);
   const std::filesystem::path tree = run_->workingDir();
-  ASSERT_EQ(std::system((kBrixelData + " demo '" + tree.string() + "' > /dev/null").c_str()), 0);
+  ASSERT_TRUE(oztest::CopyDemoTree(tree.string()));
   ASSERT_TRUE(std::filesystem::exists(tree / "Data/data_menu/logo1"));
 
   ASSERT_TRUE(run_->Start());

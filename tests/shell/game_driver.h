@@ -38,35 +38,7 @@ inline std::string FileText(const std::string& path) {
   return text.str();
 }
 
-// The demo tree, written once for each build of the writer and shared by the runs and by
-// the tests running beside them; "" when it cannot be written.
-inline std::string SharedDemoTree() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const auto stamp = fs::last_write_time(kBrixelData, ec).time_since_epoch().count();
-  const std::string tree =
-      std::string(OZ_BINARY_DIR) + "/tests/shell/soak-demo-" + std::to_string(stamp);
-  if (fs::exists(tree + "/.complete", ec)) return tree;
-  const std::string temp = tree + ".tmp" + std::to_string(getpid());
-  fs::remove_all(temp, ec);
-  if (std::system((kBrixelData + " demo " + temp + " > /dev/null").c_str()) != 0) return "";
-  std::ofstream(temp + "/.complete").put('\n');
-  // Another test may have been first: its tree is as good.
-  fs::rename(temp, tree, ec);
-  if (ec) {
-    fs::remove_all(temp, ec);
-  } else {
-    // Trees of an earlier writer are of no more use.
-    const fs::path folder = fs::path(tree).parent_path();
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("soak-demo-", 0) == 0 && name.find(".tmp") == std::string::npos &&
-          e.path() != fs::path(tree))
-        fs::remove_all(e.path(), ec);
-    }
-  }
-  return fs::exists(tree + "/.complete", ec) ? tree : "";
-}
+using oztest::SharedDemoTree;
 
 // A game folder over the shared tree: its folders, and links to its files, which the game
 // only reads (it replaces its own files by a rename, never writing into one).

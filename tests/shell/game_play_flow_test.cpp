@@ -31,7 +31,6 @@
 
 namespace {
 
-const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
 const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/game_play_flow_";
 
 // The canvases' colour until the shell gives them a picture, and the gold medal's.
@@ -41,7 +40,6 @@ constexpr int kChosenCell = 1, kChosenMap = 26;
 
 using oztest::NearColour;
 using oztest::Pixmap;
-using oztest::ReadPixmap;
 
 bool ShowsPicture(const std::vector<uint32_t>& area) {
   std::set<uint32_t> colours(area.begin(), area.end());
@@ -123,7 +121,7 @@ class OtherWindow {
 class GamePlayFlow : public testing::Test {
  protected:
   void WriteTree(const tools::SaveImageContent& save) {
-    ASSERT_EQ(std::system((kBrixelData + " demo " + dir.path().string() + " > /dev/null").c_str()), 0);
+    ASSERT_TRUE(oztest::CopyDemoTree(dir.path().string()));
     ASSERT_TRUE(tools::WriteSaveImage(savePath(), save));
     ConfigManager options;
     options.config().profileSlot = 1;
@@ -162,11 +160,7 @@ class GamePlayFlow : public testing::Test {
   }
 
   std::optional<Pixmap> Shot(const std::string& shot) {
-    const std::string file = kShots + shot + ".ppm";
-    // A failed screenshot must not leave an earlier picture to be read.
-    std::remove(file.c_str());
-    oztest::Run("import -depth 8 -window " + std::to_string(window) + " " + file);
-    return ReadPixmap(file);
+    return oztest::GrabWindow(window, kShots + shot + ".ppm");
   }
 
   // Takes screenshots until `test` holds for one; false when time runs out.
@@ -218,8 +212,10 @@ class GamePlayFlow : public testing::Test {
     return false;
   }
 
-  // Esc held for about 100 ms, so that one update step sees it down.
+  // Esc held for about 100 ms, so that one update step sees it down. A key pressed and
+  // released while a screen is still loading is lost: the first press waits a moment.
   bool EscUntil(const std::string& awaited, const std::string& shot) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     for (int attempt = 0; attempt < 5; ++attempt) {
       oztest::Run("xdotool keydown Escape");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -18,58 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/demo_tree.h"
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
+#include "tests/support/pixmap.h"
 #include "tests/support/temp_dir.h"
 #include "tools/menu_tree_writer.h"
 
 namespace oztest {
-
-inline const std::string kBrixelData = std::string(OZ_BINARY_DIR) + "/bin/brixel-data";
-
-// A picture in the portable pixmap form ImageMagick's import writes (8 or 16 bits a sample).
-struct Pixmap {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
-  // Outside the picture: a value no 24-bit colour has.
-  uint32_t At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
-                                                       : 0xFFFFFFFFu;
-  }
-  // The colours of the rectangle of half sizes hw, hh around (x, y).
-  std::vector<uint32_t> Area(int x, int y, int hw, int hh) const {
-    std::vector<uint32_t> out;
-    for (int py = y - hh; py <= y + hh; ++py)
-      for (int px = x - hw; px <= x + hw; ++px) out.push_back(At(px, py));
-    return out;
-  }
-};
-
-inline std::optional<Pixmap> ReadPixmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  Pixmap p;
-  in >> magic >> p.width >> p.height >> maxValue;
-  if (!in || magic != "P6" || p.width <= 0 || p.height <= 0 || maxValue <= 0 || maxValue > 65535)
-    return std::nullopt;
-  in.get();
-  const int bytes = maxValue > 255 ? 2 : 1;
-  std::vector<unsigned char> data(static_cast<size_t>(p.width) * p.height * 3 * bytes);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-    return std::nullopt;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height);
-  for (size_t i = 0; i < p.rgb.size(); ++i) {
-    uint32_t c = 0;
-    for (int k = 0; k < 3; ++k) {
-      const size_t at = (i * 3 + k) * bytes;
-      const uint32_t v = bytes == 2 ? (data[at] << 8 | data[at + 1]) : data[at];
-      c = c << 8 | (v * 255 + maxValue / 2) / maxValue;
-    }
-    p.rgb[i] = c;
-  }
-  return p;
-}
 
 // Equal but for what dithering and rounding leave in each channel.
 inline bool NearColour(uint32_t a, uint32_t b) {
@@ -136,9 +92,7 @@ class DemoTreeGame {
       : shots_(std::string(OZ_BINARY_DIR) + "/tests/shell/" + std::move(shotPrefix)) {}
 
   // The demo tree, before anything the test adds.
-  bool WriteTree() const {
-    return std::system((kBrixelData + " demo " + folder() + " > /dev/null").c_str()) == 0;
-  }
+  bool WriteTree() const { return CopyDemoTree(folder()); }
   std::string folder() const { return dir_.path().string(); }
   std::string File(const std::string& name) const { return folder() + "/" + name; }
 
@@ -178,31 +132,31 @@ class DemoTreeGame {
 
   // A screenshot of the window kept as `shot`; nothing when it could not be taken or read.
   std::optional<Pixmap> Screenshot(const std::string& shot) {
-    const std::string file = shots_ + shot + ".ppm";
-    std::remove(file.c_str());
-    // Given a window that has just gone, import waits for one to be picked by hand.
-    Run("timeout 20 import -depth 8 -window " + Window() + " " + file);
-    return ReadPixmap(file);
+    return GrabWindow(window_, shots_ + shot + ".ppm");
   }
 
   // Waits until the pixel at (x, y) shows rgb (or, with shown false, no longer shows it),
-  // keeping the last screenshot as `shot`; false when the program ended or time ran out.
+  // then keeps a screenshot as `shot` (also when the wait fails); false when the program
+  // ended or time ran out. Only the pixel is read while waiting.
   bool WaitForPixel(int x, int y, uint32_t rgb, const std::string& shot, int seconds = 60,
                     bool shown = true, bool fading = false) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (const std::optional<Pixmap> picture = Screenshot(shot)) {
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() < end) {
+      if (const std::optional<uint32_t> pixel = GrabPixel(window_, x, y)) {
         screenshots_ = true;
-        last_ = picture->At(x, y);
+        last_ = *pixel;
         const bool seen = fading ? FadingColour(last_, rgb) : NearColour(last_, rgb);
-        if (seen == shown) return true;
+        found = seen == shown;
+        if (found) break;
       } else {
         FindWindowAgain();
       }
-      if (Ended()) return false;
+      if (Ended()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    return false;
+    Screenshot(shot);
+    return found;
   }
   // The same with the screen's own background colour at its probe point.
   bool WaitForScreen(const std::string& screen, const std::string& shot, int seconds = 60,
@@ -316,8 +270,10 @@ class DemoTreeGame {
   }
 
   // Esc held for about 100 ms, so that one update step sees it down; again while `awaited`
-  // does not show.
+  // does not show. A key pressed and released while a screen is still loading is lost: the
+  // first press waits a moment.
   bool EscUntil(const std::string& awaited, const std::string& shot, int seconds = 15) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     for (int attempt = 0; attempt < 5; ++attempt) {
       Run("xdotool keydown Escape");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
