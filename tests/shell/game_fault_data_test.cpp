@@ -341,8 +341,14 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     unsigned a = 0, b = 0;
     if (std::sscanf(text, "%u/%u", &a, &b) == 2 && b > 0 && a < b) lane = a, lanes = b;
   }
+  // OZ_FAULT_FROM=k: the runs before k are left out, so a long run stopped part way goes on
+  // where it stopped (the list is the same for the same setting and tree).
+  size_t from = 0;
+  if (const char* text = std::getenv("OZ_FAULT_FROM")) from = std::strtoul(text, nullptr, 10);
+  size_t first = lane;
+  if (from > lane) first = lane + (from - lane + lanes - 1) / lanes * lanes;
   int found = 0, done = 0, reachedCount = 0;
-  for (size_t i = lane; i < faults.size(); i += lanes) {
+  for (size_t i = first; i < faults.size(); i += lanes) {
     const Planned& planned = faults[i];
     const Fault& fault = planned.fault;
     const Way way = WayFor(fault.file);
