@@ -1,6 +1,7 @@
 // The render core's frame: sorting, culling and drawing the scene's items in the fixed
 // order of passes, then releasing what the frame held and preparing the next.
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +233,7 @@ void CRender::DrawScene() {
   };
   draw(opaque_, opaqueOrder_);
   draw(translucent_, translucentOrder_);
+  KeepLightWeights();
   if (!lines_.empty())
     device_->DrawLines(reinterpret_cast<const float*>(lines_.data()),
                        static_cast<int>(lines_.size()));
@@ -347,8 +349,4 @@ void CRender::ReleaseModels() {
     --model->users;
   }
   modelsInUse_.clear();
-}
-
-void CRender::SetParameter(uint32_t parameter, const float* values, int count) {
-  if (parameter) device_->SetParameter(parameter, values, count);
 }

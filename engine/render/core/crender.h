@@ -259,13 +259,15 @@ class CRender {
   // Weighs every light for the item whose lit point is p (its world matrix applied to its
   // mesh's centre of vertices) and chooses its lights.
   void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
+  // Stores the weights of the item weighed last in the lights' records.
+  void KeepLightWeights();
   // Binds the chosen lights unless they are the ones bound.
   void BindLights(const LightChoice& choice, const ModelMaterial& material);
   void BindMaterial(const RenderItem& item, const ModelMaterial& material);
   uint32_t SelectEffect3D(const ModelMaterial& material, bool skinned, bool vertexColours,
                           bool twoSided);
-  // Does nothing for a parameter the device does not know.
-  void SetParameter(uint32_t parameter, const float* values, int count);
+  // Does nothing for a parameter the device does not know (core_device.h).
+  inline void SetParameter(uint32_t parameter, const float* values, int count);
   // The passes that follow the scene's items.
   void DrawParticles();
   void DrawParticleRun(int first, int count);

@@ -3,6 +3,9 @@
 // same bits, without a call and a copy per item.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -39,6 +42,41 @@ inline void TransformPoint(const Matrix34& m, const float in[3], float out[3]) {
   for (int i = 0; i < 3; ++i)
     r[i] = m.m[4 * i] * x + m.m[4 * i + 1] * y + m.m[4 * i + 2] * z + m.m[4 * i + 3];
   out[0] = r[0], out[1] = r[1], out[2] = r[2];
+}
+
+// The world bounding sphere of a mesh placed by m: its centre as TransformPoint places it,
+// its radius scaled by the longest of m's three axes (the square root of the largest
+// squared column length). NaN lengths never win, so the order in which the three are
+// compared does not matter.
+inline void Sphere(const Matrix34& m, const float centre[3], float radius, float outCentre[3],
+                   float& outRadius) {
+#if defined(__SSE2__)
+  // The rows as whole loads, the centre from the columns: the same sums in the same order.
+  __m128 r0 = _mm_loadu_ps(m.m), r1 = _mm_loadu_ps(m.m + 4), r2 = _mm_loadu_ps(m.m + 8);
+  const __m128 lengths = _mm_max_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, r0), _mm_mul_ps(r1, r1)), _mm_mul_ps(r2, r2)),
+      _mm_setzero_ps());
+  const __m128 longest = _mm_max_ss(_mm_max_ss(lengths, _mm_shuffle_ps(lengths, lengths, 1)),
+                                    _mm_shuffle_ps(lengths, lengths, 2));
+  outRadius = radius * _mm_cvtss_f32(_mm_sqrt_ss(longest));
+  __m128 r3 = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  __m128 sum = _mm_mul_ps(r0, _mm_set1_ps(centre[0]));
+  sum = _mm_add_ps(sum, _mm_mul_ps(r1, _mm_set1_ps(centre[1])));
+  sum = _mm_add_ps(sum, _mm_mul_ps(r2, _mm_set1_ps(centre[2])));
+  sum = _mm_add_ps(sum, r3);
+  float out[4];
+  _mm_storeu_ps(out, sum);
+  outCentre[0] = out[0], outCentre[1] = out[1], outCentre[2] = out[2];
+#else
+  TransformPoint(m, centre, outCentre);
+  float largest = 0;
+  for (int c = 0; c < 3; ++c) {
+    const float x = m.m[c], y = m.m[4 + c], z = m.m[8 + c];
+    largest = std::max(largest, x * x + y * y + z * z);
+  }
+  outRadius = radius * std::sqrt(largest);
+#endif
 }
 
 // out = s x w with w's row 0, 0, 0, 1 appended, as Oz3::Matrix4::Multiply gives it.

@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 #include "engine/render/core/item_math.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/core/render_records.h"
@@ -182,7 +183,7 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
       t.weight[i] = -1.0f;
   }
 #endif
-  for (size_t i = 0; i < n; ++i) lights_[i].weight = t.weight[i];
+  // The lights' own records take the weights once the items are drawn (KeepLightWeights).
 
   int* selection = choice.light;
   int count = 0;
@@ -224,6 +225,12 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
     std::fill(selection + count, selection + kLightSlots, -1);
   }
   choice.count = count;
+}
+
+void CRender::KeepLightWeights() {
+  // The last item's: every item weighs all of them again.
+  if (lightTerms_.count != lights_.size()) return;
+  for (size_t i = 0; i < lights_.size(); ++i) lights_[i].weight = lightTerms_.weight[i];
 }
 
 void CRender::BindLights(const LightChoice& choice, const ModelMaterial& material) {

@@ -20,7 +20,7 @@ namespace {
 using oztest::CoreTest;
 using oztest::TestModel;
 
-TEST(ItemMath, ProductsAndPointsMatchThePlainOnesBitForBit) {
+TEST(ItemMath, ProductsPointsAndSpheresMatchThePlainOnesBitForBit) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<Matrix34> matrices = {
@@ -69,6 +69,20 @@ TEST(ItemMath, ProductsAndPointsMatchThePlainOnesBitForBit) {
       TransformPoint34(matrices[a], p, plainOut);
       item_math::TransformPoint(matrices[a], p, inlineOut);
       EXPECT_TRUE(same(plainOut, inlineOut, 3)) << a;
+      // The bounding sphere: the centre placed as a point, the radius by the longest axis
+      // (a NaN length never the longest, all NaN or zero: 0).
+      for (float radius : {1.0f, -0.0f, 2.5f, inf, nan}) {
+        float largest = 0;
+        for (int c = 0; c < 3; ++c) {
+          const float x = matrices[a].m[c], y = matrices[a].m[4 + c], z = matrices[a].m[8 + c];
+          largest = std::max(largest, x * x + y * y + z * z);
+        }
+        const float plainRadius = radius * std::sqrt(largest);
+        float centre[3], sphereRadius;
+        item_math::Sphere(matrices[a], p, radius, centre, sphereRadius);
+        EXPECT_TRUE(same(plainOut, centre, 3)) << a;
+        EXPECT_TRUE(same(&plainRadius, &sphereRadius, 1)) << a << " radius " << radius;
+      }
     }
   }
 }
