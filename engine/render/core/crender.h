@@ -252,15 +252,25 @@ class CRender {
   // The lights an item is lit by, at most four in list order, -1 past the count (all
   // four -1234 for an unlit material).
   struct LightChoice {
+    LightChoice() {}  // left unset: a frame's table of them is kept, not cleared
     int light[kLightSlots];
     int count;
   };
-  void DrawItem(const char* technique, const RenderItem& item);
+  // Draws an item with the lights chosen for it (SortItems).
+  void DrawItem(const char* technique, const RenderItem& item, const LightChoice& lights);
   // Weighs every light for the item whose lit point is p (its world matrix applied to its
   // mesh's centre of vertices) and chooses its lights.
   void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
-  // Stores the weights of the item weighed last in the lights' records.
-  void KeepLightWeights();
+  // An item to be weighed for its lights at its lit point, and where its choice goes.
+  struct Weighing {
+    const RenderItem* item;
+    float p[3];
+    LightChoice* choice;
+  };
+  // Chooses the lights of every item queued in weighings_.
+  void ChooseQueuedLights();
+  // Stores every light's weight for the item drawn last in the lights' records.
+  void KeepLightWeights(const RenderItem& last);
   // Binds the chosen lights unless they are the ones bound.
   void BindLights(const LightChoice& choice, const ModelMaterial& material);
   void BindMaterial(const RenderItem& item, const ModelMaterial& material);
@@ -314,6 +324,10 @@ class CRender {
   std::vector<OpaqueKey> opaqueScratch_;  // the radix sort's second buffer
   std::vector<TranslucentKey> translucentOrder_;
   LightTerms lightTerms_;
+  // The lights of each drawn item, by its place in its list.
+  std::vector<LightChoice> opaqueLights_;
+  std::vector<LightChoice> translucentLights_;
+  std::vector<Weighing> weighings_;
   std::vector<Object*> modelsInUse_;
   std::vector<Image*> imagesInUse_;  // once per hold
   float eye_[3] = {};

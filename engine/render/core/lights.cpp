@@ -4,6 +4,7 @@
 #include "engine/render/core/lights.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -54,6 +55,49 @@ inline __m128i Ahead(__m128 mine, __m128 others, __m128 othersFirst) {
   ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(others), mine, othersFirst));
   return ahead;
 }
+
+// Four lights' terms, as the weighing reads them.
+struct LightGroup {
+  __m128 x, y, z, reach, constant, linear, quadratic, intensity;
+};
+
+inline LightGroup LoadGroup(const std::vector<float>* const terms[8], size_t i) {
+  return {_mm_loadu_ps(&(*terms[0])[i]), _mm_loadu_ps(&(*terms[1])[i]),
+          _mm_loadu_ps(&(*terms[2])[i]), _mm_loadu_ps(&(*terms[3])[i]),
+          _mm_loadu_ps(&(*terms[4])[i]), _mm_loadu_ps(&(*terms[5])[i]),
+          _mm_loadu_ps(&(*terms[6])[i]), _mm_loadu_ps(&(*terms[7])[i])};
+}
+
+// Four lights' weights for a point and radius: intensity / (constant + linear d +
+// quadratic d d) within reach (or with every light reaching, `everything` all true),
+// else -1; the same operations in the same order as one light at a time.
+inline __m128 Weigh(const LightGroup& g, __m128 px, __m128 py, __m128 pz, __m128 radius,
+                    __m128 everything) {
+  const __m128 dx = _mm_sub_ps(px, g.x);
+  const __m128 dy = _mm_sub_ps(py, g.y);
+  const __m128 dz = _mm_sub_ps(pz, g.z);
+  const __m128 d = _mm_sqrt_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+  const __m128 decay = _mm_add_ps(_mm_add_ps(g.constant, _mm_mul_ps(g.linear, d)),
+                                  _mm_mul_ps(_mm_mul_ps(g.quadratic, d), d));
+  const __m128 weight = _mm_div_ps(g.intensity, decay);
+  const __m128 reached = _mm_or_ps(_mm_cmple_ps(d, _mm_add_ps(g.reach, radius)), everything);
+  return _mm_or_ps(_mm_and_ps(reached, weight), _mm_andnot_ps(reached, _mm_set1_ps(-1.0f)));
+}
+
+// KeptLights of five to eight lights whose weights are a and b.
+inline int KeptOfEight(__m128 a, __m128 b) {
+  const __m128 zero = _mm_setzero_ps();
+  // The second four come after the first.
+  const __m128i aheadA = Ahead(a, b, zero);
+  const __m128i aheadB = Ahead(b, a, _mm_castsi128_ps(_mm_set1_epi32(-1)));
+  const __m128i slots = _mm_set1_epi32(kLightSlots);
+  const int keptA = _mm_movemask_ps(
+      _mm_and_ps(_mm_cmpge_ps(a, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
+  const int keptB = _mm_movemask_ps(
+      _mm_and_ps(_mm_cmpge_ps(b, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
+  return keptA | keptB << 4;
+}
 #endif
 
 // The lights an item keeps of at most kFewLights, as bits by list position: a light is
@@ -68,16 +112,7 @@ int KeptLights(const float* w, size_t n) {
   const __m128 a = _mm_loadu_ps(w);
   // Four at most: each is kept when it weighs something.
   if (n <= 4) return _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights;
-  const __m128 b = _mm_loadu_ps(w + 4);
-  // The second four come after the first.
-  const __m128i aheadA = Ahead(a, b, zero);
-  const __m128i aheadB = Ahead(b, a, _mm_castsi128_ps(_mm_set1_epi32(-1)));
-  const __m128i slots = _mm_set1_epi32(kLightSlots);
-  const int keptA = _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpge_ps(a, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
-  const int keptB = _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpge_ps(b, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
-  return (keptA | keptB << 4) & lights;
+  return KeptOfEight(a, _mm_loadu_ps(w + 4)) & lights;
 #else
   int kept = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -88,6 +123,25 @@ int KeptLights(const float* w, size_t n) {
   return kept;
 #endif
 }
+
+// The kept lights of a set of bits by list position, in ascending order, -1 past their
+// count: a table, so that no branch waits on the weights.
+struct KeptOrder {
+  int8_t light[kLightSlots];
+  int8_t count;
+};
+constexpr std::array<KeptOrder, 1 << kFewLights> kKeptOrder = [] {
+  std::array<KeptOrder, 1 << kFewLights> table{};
+  for (size_t bits = 0; bits < table.size(); ++bits) {
+    KeptOrder& order = table[bits];
+    int count = 0;
+    for (int light = 0; light < static_cast<int>(kFewLights); ++light)
+      if ((bits >> light & 1) && count < kLightSlots) order.light[count++] = static_cast<int8_t>(light);
+    for (int k = count; k < kLightSlots; ++k) order.light[k] = -1;
+    order.count = static_cast<int8_t>(count);
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -157,22 +211,10 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
   const __m128 px = _mm_set1_ps(p[0]), py = _mm_set1_ps(p[1]), pz = _mm_set1_ps(p[2]);
   const __m128 radius = _mm_set1_ps(item.radius);
   const __m128 everything = _mm_castsi128_ps(_mm_set1_epi32(noLightCutoff_ ? -1 : 0));
-  const __m128 none = _mm_set1_ps(-1.0f);
-  for (size_t i = 0; i < n; i += 4) {
-    const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&t.x[i]));
-    const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(&t.y[i]));
-    const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&t.z[i]));
-    const __m128 d = _mm_sqrt_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-    const __m128 decay = _mm_add_ps(
-        _mm_add_ps(_mm_loadu_ps(&t.constant[i]), _mm_mul_ps(_mm_loadu_ps(&t.linear[i]), d)),
-        _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(&t.quadratic[i]), d), d));
-    const __m128 weight = _mm_div_ps(_mm_loadu_ps(&t.intensity[i]), decay);
-    const __m128 reached =
-        _mm_or_ps(_mm_cmple_ps(d, _mm_add_ps(_mm_loadu_ps(&t.reach[i]), radius)), everything);
-    _mm_storeu_ps(&t.weight[i],
-                  _mm_or_ps(_mm_and_ps(reached, weight), _mm_andnot_ps(reached, none)));
-  }
+  const std::vector<float>* const terms[8] = {&t.x,        &t.y,      &t.z,         &t.reach,
+                                              &t.constant, &t.linear, &t.quadratic, &t.intensity};
+  for (size_t i = 0; i < n; i += 4)
+    _mm_storeu_ps(&t.weight[i], Weigh(LoadGroup(terms, i), px, py, pz, radius, everything));
 #else
   for (size_t i = 0; i < n; ++i) {
     const float dx = p[0] - t.x[i], dy = p[1] - t.y[i], dz = p[2] - t.z[i];
@@ -192,9 +234,10 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
   } else if (n <= kFewLights) {
     // In list order, which is ascending: no sort follows. A light's index is its place
     // in the list.
-    for (int kept = KeptLights(t.weight.data(), n); kept; kept &= kept - 1)
-      selection[count++] = __builtin_ctz(kept);
-    std::fill(selection + count, selection + kLightSlots, -1);
+    // (At most four are kept.)
+    const KeptOrder& order = kKeptOrder[KeptLights(t.weight.data(), n)];
+    for (int k = 0; k < kLightSlots; ++k) selection[k] = order.light[k];
+    count = order.count;
   } else {
     // The four best by weight, best first; a light displaces a kept one only with a
     // strictly greater weight, so of equal weights the earlier stays.
@@ -227,9 +270,50 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
   choice.count = count;
 }
 
-void CRender::KeepLightWeights() {
-  // The last item's: every item weighs all of them again.
-  if (lightTerms_.count != lights_.size()) return;
+void CRender::ChooseQueuedLights() {
+  const size_t n = lights_.size();
+  if (lightTerms_.count != n) FillLightTerms();
+#if defined(__SSE2__)
+  if (n >= 1 && n <= kFewLights) {
+    // As ChooseLights, with the frame's lights loaded once and no branch on a weight, so
+    // that the weighings of successive items overlap.
+    const LightTerms& t = lightTerms_;
+    const std::vector<float>* const terms[8] = {&t.x,        &t.y,      &t.z,         &t.reach,
+                                                &t.constant, &t.linear, &t.quadratic, &t.intensity};
+    const LightGroup first = LoadGroup(terms, 0);
+    const LightGroup second = n > 4 ? LoadGroup(terms, 4) : first;
+    const __m128 everything = _mm_castsi128_ps(_mm_set1_epi32(noLightCutoff_ ? -1 : 0));
+    const __m128 zero = _mm_setzero_ps();
+    const int lights = (1 << n) - 1;
+    for (const Weighing& w : weighings_) {
+      const __m128 px = _mm_set1_ps(w.p[0]), py = _mm_set1_ps(w.p[1]), pz = _mm_set1_ps(w.p[2]);
+      const __m128 radius = _mm_set1_ps(w.item->radius);
+      const __m128 a = Weigh(first, px, py, pz, radius, everything);
+      const int kept =
+          n <= 4 ? _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights
+                 : KeptOfEight(a, Weigh(second, px, py, pz, radius, everything)) & lights;
+      LightChoice& choice = *w.choice;
+      if (w.item->material->unlit) {
+        std::fill(choice.light, choice.light + kLightSlots, kUnlitSelection);
+        choice.count = 0;
+        continue;
+      }
+      const KeptOrder& order = kKeptOrder[kept];
+      for (int k = 0; k < kLightSlots; ++k) choice.light[k] = order.light[k];
+      choice.count = order.count;
+    }
+    return;
+  }
+#endif
+  for (const Weighing& w : weighings_) ChooseLights(*w.item, w.p, *w.choice);
+}
+
+void CRender::KeepLightWeights(const RenderItem& last) {
+  // Weighed again: the items were weighed in another order than they were drawn.
+  float p[3];
+  item_math::TransformPoint(last.world, last.model->meshes[last.mesh].vertexCentre, p);
+  LightChoice choice;
+  ChooseLights(last, p, choice);
   for (size_t i = 0; i < lights_.size(); ++i) lights_[i].weight = lightTerms_.weight[i];
 }
 
