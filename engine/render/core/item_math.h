@@ -7,7 +7,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "engine/math/model_math.h"
@@ -19,14 +19,18 @@ inline void Multiply(Matrix34& out, const Matrix34& a, const Matrix34& b) {
 #if defined(__SSE2__)
   // Row i of the product is a_i0 b_0 + a_i1 b_1 + a_i2 b_2, plus a_i3 in the translation.
   // The other lanes add -0, which leaves every value as it is (a +0 would turn -0 into +0).
+  // Each row of a is loaded whole and its elements spread across the lanes from there.
   const __m128 b0 = _mm_loadu_ps(b.m), b1 = _mm_loadu_ps(b.m + 4), b2 = _mm_loadu_ps(b.m + 8);
+  const __m128 lastLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+  const __m128 minusZero = _mm_setr_ps(-0.0f, -0.0f, -0.0f, 0.0f);
   __m128 rows[3];
   for (int i = 0; i < 3; ++i) {
-    const float* r = a.m + 4 * i;
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(r[0]), b0);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[1]), b1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
-    rows[i] = _mm_add_ps(sum, _mm_setr_ps(-0.0f, -0.0f, -0.0f, r[3]));
+    const __m128i r = _mm_castps_si128(_mm_loadu_ps(a.m + 4 * i));
+    __m128 sum = _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(r, 0x00)), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(r, 0x55)), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_castsi128_ps(_mm_shuffle_epi32(r, 0xaa)), b2));
+    // (-0, -0, -0, a_i3): the translation's lane keeps the row's own bits.
+    rows[i] = _mm_add_ps(sum, _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(r), lastLane), minusZero));
   }
   _mm_storeu_ps(out.m, rows[0]);
   _mm_storeu_ps(out.m + 4, rows[1]);

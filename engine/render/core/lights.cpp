@@ -24,38 +24,6 @@ constexpr int kUnlitSelection = -1234;
 constexpr size_t kFewLights = 8;
 
 #if defined(__SSE2__)
-// Lane l (-1 true): whether lane l of `others` weighs more than lane l of `mine`; equal
-// weights count when `tie` marks the other light as coming first.
-inline __m128i Heavier(__m128 others, __m128 mine, __m128 tie) {
-  return _mm_castps_si128(
-      _mm_or_ps(_mm_cmpgt_ps(others, mine), _mm_and_ps(_mm_cmpeq_ps(others, mine), tie)));
-}
-
-template <int R>
-inline __m128 Rotate(__m128 v) {
-  return _mm_shuffle_ps(v, v, _MM_SHUFFLE((R + 3) % 4, (R + 2) % 4, (R + 1) % 4, R % 4));
-}
-
-// For each lane of `mine`, how many of the eight lights come before it: the other three of
-// its four by weight and place, and the four of `others`, which on equal weight come first
-// when `othersFirst` is all true. A true lane is -1: subtracting counts it.
-inline __m128i Ahead(__m128 mine, __m128 others, __m128 othersFirst) {
-  // Of lane l and lane (l + r) % 4 of the same four, the other comes first when
-  // (l + r) % 4 < l.
-  const __m128 first1 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-  const __m128 first2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
-  const __m128 first3 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1));
-  __m128i ahead = _mm_setzero_si128();
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<1>(mine), mine, first1));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<2>(mine), mine, first2));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(mine), mine, first3));
-  ahead = _mm_sub_epi32(ahead, Heavier(others, mine, othersFirst));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<1>(others), mine, othersFirst));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<2>(others), mine, othersFirst));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(others), mine, othersFirst));
-  return ahead;
-}
-
 // Four lights' terms, as the weighing reads them.
 struct LightGroup {
   __m128 x, y, z, reach, constant, linear, quadratic, intensity;
@@ -85,17 +53,52 @@ inline __m128 Weigh(const LightGroup& g, __m128 px, __m128 py, __m128 pz, __m128
   return _mm_or_ps(_mm_and_ps(reached, weight), _mm_andnot_ps(reached, _mm_set1_ps(-1.0f)));
 }
 
+// The weights as integers that order as the weights do wherever it matters: a weight of
+// 0 or more as its bits (-0 made +0, so that it ties with +0 as it does as a number), any
+// other (below 0, not a number) as the bits of -1, below every such weight and its
+// predecessor. `weighs` marks the weights of 0 or more.
+inline __m128i RankKeys(__m128 w, __m128 weighs) {
+  const __m128 none = _mm_set1_ps(-1.0f);
+  const __m128 positive = _mm_add_ps(w, _mm_setzero_ps());
+  return _mm_castps_si128(_mm_or_ps(_mm_and_ps(weighs, positive), _mm_andnot_ps(weighs, none)));
+}
+
+template <int R>
+inline __m128i RotateKeys(__m128i v) {
+  return _mm_shuffle_epi32(v, _MM_SHUFFLE((R + 3) % 4, (R + 2) % 4, (R + 1) % 4, R % 4));
+}
+
+// Ahead on rank keys: another light comes first when its key is greater, or equal with
+// `tie` -1 in its lane, that is when it is greater than the own key plus `tie`.
+inline __m128i AheadOfKeys(__m128i mine, __m128i others, __m128i othersFirst) {
+  const __m128i first1 = _mm_setr_epi32(0, 0, 0, -1);
+  const __m128i first2 = _mm_setr_epi32(0, 0, -1, -1);
+  const __m128i first3 = _mm_setr_epi32(0, -1, -1, -1);
+  __m128i ahead = _mm_setzero_si128();
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<1>(mine), _mm_add_epi32(mine, first1)));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<2>(mine), _mm_add_epi32(mine, first2)));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<3>(mine), _mm_add_epi32(mine, first3)));
+  const __m128i bar = _mm_add_epi32(mine, othersFirst);
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(others, bar));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<1>(others), bar));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<2>(others), bar));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<3>(others), bar));
+  return ahead;
+}
+
 // KeptLights of five to eight lights whose weights are a and b.
 inline int KeptOfEight(__m128 a, __m128 b) {
   const __m128 zero = _mm_setzero_ps();
+  const __m128 weighsA = _mm_cmpge_ps(a, zero), weighsB = _mm_cmpge_ps(b, zero);
+  const __m128i keysA = RankKeys(a, weighsA), keysB = RankKeys(b, weighsB);
   // The second four come after the first.
-  const __m128i aheadA = Ahead(a, b, zero);
-  const __m128i aheadB = Ahead(b, a, _mm_castsi128_ps(_mm_set1_epi32(-1)));
+  const __m128i aheadA = AheadOfKeys(keysA, keysB, _mm_setzero_si128());
+  const __m128i aheadB = AheadOfKeys(keysB, keysA, _mm_set1_epi32(-1));
   const __m128i slots = _mm_set1_epi32(kLightSlots);
-  const int keptA = _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpge_ps(a, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
-  const int keptB = _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpge_ps(b, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
+  const int keptA =
+      _mm_movemask_ps(_mm_and_ps(weighsA, _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
+  const int keptB =
+      _mm_movemask_ps(_mm_and_ps(weighsB, _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
   return keptA | keptB << 4;
 }
 #endif

@@ -145,12 +145,6 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
   Object* model = item.model;
   if (!model || item.mesh < 0 || static_cast<size_t>(item.mesh) >= model->meshes.size()) return;
   ModelMesh& mesh = model->meshes[item.mesh];
-  // A model's drawing submits its meshes in order: the next one is fetched while this one
-  // is worked on.
-  if (static_cast<size_t>(item.mesh) + 1 < model->meshes.size()) {
-    const char* next = reinterpret_cast<const char*>(&mesh + 1);
-    for (size_t line = 0; line < sizeof(ModelMesh); line += 64) __builtin_prefetch(next + line);
-  }
 
   // What every part shares, worked out once; each part's record is then made in its list.
   Matrix34 world;
