@@ -427,6 +427,7 @@ class RecordingDevice : public Device {
   }
   int PassCount(Handle technique) const {
     if (technique / 1000 == 0 || technique / 1000 > techniqueNames_.size()) return 0;
+    if (passCounts.empty()) return 1;  // no name to look for
     auto it = passCounts.find(TechniqueName(technique));
     return it == passCounts.end() ? 1 : it->second;
   }

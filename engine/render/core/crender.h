@@ -311,8 +311,16 @@ class CRender {
   };
   // The frame's lights as the per-item weighing reads them, padded to whole groups of four.
   struct LightTerms {
+    // A light as a slot binds it: position and colours with alpha 1, each copied whole.
+    struct Image {
+      float position[3];
+      float ambient[4], diffuse[4], specular[4];
+      float attenuation[4];
+      uint8_t shadow;
+    };
     size_t count = 0;
     std::vector<float> x, y, z, reach, constant, linear, quadratic, intensity, weight;
+    std::vector<Image> images;  // one per light, unpadded
     void Resize(size_t n);
   };
 

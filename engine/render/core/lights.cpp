@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -191,6 +192,16 @@ void CRender::FillLightTerms() {
     t.quadratic[i] = light.attenuation[2];
     t.reach[i] = light.attenuation[3];
     t.intensity[i] = light.intensity;
+    LightTerms::Image& image = t.images[i];
+    light.Position(image.position);
+    for (int c = 0; c < 3; ++c) {
+      image.ambient[c] = light.ambient[c];
+      image.diffuse[c] = light.diffuse[c];
+      image.specular[c] = light.specular[c];
+    }
+    image.ambient[3] = image.diffuse[3] = image.specular[3] = 1.0f;
+    std::copy(light.attenuation, light.attenuation + 4, image.attenuation);
+    image.shadow = light.shadow;
   }
 }
 
@@ -201,6 +212,7 @@ void CRender::LightTerms::Resize(size_t n) {
   for (std::vector<float>* v : {&x, &y, &z, &reach, &linear, &quadratic, &intensity, &weight})
     v->assign(padded, 0.0f);
   constant.assign(padded, 1.0f);
+  images.resize(n);
 }
 
 void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice) {
@@ -341,14 +353,12 @@ void CRender::BindLights(const LightChoice& choice, const ModelMaterial& materia
     boundLights_[k] = selection[k];
     slot.enabled = k < count;
     if (k >= count || same) continue;
-    const LightRecord& light = lights_[selection[k]];
-    light.Position(slot.position);
-    for (int i = 0; i < 3; ++i) {
-      slot.ambient[i] = light.ambient[i];
-      slot.diffuse[i] = light.diffuse[i];
-      slot.specular[i] = light.specular[i];
-    }
-    slot.ambient[3] = slot.diffuse[3] = slot.specular[3] = 1.0f;
+    // The light as the frame's light terms hold it (PrepareLights made them from lights_).
+    const LightTerms::Image& light = lightTerms_.images[selection[k]];
+    std::memcpy(slot.position, light.position, sizeof slot.position);
+    std::memcpy(slot.ambient, light.ambient, sizeof slot.ambient);
+    std::memcpy(slot.diffuse, light.diffuse, sizeof slot.diffuse);
+    std::memcpy(slot.specular, light.specular, sizeof slot.specular);
     slot.shadow = light.shadow;
     SetParameter(slot.positionParameter, slot.position, 3);
     SetParameter(slot.ambientParameter, slot.ambient, 4);

@@ -168,11 +168,16 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     item_math::Sphere(world, mesh.boundsCentre, mesh.radius, centre, radius);
   }
 
-  for (size_t i = 0; i < mesh.parts.size(); ++i) {
-    const int materialIndex = mesh.parts[i].material;
-    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= model->materials.size())
-      continue;
-    const ModelMaterial& material = model->materials[materialIndex];
+  // Held apart from the lists the records go to, which the compiler cannot tell from them.
+  const MeshPart* const parts = mesh.parts.data();
+  const size_t partCount = mesh.parts.size();
+  const ModelMaterial* const materials = model->materials.data();
+  const size_t materialCount = model->materials.size();
+  const float alpha = item.colour[3];
+  for (size_t i = 0; i < partCount; ++i) {
+    const int materialIndex = parts[i].material;
+    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= materialCount) continue;
+    const ModelMaterial& material = materials[materialIndex];
 
     // Overrides of this material; a later one for the same slot replaces the earlier, so
     // repeats take no room, and slots beyond the limit are dropped.
@@ -199,7 +204,7 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     }
 
     const bool selfLit = material.slots[kSlotSelfIllum] != 0;
-    const TechniqueChoice choice = ChooseTechnique(material.blendClass, item.colour[3], selfLit);
+    const TechniqueChoice choice = ChooseTechnique(material.blendClass, alpha, selfLit);
     // Made in its place, each field once: the record is large and a frame holds thousands.
     (choice.translucent ? translucent_ : opaque_)
         .emplace_back(item, world, choice.technique, static_cast<int>(i), count, copy, &material,

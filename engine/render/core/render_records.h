@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/render/core/crender.h"
 #include "engine/math/model_math.h"
@@ -29,7 +30,6 @@ struct RenderItem {
       : model(of.model),
         world(world),
         technique(technique),
-        colour{of.colour[0], of.colour[1], of.colour[2], of.colour[3]},
         distance(of.distance),
         bonePalette(of.bonePalette),
         mesh(of.mesh),
@@ -40,7 +40,10 @@ struct RenderItem {
         material(material),
         centre{centre[0], centre[1], centre[2]},
         radius(radius),
-        sequence(sequence) {}
+        sequence(sequence) {
+    // One copy of the four (the default colour is not stored first).
+    std::memcpy(colour, of.colour, sizeof colour);
+  }
 
   CRender::Object* model = nullptr;
   Matrix34 world = Matrix34::Identity();  // after billboarding
