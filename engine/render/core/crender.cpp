@@ -143,6 +143,7 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
     Oz3::Matrix4 projectionView;
     projection_.Multiply(projectionView, view_);
     bias.Multiply(screenSpace_, projectionView);
+    item_math::PrepareAffineLeft(screenSpace_.m, screenSpaceLanes_);
     frustum_.Extract(projection_, view_);
 
     // The lights first: the items' choices of them are made as they are sorted.
@@ -292,7 +293,7 @@ void CRender::DrawItem(const char* technique, const RenderItem& item, const Ligh
   SetParameter(parameters_.color, item.colour, 4);
   if (parameters_.textureMatrixScreenspace) {
     float sw[16];
-    item_math::MultiplyByAffine(screenSpace_.m, item.world, sw);
+    item_math::MultiplyByPreparedAffine(screenSpaceLanes_, item.world, sw);
     SetParameter(parameters_.textureMatrixScreenspace, sw, 16);
   }
 

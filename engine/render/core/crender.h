@@ -342,6 +342,8 @@ class CRender {
   Oz3::Matrix4 projection_;
   Oz3::Matrix4 view_;         // the camera's 3x4 view and the row 0, 0, 0, 1
   Oz3::Matrix4 screenSpace_;  // world to projective screen texture coordinates
+  // The same, made ready for the per-item products (item_math::PrepareAffineLeft).
+  alignas(16) float screenSpaceLanes_[64] = {};
   Matrix34 cameraToWorld_ = Matrix34::Identity();
   std::vector<Quad2D> quads2D_;
   // The image whose user count the last 2D draw took under its mutex, and its change count
@@ -362,6 +364,7 @@ class CRender {
   int grabsThisFrame_ = 0;
   int grabBudget_ = 2;
   LightSlot lightSlots_[kLightSlots];
+  uint32_t slotKey_ = 0;  // SlotKey of lightSlots_, kept by whatever changes them
   // Current target; kNone between frames.
   TargetKind targetKind_ = TargetKind::kNone;
   RenderTarget* target_ = nullptr;  // null for the window

@@ -111,4 +111,49 @@ inline void MultiplyByAffine(const float s[16], const Matrix34& w, float out[16]
 #endif
 }
 
+// A left factor of MultiplyByAffine made ready once for many products: each element of
+// s spread across four lanes, and each row's last element times w's row 0, 0, 0, 1, which
+// is the same for every w. 64 floats, 16-byte aligned.
+inline void PrepareAffineLeft(const float s[16], float lanes[64]) {
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 3; ++k)
+      for (int l = 0; l < 4; ++l) lanes[16 * i + 4 * k + l] = s[4 * i + k];
+#if defined(__SSE2__)
+    const __m128 last = _mm_mul_ps(_mm_set1_ps(s[4 * i + 3]), _mm_setr_ps(0, 0, 0, 1));
+    _mm_store_ps(lanes + 16 * i + 12, last);
+#else
+    const float w3[4] = {0, 0, 0, 1};
+    for (int l = 0; l < 4; ++l) lanes[16 * i + 12 + l] = s[4 * i + 3] * w3[l];
+#endif
+  }
+}
+
+// MultiplyByAffine with its left factor made ready by PrepareAffineLeft: the same sums in
+// the same order, so the same bits.
+inline void MultiplyByPreparedAffine(const float lanes[64], const Matrix34& w, float out[16]) {
+#if defined(__SSE2__)
+  const __m128 w0 = _mm_loadu_ps(w.m), w1 = _mm_loadu_ps(w.m + 4), w2 = _mm_loadu_ps(w.m + 8);
+  for (int i = 0; i < 4; ++i) {
+    const float* row = lanes + 16 * i;
+    __m128 sum = _mm_mul_ps(_mm_load_ps(row), w0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(row + 4), w1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(row + 8), w2));
+    sum = _mm_add_ps(sum, _mm_load_ps(row + 12));
+    _mm_storeu_ps(out + 4 * i, sum);
+  }
+#else
+  float r[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const float* row = lanes + 16 * i;
+      float sum = row[j] * w.m[j];
+      sum += row[4 + j] * w.m[4 + j];
+      sum += row[8 + j] * w.m[8 + j];
+      sum += row[12 + j];
+      r[4 * i + j] = sum;
+    }
+  for (int i = 0; i < 16; ++i) out[i] = r[i];
+#endif
+}
+
 }  // namespace item_math

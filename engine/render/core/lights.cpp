@@ -347,12 +347,18 @@ void CRender::BindLights(const LightChoice& choice, const ModelMaterial& materia
     SetParameter(parameters_.globalAmbient, material.unlit ? kWhite : globalAmbient_, 4);
     boundAmbient_ = ambient;
   }
+  // The slots' key (SlotKey) is made as they are: the enabled ones are the first count.
+  uint32_t key = 0;
   for (int k = 0; k < kLightSlots; ++k) {
     LightSlot& slot = lightSlots_[k];
     const bool same = k < count && slot.enabled && boundLights_[k] == selection[k];
     boundLights_[k] = selection[k];
     slot.enabled = k < count;
-    if (k >= count || same) continue;
+    if (k >= count) continue;
+    if (same) {
+      key |= (8u | (slot.shadow ? 16u : 0u) | (slot.projector ? 32u : 0u)) << (3 * k);
+      continue;
+    }
     // The light as the frame's light terms hold it (PrepareLights made them from lights_).
     const LightTerms::Image& light = lightTerms_.images[selection[k]];
     std::memcpy(slot.position, light.position, sizeof slot.position);
@@ -365,5 +371,7 @@ void CRender::BindLights(const LightChoice& choice, const ModelMaterial& materia
     SetParameter(slot.diffuseParameter, slot.diffuse, 4);
     SetParameter(slot.specularParameter, slot.specular, 4);
     SetParameter(slot.decayParameter, light.attenuation, 4);
+    key |= (8u | (slot.shadow ? 16u : 0u) | (slot.projector ? 32u : 0u)) << (3 * k);
   }
+  slotKey_ = key;
 }

@@ -63,6 +63,12 @@ TEST(ItemMath, ProductsPointsAndSpheresMatchThePlainOnesBitForBit) {
     float inline4[16];
     item_math::MultiplyByAffine(s.m, matrices[a], inline4);
     EXPECT_TRUE(same(plain4.m, inline4, 16)) << a;
+    // With the left factor made ready once, as the frame makes the screen-space one.
+    alignas(16) float lanes[64];
+    item_math::PrepareAffineLeft(s.m, lanes);
+    float prepared4[16];
+    item_math::MultiplyByPreparedAffine(lanes, matrices[a], prepared4);
+    EXPECT_TRUE(same(plain4.m, prepared4, 16)) << a;
     const float points[][3] = {{0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {1, -2, 3}, {inf, 1, 0}, {1e-40f, 2e30f, -5}};
     for (const auto& p : points) {
       float plainOut[3], inlineOut[3];
