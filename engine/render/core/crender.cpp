@@ -205,7 +205,8 @@ void CRender::SortItems() {
     if (!visible(item)) continue;
     translucentOrder_.push_back(
         {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
-    weighings_.push_back({&item, {p[0], p[1], p[2]}, &translucentLights_[i]});
+    weighings_.push_back({&item, {p[0], p[1], p[2]}, item.radius, &translucentLights_[i],
+                          item.material->unlit != 0});
   }
   opaqueOrder_.clear();
   opaqueOrder_.reserve(opaque_.size());
@@ -216,7 +217,8 @@ void CRender::SortItems() {
                             reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
     float p[3];
     item_math::TransformPoint(item.world, item.model->meshes[item.mesh].vertexCentre, p);
-    weighings_.push_back({&item, {p[0], p[1], p[2]}, &opaqueLights_[i]});
+    weighings_.push_back({&item, {p[0], p[1], p[2]}, item.radius, &opaqueLights_[i],
+                          item.material->unlit != 0});
   }
   ChooseQueuedLights();
   // Items of one material, and within it of one model, lie together; the rest in

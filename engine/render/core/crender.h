@@ -262,10 +262,13 @@ class CRender {
   // mesh's centre of vertices) and chooses its lights.
   void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
   // An item to be weighed for its lights at its lit point, and where its choice goes.
+  // (Its radius and whether its material is unlit are copied while the record is at hand.)
   struct Weighing {
     const RenderItem* item;
     float p[3];
+    float radius;
     LightChoice* choice;
+    bool unlit;
   };
   // Chooses the lights of every item queued in weighings_.
   void ChooseQueuedLights();

@@ -302,13 +302,13 @@ void CRender::ChooseQueuedLights() {
     const int lights = (1 << n) - 1;
     for (const Weighing& w : weighings_) {
       const __m128 px = _mm_set1_ps(w.p[0]), py = _mm_set1_ps(w.p[1]), pz = _mm_set1_ps(w.p[2]);
-      const __m128 radius = _mm_set1_ps(w.item->radius);
+      const __m128 radius = _mm_set1_ps(w.radius);
       const __m128 a = Weigh(first, px, py, pz, radius, everything);
       const int kept =
           n <= 4 ? _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights
                  : KeptOfEight(a, Weigh(second, px, py, pz, radius, everything)) & lights;
       LightChoice& choice = *w.choice;
-      if (w.item->material->unlit) {
+      if (w.unlit) {
         std::fill(choice.light, choice.light + kLightSlots, kUnlitSelection);
         choice.count = 0;
         continue;
