@@ -314,10 +314,9 @@ class RecordingDevice : public Device {
   void DrawBuffers(int primitive, DataBuffer* indices, int indexBits, int first, int indexCount,
                    VertexElement*, int streamCount, int minIndex, int maxIndex) override {
     ++drawCount;
-    if (!logging) return;
-    calls.push_back("DrawBuffers");
-    draws.push_back({currentPass_, primitive, indices, indexBits, first, indexCount, streamCount,
-                     minIndex, maxIndex, Value("model_matrix"), Value("color"), {}, {}, {}});
+    if (logging)
+      LogDrawBuffers(primitive, indices, indexBits, first, indexCount, streamCount, minIndex,
+                     maxIndex);
   }
   void DrawLines(const float* vertices, int lineCount) override {
     if (!logging) return;
@@ -364,12 +363,11 @@ class RecordingDevice : public Device {
   }
   void BeginPass(Handle pass) override {
     currentPass_ = pass;
-    if (logging)
-      calls.push_back("BeginPass " + TechniqueName(pass / 16) + " " + std::to_string(pass % 16));
+    if (logging) LogBeginPass(pass);
   }
   void EndPass(Handle) override {
     currentPass_ = 0;
-    if (logging) calls.push_back("EndPass");
+    if (logging) LogCall("EndPass");
   }
   Handle GetParameterByName(const char* name) override {
     if (unknownParameters.count(name)) return 0;
@@ -378,23 +376,16 @@ class RecordingDevice : public Device {
     parameterNames_.push_back(name);
     return static_cast<Handle>(parameterNames_.size());
   }
+  // The checks first and the logging apart: a benchmark times the caller, not a frame
+  // set up for a log it does not keep.
   void SetParameter(Handle parameter, const float* v, int count) override {
-    if (!parameter || !logging) return;
-    const std::string& name = ParameterName(parameter);
-    calls.push_back("Set " + name);
-    parameterCalls.push_back({name, std::vector<float>(v, v + count)});
-    values[name] = parameterCalls.back().values;
+    if (parameter && logging) LogParameter(parameter, v, count);
   }
   void ReservedE(const char* name, const float*, int, int count) override {
     if (logging) calls.push_back(std::string("Upload ") + name + " " + std::to_string(count));
   }
   void SetTexture(Handle parameter, DeviceTexture* texture) override {
-    if (!parameter || !logging) return;
-    const std::string& name = ParameterName(parameter);
-    if (texture && texture->glName == 0) texture = nullptr;
-    calls.push_back("Texture " + name);
-    textureCalls.push_back({name, texture});
-    boundTextures[name] = texture;
+    if (parameter && logging) LogTexture(parameter, texture);
   }
 
   // ---- Queries ------------------------------------------------------------------------
@@ -406,12 +397,37 @@ class RecordingDevice : public Device {
   }
 
  private:
+  [[gnu::noinline]] void LogCall(const char* line) { calls.push_back(line); }
+  [[gnu::noinline]] void LogParameter(Handle parameter, const float* v, int count) {
+    const std::string& name = ParameterName(parameter);
+    calls.push_back("Set " + name);
+    parameterCalls.push_back({name, std::vector<float>(v, v + count)});
+    values[name] = parameterCalls.back().values;
+  }
+  [[gnu::noinline]] void LogTexture(Handle parameter, DeviceTexture* texture) {
+    const std::string& name = ParameterName(parameter);
+    if (texture && texture->glName == 0) texture = nullptr;
+    calls.push_back("Texture " + name);
+    textureCalls.push_back({name, texture});
+    boundTextures[name] = texture;
+  }
+  [[gnu::noinline]] void LogBeginPass(Handle pass) {
+    calls.push_back("BeginPass " + TechniqueName(pass / 16) + " " + std::to_string(pass % 16));
+  }
+  [[gnu::noinline]] void LogDrawBuffers(int primitive, DataBuffer* indices, int indexBits,
+                                        int first, int indexCount, int streamCount, int minIndex,
+                                        int maxIndex) {
+    calls.push_back("DrawBuffers");
+    draws.push_back({currentPass_, primitive, indices, indexBits, first, indexCount, streamCount,
+                     minIndex, maxIndex, Value("model_matrix"), Value("color"), {}, {}, {}});
+  }
   Handle TechniqueHandle(size_t position) const {
     return static_cast<Handle>((position + 1) * 1000 +
                                Effects::TechniqueIdOf(techniqueNames_[position].c_str()));
   }
   int PassCount(Handle technique) const {
     if (technique / 1000 == 0 || technique / 1000 > techniqueNames_.size()) return 0;
+    if (passCounts.empty()) return 1;  // no name to look for
     auto it = passCounts.find(TechniqueName(technique));
     return it == passCounts.end() ? 1 : it->second;
   }

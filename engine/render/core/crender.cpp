@@ -1,6 +1,7 @@
 // The render core's frame: sorting, culling and drawing the scene's items in the fixed
 // order of passes, then releasing what the frame held and preparing the next.
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,10 +143,12 @@ void CRender::RenderFrame(bool clearColour, bool clearDepth, bool present) {
     Oz3::Matrix4 projectionView;
     projection_.Multiply(projectionView, view_);
     bias.Multiply(screenSpace_, projectionView);
+    item_math::PrepareAffineLeft(screenSpace_.m, screenSpaceLanes_);
     frustum_.Extract(projection_, view_);
 
-    SortItems();
+    // The lights first: the items' choices of them are made as they are sorted.
     PrepareLights();
+    SortItems();
     device_->SetRenderTarget(target_);
     BeginScenePass();
     DrawScene();
@@ -182,6 +185,11 @@ void CRender::SortItems() {
   // order of the rest is the one the whole list would give them.
   const SphereCull cull(frustum_);
   auto visible = [&cull](const RenderItem& item) { return cull.Inside(item); };
+  // Each drawn item's lights, chosen here in the order of the records in memory and away
+  // from the binding's branches, so that one item's weighing overlaps the next one's.
+  if (translucentLights_.size() < translucent_.size()) translucentLights_.resize(translucent_.size());
+  if (opaqueLights_.size() < opaque_.size()) opaqueLights_.resize(opaque_.size());
+  weighings_.clear();
   translucentOrder_.clear();
   translucentOrder_.reserve(translucent_.size());
   constexpr size_t kCentreAhead = 8;
@@ -194,18 +202,25 @@ void CRender::SortItems() {
     const float dx = p[0] - eye_[0], dy = p[1] - eye_[1], dz = p[2] - eye_[2];
     const float d = dx * dx + dy * dy + dz * dz;
     item.distance = std::isnan(d) ? 0.0f : d;
-    if (visible(item))
-      translucentOrder_.push_back(
-          {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
+    if (!visible(item)) continue;
+    translucentOrder_.push_back(
+        {BackToFrontOrder(item.distance, item.sequence), static_cast<uint32_t>(i)});
+    weighings_.push_back({&item, {p[0], p[1], p[2]}, item.radius, &translucentLights_[i],
+                          item.material->unlit != 0});
   }
   opaqueOrder_.clear();
   opaqueOrder_.reserve(opaque_.size());
   for (size_t i = 0; i < opaque_.size(); ++i) {
     const RenderItem& item = opaque_[i];
-    if (visible(item))
-      opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
-                              reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
+    if (!visible(item)) continue;
+    opaqueOrder_.push_back({reinterpret_cast<uintptr_t>(item.material),
+                            reinterpret_cast<uintptr_t>(item.model), static_cast<uint32_t>(i)});
+    float p[3];
+    item_math::TransformPoint(item.world, item.model->meshes[item.mesh].vertexCentre, p);
+    weighings_.push_back({&item, {p[0], p[1], p[2]}, item.radius, &opaqueLights_[i],
+                          item.material->unlit != 0});
   }
+  ChooseQueuedLights();
   // Items of one material, and within it of one model, lie together; the rest in
   // submission order.
   SortByMaterialAndModel(opaqueOrder_, opaqueScratch_);
@@ -220,18 +235,22 @@ void CRender::DrawScene() {
   // Each a few items ahead, and each once what leads to it has had two items to arrive:
   // the record, then its mesh, then the mesh's part.
   constexpr size_t kRecordAhead = 6, kMeshAhead = 4, kPartAhead = 2;
-  auto draw = [this](const std::vector<RenderItem>& items, const auto& order) {
+  const RenderItem* last = nullptr;
+  auto draw = [this, &last](const std::vector<RenderItem>& items, const auto& order,
+                            const std::vector<LightChoice>& lights) {
     const size_t n = order.size();
     for (size_t k = 0; k < n; ++k) {
       if (k + kRecordAhead < n) Prefetch(items[order[k + kRecordAhead].index]);
       if (k + kMeshAhead < n) PrefetchMesh(items[order[k + kMeshAhead].index]);
       if (k + kPartAhead < n) PrefetchPart(items[order[k + kPartAhead].index]);
       const RenderItem& item = items[order[k].index];
-      DrawItem(item.technique, item);
+      DrawItem(item.technique, item, lights[order[k].index]);
+      last = &item;
     }
   };
-  draw(opaque_, opaqueOrder_);
-  draw(translucent_, translucentOrder_);
+  draw(opaque_, opaqueOrder_, opaqueLights_);
+  draw(translucent_, translucentOrder_, translucentLights_);
+  if (last) KeepLightWeights(*last);
   if (!lines_.empty())
     device_->DrawLines(reinterpret_cast<const float*>(lines_.data()),
                        static_cast<int>(lines_.size()));
@@ -241,7 +260,7 @@ void CRender::DrawScene() {
   DrawParticles();
 }
 
-void CRender::DrawItem(const char* technique, const RenderItem& item) {
+void CRender::DrawItem(const char* technique, const RenderItem& item, const LightChoice& lights) {
   // Items outside the view were left out of the draw order (SortItems).
   Object& model = *item.model;
   ModelMesh& mesh = model.meshes[item.mesh];
@@ -256,13 +275,7 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
     sceneFogBound_ = wantsSceneFog;
   }
 
-  {
-    float p[3];
-    item_math::TransformPoint(item.world, mesh.vertexCentre, p);
-    LightChoice lights;
-    ChooseLights(item, p, lights);
-    BindLights(lights, material);
-  }
+  BindLights(lights, material);
   if (parameters_.boundingSphere) {
     const float sphere[4] = {mesh.boundsCentre[0], mesh.boundsCentre[1], mesh.boundsCentre[2],
                              mesh.radius};
@@ -282,7 +295,7 @@ void CRender::DrawItem(const char* technique, const RenderItem& item) {
   SetParameter(parameters_.color, item.colour, 4);
   if (parameters_.textureMatrixScreenspace) {
     float sw[16];
-    item_math::MultiplyByAffine(screenSpace_.m, item.world, sw);
+    item_math::MultiplyByPreparedAffine(screenSpaceLanes_, item.world, sw);
     SetParameter(parameters_.textureMatrixScreenspace, sw, 16);
   }
 
@@ -347,8 +360,4 @@ void CRender::ReleaseModels() {
     --model->users;
   }
   modelsInUse_.clear();
-}
-
-void CRender::SetParameter(uint32_t parameter, const float* values, int count) {
-  if (parameter) device_->SetParameter(parameter, values, count);
 }

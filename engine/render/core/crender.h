@@ -252,20 +252,35 @@ class CRender {
   // The lights an item is lit by, at most four in list order, -1 past the count (all
   // four -1234 for an unlit material).
   struct LightChoice {
+    LightChoice() {}  // left unset: a frame's table of them is kept, not cleared
     int light[kLightSlots];
     int count;
   };
-  void DrawItem(const char* technique, const RenderItem& item);
+  // Draws an item with the lights chosen for it (SortItems).
+  void DrawItem(const char* technique, const RenderItem& item, const LightChoice& lights);
   // Weighs every light for the item whose lit point is p (its world matrix applied to its
   // mesh's centre of vertices) and chooses its lights.
   void ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice);
+  // An item to be weighed for its lights at its lit point, and where its choice goes.
+  // (Its radius and whether its material is unlit are copied while the record is at hand.)
+  struct Weighing {
+    const RenderItem* item;
+    float p[3];
+    float radius;
+    LightChoice* choice;
+    bool unlit;
+  };
+  // Chooses the lights of every item queued in weighings_.
+  void ChooseQueuedLights();
+  // Stores every light's weight for the item drawn last in the lights' records.
+  void KeepLightWeights(const RenderItem& last);
   // Binds the chosen lights unless they are the ones bound.
   void BindLights(const LightChoice& choice, const ModelMaterial& material);
   void BindMaterial(const RenderItem& item, const ModelMaterial& material);
   uint32_t SelectEffect3D(const ModelMaterial& material, bool skinned, bool vertexColours,
                           bool twoSided);
-  // Does nothing for a parameter the device does not know.
-  void SetParameter(uint32_t parameter, const float* values, int count);
+  // Does nothing for a parameter the device does not know (core_device.h).
+  inline void SetParameter(uint32_t parameter, const float* values, int count);
   // The passes that follow the scene's items.
   void DrawParticles();
   void DrawParticleRun(int first, int count);
@@ -299,8 +314,16 @@ class CRender {
   };
   // The frame's lights as the per-item weighing reads them, padded to whole groups of four.
   struct LightTerms {
+    // A light as a slot binds it: position and colours with alpha 1, each copied whole.
+    struct Image {
+      float position[3];
+      float ambient[4], diffuse[4], specular[4];
+      float attenuation[4];
+      uint8_t shadow;
+    };
     size_t count = 0;
     std::vector<float> x, y, z, reach, constant, linear, quadratic, intensity, weight;
+    std::vector<Image> images;  // one per light, unpadded
     void Resize(size_t n);
   };
 
@@ -312,12 +335,18 @@ class CRender {
   std::vector<OpaqueKey> opaqueScratch_;  // the radix sort's second buffer
   std::vector<TranslucentKey> translucentOrder_;
   LightTerms lightTerms_;
+  // The lights of each drawn item, by its place in its list.
+  std::vector<LightChoice> opaqueLights_;
+  std::vector<LightChoice> translucentLights_;
+  std::vector<Weighing> weighings_;
   std::vector<Object*> modelsInUse_;
   std::vector<Image*> imagesInUse_;  // once per hold
   float eye_[3] = {};
   Oz3::Matrix4 projection_;
   Oz3::Matrix4 view_;         // the camera's 3x4 view and the row 0, 0, 0, 1
   Oz3::Matrix4 screenSpace_;  // world to projective screen texture coordinates
+  // The same, made ready for the per-item products (item_math::PrepareAffineLeft).
+  alignas(16) float screenSpaceLanes_[64] = {};
   Matrix34 cameraToWorld_ = Matrix34::Identity();
   std::vector<Quad2D> quads2D_;
   // The image whose user count the last 2D draw took under its mutex, and its change count
@@ -338,6 +367,7 @@ class CRender {
   int grabsThisFrame_ = 0;
   int grabBudget_ = 2;
   LightSlot lightSlots_[kLightSlots];
+  uint32_t slotKey_ = 0;  // SlotKey of lightSlots_, kept by whatever changes them
   // Current target; kNone between frames.
   TargetKind targetKind_ = TargetKind::kNone;
   RenderTarget* target_ = nullptr;  // null for the window

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 #include "engine/render/gl/effect_names.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/scene/model.h"
@@ -96,6 +97,7 @@ void CRender::AttachDevice(Device* device) {
   device_ = device;
   parameters_ = EffectParameters{};
   if (!device) return;
+  slotKey_ = 0;
   for (int k = 0; k < kLightSlots; ++k) {
     LightSlot& slot = lightSlots_[k];
     slot = LightSlot{};
@@ -137,13 +139,8 @@ uint32_t CRender::SelectEffect3D(const ModelMaterial& material, bool skinned, bo
                                  bool twoSided) {
   // Runs of one material's items ask for the same defines: the flags are made again only
   // when what they are made of changed.
-  uint32_t key = (skinned ? 1u : 0u) | (vertexColours ? 2u : 0u) | (twoSided ? 4u : 0u);
-  for (int k = 0; k < kLightSlots; ++k) {
-    const LightSlot& slot = lightSlots_[k];
-    key |= (slot.enabled ? 8u : 0u) << (3 * k);
-    key |= (slot.enabled && slot.shadow ? 16u : 0u) << (3 * k);
-    key |= (slot.enabled && slot.projector ? 32u : 0u) << (3 * k);
-  }
+  const uint32_t key =
+      (skinned ? 1u : 0u) | (vertexColours ? 2u : 0u) | (twoSided ? 4u : 0u) | slotKey_;
   EffectFlags& f = effectFlags_;
   static_assert(Effects::kDefineCount <= sizeof f.flags / sizeof f.flags[0]);
   if (f.material != &material || f.key != key) {

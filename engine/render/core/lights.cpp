@@ -4,13 +4,16 @@
 #include "engine/render/core/lights.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 #include "engine/render/core/item_math.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/core/render_records.h"
@@ -22,36 +25,82 @@ constexpr int kUnlitSelection = -1234;
 constexpr size_t kFewLights = 8;
 
 #if defined(__SSE2__)
-// Lane l (-1 true): whether lane l of `others` weighs more than lane l of `mine`; equal
-// weights count when `tie` marks the other light as coming first.
-inline __m128i Heavier(__m128 others, __m128 mine, __m128 tie) {
-  return _mm_castps_si128(
-      _mm_or_ps(_mm_cmpgt_ps(others, mine), _mm_and_ps(_mm_cmpeq_ps(others, mine), tie)));
+// Four lights' terms, as the weighing reads them.
+struct LightGroup {
+  __m128 x, y, z, reach, constant, linear, quadratic, intensity;
+};
+
+inline LightGroup LoadGroup(const std::vector<float>* const terms[8], size_t i) {
+  return {_mm_loadu_ps(&(*terms[0])[i]), _mm_loadu_ps(&(*terms[1])[i]),
+          _mm_loadu_ps(&(*terms[2])[i]), _mm_loadu_ps(&(*terms[3])[i]),
+          _mm_loadu_ps(&(*terms[4])[i]), _mm_loadu_ps(&(*terms[5])[i]),
+          _mm_loadu_ps(&(*terms[6])[i]), _mm_loadu_ps(&(*terms[7])[i])};
+}
+
+// Four lights' weights for a point and radius: intensity / (constant + linear d +
+// quadratic d d) within reach (or with every light reaching, `everything` all true),
+// else -1; the same operations in the same order as one light at a time.
+inline __m128 Weigh(const LightGroup& g, __m128 px, __m128 py, __m128 pz, __m128 radius,
+                    __m128 everything) {
+  const __m128 dx = _mm_sub_ps(px, g.x);
+  const __m128 dy = _mm_sub_ps(py, g.y);
+  const __m128 dz = _mm_sub_ps(pz, g.z);
+  const __m128 d = _mm_sqrt_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+  const __m128 decay = _mm_add_ps(_mm_add_ps(g.constant, _mm_mul_ps(g.linear, d)),
+                                  _mm_mul_ps(_mm_mul_ps(g.quadratic, d), d));
+  const __m128 weight = _mm_div_ps(g.intensity, decay);
+  const __m128 reached = _mm_or_ps(_mm_cmple_ps(d, _mm_add_ps(g.reach, radius)), everything);
+  return _mm_or_ps(_mm_and_ps(reached, weight), _mm_andnot_ps(reached, _mm_set1_ps(-1.0f)));
+}
+
+// The weights as integers that order as the weights do wherever it matters: a weight of
+// 0 or more as its bits (-0 made +0, so that it ties with +0 as it does as a number), any
+// other (below 0, not a number) as the bits of -1, below every such weight and its
+// predecessor. `weighs` marks the weights of 0 or more.
+inline __m128i RankKeys(__m128 w, __m128 weighs) {
+  const __m128 none = _mm_set1_ps(-1.0f);
+  const __m128 positive = _mm_add_ps(w, _mm_setzero_ps());
+  return _mm_castps_si128(_mm_or_ps(_mm_and_ps(weighs, positive), _mm_andnot_ps(weighs, none)));
 }
 
 template <int R>
-inline __m128 Rotate(__m128 v) {
-  return _mm_shuffle_ps(v, v, _MM_SHUFFLE((R + 3) % 4, (R + 2) % 4, (R + 1) % 4, R % 4));
+inline __m128i RotateKeys(__m128i v) {
+  return _mm_shuffle_epi32(v, _MM_SHUFFLE((R + 3) % 4, (R + 2) % 4, (R + 1) % 4, R % 4));
 }
 
-// For each lane of `mine`, how many of the eight lights come before it: the other three of
-// its four by weight and place, and the four of `others`, which on equal weight come first
-// when `othersFirst` is all true. A true lane is -1: subtracting counts it.
-inline __m128i Ahead(__m128 mine, __m128 others, __m128 othersFirst) {
-  // Of lane l and lane (l + r) % 4 of the same four, the other comes first when
-  // (l + r) % 4 < l.
-  const __m128 first1 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
-  const __m128 first2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
-  const __m128 first3 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1));
+// Ahead on rank keys: another light comes first when its key is greater, or equal with
+// `tie` -1 in its lane, that is when it is greater than the own key plus `tie`.
+inline __m128i AheadOfKeys(__m128i mine, __m128i others, __m128i othersFirst) {
+  const __m128i first1 = _mm_setr_epi32(0, 0, 0, -1);
+  const __m128i first2 = _mm_setr_epi32(0, 0, -1, -1);
+  const __m128i first3 = _mm_setr_epi32(0, -1, -1, -1);
   __m128i ahead = _mm_setzero_si128();
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<1>(mine), mine, first1));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<2>(mine), mine, first2));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(mine), mine, first3));
-  ahead = _mm_sub_epi32(ahead, Heavier(others, mine, othersFirst));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<1>(others), mine, othersFirst));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<2>(others), mine, othersFirst));
-  ahead = _mm_sub_epi32(ahead, Heavier(Rotate<3>(others), mine, othersFirst));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<1>(mine), _mm_add_epi32(mine, first1)));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<2>(mine), _mm_add_epi32(mine, first2)));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<3>(mine), _mm_add_epi32(mine, first3)));
+  const __m128i bar = _mm_add_epi32(mine, othersFirst);
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(others, bar));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<1>(others), bar));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<2>(others), bar));
+  ahead = _mm_sub_epi32(ahead, _mm_cmpgt_epi32(RotateKeys<3>(others), bar));
   return ahead;
+}
+
+// KeptLights of five to eight lights whose weights are a and b.
+inline int KeptOfEight(__m128 a, __m128 b) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 weighsA = _mm_cmpge_ps(a, zero), weighsB = _mm_cmpge_ps(b, zero);
+  const __m128i keysA = RankKeys(a, weighsA), keysB = RankKeys(b, weighsB);
+  // The second four come after the first.
+  const __m128i aheadA = AheadOfKeys(keysA, keysB, _mm_setzero_si128());
+  const __m128i aheadB = AheadOfKeys(keysB, keysA, _mm_set1_epi32(-1));
+  const __m128i slots = _mm_set1_epi32(kLightSlots);
+  const int keptA =
+      _mm_movemask_ps(_mm_and_ps(weighsA, _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
+  const int keptB =
+      _mm_movemask_ps(_mm_and_ps(weighsB, _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
+  return keptA | keptB << 4;
 }
 #endif
 
@@ -67,16 +116,7 @@ int KeptLights(const float* w, size_t n) {
   const __m128 a = _mm_loadu_ps(w);
   // Four at most: each is kept when it weighs something.
   if (n <= 4) return _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights;
-  const __m128 b = _mm_loadu_ps(w + 4);
-  // The second four come after the first.
-  const __m128i aheadA = Ahead(a, b, zero);
-  const __m128i aheadB = Ahead(b, a, _mm_castsi128_ps(_mm_set1_epi32(-1)));
-  const __m128i slots = _mm_set1_epi32(kLightSlots);
-  const int keptA = _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpge_ps(a, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadA, slots))));
-  const int keptB = _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpge_ps(b, zero), _mm_castsi128_ps(_mm_cmplt_epi32(aheadB, slots))));
-  return (keptA | keptB << 4) & lights;
+  return KeptOfEight(a, _mm_loadu_ps(w + 4)) & lights;
 #else
   int kept = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -87,6 +127,25 @@ int KeptLights(const float* w, size_t n) {
   return kept;
 #endif
 }
+
+// The kept lights of a set of bits by list position, in ascending order, -1 past their
+// count: a table, so that no branch waits on the weights.
+struct KeptOrder {
+  int8_t light[kLightSlots];
+  int8_t count;
+};
+constexpr std::array<KeptOrder, 1 << kFewLights> kKeptOrder = [] {
+  std::array<KeptOrder, 1 << kFewLights> table{};
+  for (size_t bits = 0; bits < table.size(); ++bits) {
+    KeptOrder& order = table[bits];
+    int count = 0;
+    for (int light = 0; light < static_cast<int>(kFewLights); ++light)
+      if ((bits >> light & 1) && count < kLightSlots) order.light[count++] = static_cast<int8_t>(light);
+    for (int k = count; k < kLightSlots; ++k) order.light[k] = -1;
+    order.count = static_cast<int8_t>(count);
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -133,6 +192,16 @@ void CRender::FillLightTerms() {
     t.quadratic[i] = light.attenuation[2];
     t.reach[i] = light.attenuation[3];
     t.intensity[i] = light.intensity;
+    LightTerms::Image& image = t.images[i];
+    light.Position(image.position);
+    for (int c = 0; c < 3; ++c) {
+      image.ambient[c] = light.ambient[c];
+      image.diffuse[c] = light.diffuse[c];
+      image.specular[c] = light.specular[c];
+    }
+    image.ambient[3] = image.diffuse[3] = image.specular[3] = 1.0f;
+    std::copy(light.attenuation, light.attenuation + 4, image.attenuation);
+    image.shadow = light.shadow;
   }
 }
 
@@ -143,6 +212,7 @@ void CRender::LightTerms::Resize(size_t n) {
   for (std::vector<float>* v : {&x, &y, &z, &reach, &linear, &quadratic, &intensity, &weight})
     v->assign(padded, 0.0f);
   constant.assign(padded, 1.0f);
+  images.resize(n);
 }
 
 void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice& choice) {
@@ -156,22 +226,10 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
   const __m128 px = _mm_set1_ps(p[0]), py = _mm_set1_ps(p[1]), pz = _mm_set1_ps(p[2]);
   const __m128 radius = _mm_set1_ps(item.radius);
   const __m128 everything = _mm_castsi128_ps(_mm_set1_epi32(noLightCutoff_ ? -1 : 0));
-  const __m128 none = _mm_set1_ps(-1.0f);
-  for (size_t i = 0; i < n; i += 4) {
-    const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(&t.x[i]));
-    const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(&t.y[i]));
-    const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(&t.z[i]));
-    const __m128 d = _mm_sqrt_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-    const __m128 decay = _mm_add_ps(
-        _mm_add_ps(_mm_loadu_ps(&t.constant[i]), _mm_mul_ps(_mm_loadu_ps(&t.linear[i]), d)),
-        _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(&t.quadratic[i]), d), d));
-    const __m128 weight = _mm_div_ps(_mm_loadu_ps(&t.intensity[i]), decay);
-    const __m128 reached =
-        _mm_or_ps(_mm_cmple_ps(d, _mm_add_ps(_mm_loadu_ps(&t.reach[i]), radius)), everything);
-    _mm_storeu_ps(&t.weight[i],
-                  _mm_or_ps(_mm_and_ps(reached, weight), _mm_andnot_ps(reached, none)));
-  }
+  const std::vector<float>* const terms[8] = {&t.x,        &t.y,      &t.z,         &t.reach,
+                                              &t.constant, &t.linear, &t.quadratic, &t.intensity};
+  for (size_t i = 0; i < n; i += 4)
+    _mm_storeu_ps(&t.weight[i], Weigh(LoadGroup(terms, i), px, py, pz, radius, everything));
 #else
   for (size_t i = 0; i < n; ++i) {
     const float dx = p[0] - t.x[i], dy = p[1] - t.y[i], dz = p[2] - t.z[i];
@@ -182,7 +240,7 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
       t.weight[i] = -1.0f;
   }
 #endif
-  for (size_t i = 0; i < n; ++i) lights_[i].weight = t.weight[i];
+  // The lights' own records take the weights once the items are drawn (KeepLightWeights).
 
   int* selection = choice.light;
   int count = 0;
@@ -191,9 +249,10 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
   } else if (n <= kFewLights) {
     // In list order, which is ascending: no sort follows. A light's index is its place
     // in the list.
-    for (int kept = KeptLights(t.weight.data(), n); kept; kept &= kept - 1)
-      selection[count++] = __builtin_ctz(kept);
-    std::fill(selection + count, selection + kLightSlots, -1);
+    // (At most four are kept.)
+    const KeptOrder& order = kKeptOrder[KeptLights(t.weight.data(), n)];
+    for (int k = 0; k < kLightSlots; ++k) selection[k] = order.light[k];
+    count = order.count;
   } else {
     // The four best by weight, best first; a light displaces a kept one only with a
     // strictly greater weight, so of equal weights the earlier stays.
@@ -226,6 +285,53 @@ void CRender::ChooseLights(const RenderItem& item, const float p[3], LightChoice
   choice.count = count;
 }
 
+void CRender::ChooseQueuedLights() {
+  const size_t n = lights_.size();
+  if (lightTerms_.count != n) FillLightTerms();
+#if defined(__SSE2__)
+  if (n >= 1 && n <= kFewLights) {
+    // As ChooseLights, with the frame's lights loaded once and no branch on a weight, so
+    // that the weighings of successive items overlap.
+    const LightTerms& t = lightTerms_;
+    const std::vector<float>* const terms[8] = {&t.x,        &t.y,      &t.z,         &t.reach,
+                                                &t.constant, &t.linear, &t.quadratic, &t.intensity};
+    const LightGroup first = LoadGroup(terms, 0);
+    const LightGroup second = n > 4 ? LoadGroup(terms, 4) : first;
+    const __m128 everything = _mm_castsi128_ps(_mm_set1_epi32(noLightCutoff_ ? -1 : 0));
+    const __m128 zero = _mm_setzero_ps();
+    const int lights = (1 << n) - 1;
+    for (const Weighing& w : weighings_) {
+      const __m128 px = _mm_set1_ps(w.p[0]), py = _mm_set1_ps(w.p[1]), pz = _mm_set1_ps(w.p[2]);
+      const __m128 radius = _mm_set1_ps(w.radius);
+      const __m128 a = Weigh(first, px, py, pz, radius, everything);
+      const int kept =
+          n <= 4 ? _mm_movemask_ps(_mm_cmpge_ps(a, zero)) & lights
+                 : KeptOfEight(a, Weigh(second, px, py, pz, radius, everything)) & lights;
+      LightChoice& choice = *w.choice;
+      if (w.unlit) {
+        std::fill(choice.light, choice.light + kLightSlots, kUnlitSelection);
+        choice.count = 0;
+        continue;
+      }
+      const KeptOrder& order = kKeptOrder[kept];
+      for (int k = 0; k < kLightSlots; ++k) choice.light[k] = order.light[k];
+      choice.count = order.count;
+    }
+    return;
+  }
+#endif
+  for (const Weighing& w : weighings_) ChooseLights(*w.item, w.p, *w.choice);
+}
+
+void CRender::KeepLightWeights(const RenderItem& last) {
+  // Weighed again: the items were weighed in another order than they were drawn.
+  float p[3];
+  item_math::TransformPoint(last.world, last.model->meshes[last.mesh].vertexCentre, p);
+  LightChoice choice;
+  ChooseLights(last, p, choice);
+  for (size_t i = 0; i < lights_.size(); ++i) lights_[i].weight = lightTerms_.weight[i];
+}
+
 void CRender::BindLights(const LightChoice& choice, const ModelMaterial& material) {
   const int* selection = choice.light;
   const int count = choice.count;
@@ -241,25 +347,31 @@ void CRender::BindLights(const LightChoice& choice, const ModelMaterial& materia
     SetParameter(parameters_.globalAmbient, material.unlit ? kWhite : globalAmbient_, 4);
     boundAmbient_ = ambient;
   }
+  // The slots' key (SlotKey) is made as they are: the enabled ones are the first count.
+  uint32_t key = 0;
   for (int k = 0; k < kLightSlots; ++k) {
     LightSlot& slot = lightSlots_[k];
     const bool same = k < count && slot.enabled && boundLights_[k] == selection[k];
     boundLights_[k] = selection[k];
     slot.enabled = k < count;
-    if (k >= count || same) continue;
-    const LightRecord& light = lights_[selection[k]];
-    light.Position(slot.position);
-    for (int i = 0; i < 3; ++i) {
-      slot.ambient[i] = light.ambient[i];
-      slot.diffuse[i] = light.diffuse[i];
-      slot.specular[i] = light.specular[i];
+    if (k >= count) continue;
+    if (same) {
+      key |= (8u | (slot.shadow ? 16u : 0u) | (slot.projector ? 32u : 0u)) << (3 * k);
+      continue;
     }
-    slot.ambient[3] = slot.diffuse[3] = slot.specular[3] = 1.0f;
+    // The light as the frame's light terms hold it (PrepareLights made them from lights_).
+    const LightTerms::Image& light = lightTerms_.images[selection[k]];
+    std::memcpy(slot.position, light.position, sizeof slot.position);
+    std::memcpy(slot.ambient, light.ambient, sizeof slot.ambient);
+    std::memcpy(slot.diffuse, light.diffuse, sizeof slot.diffuse);
+    std::memcpy(slot.specular, light.specular, sizeof slot.specular);
     slot.shadow = light.shadow;
     SetParameter(slot.positionParameter, slot.position, 3);
     SetParameter(slot.ambientParameter, slot.ambient, 4);
     SetParameter(slot.diffuseParameter, slot.diffuse, 4);
     SetParameter(slot.specularParameter, slot.specular, 4);
     SetParameter(slot.decayParameter, light.attenuation, 4);
+    key |= (8u | (slot.shadow ? 16u : 0u) | (slot.projector ? 32u : 0u)) << (3 * k);
   }
+  slotKey_ = key;
 }

@@ -23,3 +23,16 @@ struct LightSlot {
          decayParameter = 0, projectiveParameter = 0, shadowMapParameter = 0,
          projectorParameter = 0;
 };
+
+// What of the slots chooses the 3D effect's light defines, as bits 3 to 14: enabled,
+// shadow and projector of slot k at bits 3 + 3k, 4 + 3k and 5 + 3k.
+inline uint32_t SlotKey(const LightSlot (&slots)[kLightSlots]) {
+  uint32_t key = 0;
+  for (int k = 0; k < kLightSlots; ++k) {
+    const LightSlot& slot = slots[k];
+    key |= (slot.enabled ? 8u : 0u) << (3 * k);
+    key |= (slot.enabled && slot.shadow ? 16u : 0u) << (3 * k);
+    key |= (slot.enabled && slot.projector ? 32u : 0u) << (3 * k);
+  }
+  return key;
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"
 #include "engine/render/core/render_records.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/render/core/crender.h"
+#include "engine/render/core/core_device.h"
 #include "engine/render/gl/effect_names.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/core/image.h"

@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 #include "engine/core/log.h"
 #include "engine/core/process.h"
 #include "engine/render/core/crender.h"
@@ -161,40 +157,27 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     if (mesh.billboard == 1 || mesh.billboard == 4) ApplyBillboard(mesh, world);
   }
 
-  Matrix34 boneBounds;
-  const Matrix34* bounds = &world;
+  // The bounds of a skinned mesh follow its root bone.
+  float centre[3], radius;
   if (mesh.skinned && item.bonePalette && mesh.rootBone >= 0 &&
       mesh.rootBone < model->BonePaletteSize()) {
+    Matrix34 boneBounds;
     item_math::Multiply(boneBounds, world, item.bonePalette[mesh.rootBone]);
-    bounds = &boneBounds;
+    item_math::Sphere(boneBounds, mesh.boundsCentre, mesh.radius, centre, radius);
+  } else {
+    item_math::Sphere(world, mesh.boundsCentre, mesh.radius, centre, radius);
   }
-  float centre[3];
-  item_math::TransformPoint(*bounds, mesh.boundsCentre, centre);
-  // The longest axis scales the radius. NaN lengths never win, so the order in which
-  // the three are compared does not matter.
-#if defined(__SSE2__)
-  const __m128 r0 = _mm_loadu_ps(bounds->m), r1 = _mm_loadu_ps(bounds->m + 4);
-  const __m128 r2 = _mm_loadu_ps(bounds->m + 8);
-  const __m128 lengths = _mm_max_ps(
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, r0), _mm_mul_ps(r1, r1)), _mm_mul_ps(r2, r2)),
-      _mm_setzero_ps());
-  const __m128 longest = _mm_max_ss(
-      _mm_max_ss(lengths, _mm_shuffle_ps(lengths, lengths, 1)), _mm_shuffle_ps(lengths, lengths, 2));
-  const float radius = mesh.radius * _mm_cvtss_f32(_mm_sqrt_ss(longest));
-#else
-  float largest = 0;
-  for (int c = 0; c < 3; ++c) {
-    const float x = bounds->m[c], y = bounds->m[4 + c], z = bounds->m[8 + c];
-    largest = std::max(largest, x * x + y * y + z * z);
-  }
-  const float radius = mesh.radius * std::sqrt(largest);
-#endif
 
-  for (size_t i = 0; i < mesh.parts.size(); ++i) {
-    const int materialIndex = mesh.parts[i].material;
-    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= model->materials.size())
-      continue;
-    const ModelMaterial& material = model->materials[materialIndex];
+  // Held apart from the lists the records go to, which the compiler cannot tell from them.
+  const MeshPart* const parts = mesh.parts.data();
+  const size_t partCount = mesh.parts.size();
+  const ModelMaterial* const materials = model->materials.data();
+  const size_t materialCount = model->materials.size();
+  const float alpha = item.colour[3];
+  for (size_t i = 0; i < partCount; ++i) {
+    const int materialIndex = parts[i].material;
+    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= materialCount) continue;
+    const ModelMaterial& material = materials[materialIndex];
 
     // Overrides of this material; a later one for the same slot replaces the earlier, so
     // repeats take no room, and slots beyond the limit are dropped.
@@ -221,18 +204,11 @@ void CRender::AddModelNode(const RenderItem& item, const Matrix34& modelMatrix,
     }
 
     const bool selfLit = material.slots[kSlotSelfIllum] != 0;
-    const TechniqueChoice choice = ChooseTechnique(material.blendClass, item.colour[3], selfLit);
-    // Made in its place: the record is large and a frame holds thousands.
-    RenderItem& part = (choice.translucent ? translucent_ : opaque_).emplace_back(item);
-    part.world = world;
-    std::copy(centre, centre + 3, part.centre);
-    part.radius = radius;
-    part.part = static_cast<int>(i);
-    part.material = &material;
-    part.overrides = copy;
-    part.overrideCount = count;
-    part.technique = choice.technique;
-    part.sequence = ++itemSequence_;
+    const TechniqueChoice choice = ChooseTechnique(material.blendClass, alpha, selfLit);
+    // Made in its place, each field once: the record is large and a frame holds thousands.
+    (choice.translucent ? translucent_ : opaque_)
+        .emplace_back(item, world, choice.technique, static_cast<int>(i), count, copy, &material,
+                      centre, radius, ++itemSequence_);
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/render/core/crender.h"
 #include "engine/math/model_math.h"
@@ -20,6 +21,30 @@ inline constexpr int kMaxTextureOverrides = 16;  // per item
 
 // One part of a model's mesh.
 struct RenderItem {
+  RenderItem() = default;
+  // A part of the template's mesh: the template gives model, colour, distance, bone
+  // palette, mesh and time, the rest is the part's. Each field written once, in place.
+  RenderItem(const RenderItem& of, const Matrix34& world, const char* technique, int part,
+             int overrideCount, const TextureOverride* overrides, const ModelMaterial* material,
+             const float centre[3], float radius, int sequence)
+      : model(of.model),
+        world(world),
+        technique(technique),
+        distance(of.distance),
+        bonePalette(of.bonePalette),
+        mesh(of.mesh),
+        part(part),
+        time(of.time),
+        overrideCount(overrideCount),
+        overrides(overrides),
+        material(material),
+        centre{centre[0], centre[1], centre[2]},
+        radius(radius),
+        sequence(sequence) {
+    // One copy of the four (the default colour is not stored first).
+    std::memcpy(colour, of.colour, sizeof colour);
+  }
+
   CRender::Object* model = nullptr;
   Matrix34 world = Matrix34::Identity();  // after billboarding
   const char* technique = "main";

@@ -20,7 +20,7 @@ namespace {
 using oztest::CoreTest;
 using oztest::TestModel;
 
-TEST(ItemMath, ProductsAndPointsMatchThePlainOnesBitForBit) {
+TEST(ItemMath, ProductsPointsAndSpheresMatchThePlainOnesBitForBit) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<Matrix34> matrices = {
@@ -63,12 +63,32 @@ TEST(ItemMath, ProductsAndPointsMatchThePlainOnesBitForBit) {
     float inline4[16];
     item_math::MultiplyByAffine(s.m, matrices[a], inline4);
     EXPECT_TRUE(same(plain4.m, inline4, 16)) << a;
+    // With the left factor made ready once, as the frame makes the screen-space one.
+    alignas(16) float lanes[64];
+    item_math::PrepareAffineLeft(s.m, lanes);
+    float prepared4[16];
+    item_math::MultiplyByPreparedAffine(lanes, matrices[a], prepared4);
+    EXPECT_TRUE(same(plain4.m, prepared4, 16)) << a;
     const float points[][3] = {{0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {1, -2, 3}, {inf, 1, 0}, {1e-40f, 2e30f, -5}};
     for (const auto& p : points) {
       float plainOut[3], inlineOut[3];
       TransformPoint34(matrices[a], p, plainOut);
       item_math::TransformPoint(matrices[a], p, inlineOut);
       EXPECT_TRUE(same(plainOut, inlineOut, 3)) << a;
+      // The bounding sphere: the centre placed as a point, the radius by the longest axis
+      // (a NaN length never the longest, all NaN or zero: 0).
+      for (float radius : {1.0f, -0.0f, 2.5f, inf, nan}) {
+        float largest = 0;
+        for (int c = 0; c < 3; ++c) {
+          const float x = matrices[a].m[c], y = matrices[a].m[4 + c], z = matrices[a].m[8 + c];
+          largest = std::max(largest, x * x + y * y + z * z);
+        }
+        const float plainRadius = radius * std::sqrt(largest);
+        float centre[3], sphereRadius;
+        item_math::Sphere(matrices[a], p, radius, centre, sphereRadius);
+        EXPECT_TRUE(same(plainOut, centre, 3)) << a;
+        EXPECT_TRUE(same(&plainRadius, &sphereRadius, 1)) << a << " radius " << radius;
+      }
     }
   }
 }
@@ -234,6 +254,98 @@ TEST_F(RenderFramePaths, LightSlotsBoundAgainOnlyWhereTheyChangeHoldWhatEachItem
     partial += together.at(part).size() > 1;
   }
   EXPECT_GT(partial, 10);  // most items are lit
+}
+
+// The lights of every item, opaque or blended, lit or not, are the ones the plain rule
+// picks (the four heaviest within reach, the earlier of equal weights, bound in list
+// order), whether the frame has four lights or fewer, five to eight, or more.
+TEST_F(RenderFramePaths, EachItemIsLitByTheFourHeaviestLightsInReachWhateverTheirNumber) {
+  struct Placed {
+    int mesh;
+    float x, y, z;
+    bool unlit;
+  };
+  for (int lightCount : {1, 3, 4, 5, 7, 8, 9, 12}) {
+    SCOPED_TRACE(lightCount);
+    TestModel model(device);
+    std::vector<Placed> items;
+    for (int i = 0; i < 14; ++i) {
+      const int material = model.AddMaterial(
+          "m" + std::to_string(i), i % 3 == 2 ? ModelMaterial::kAlphaBlended : ModelMaterial::kOpaque);
+      model.Material(material).unlit = i % 5 == 4;
+      items.push_back({model.AddMesh(material), static_cast<float>((i * 5) % 11) - 5.0f,
+                       static_cast<float>(i % 4) - 1.5f, -8.0f - static_cast<float>(i % 6),
+                       i % 5 == 4});
+    }
+    BeginFrame();
+    for (int l = 0; l < lightCount; ++l) {
+      ModelLight light;
+      light.ambientFactor = 0.25f;
+      light.specularFactor = 0.5f;
+      light.attenuation[0] = 1;
+      light.attenuation[1] = 0.25f + 0.05f * static_cast<float>(l % 3);
+      light.attenuation[2] = 0.01f;
+      // Every fourth reaches only near it; lights 1 and 2 are one light twice.
+      light.attenuation[3] = l % 4 == 3 ? 2.0f : 1000.0f;
+      const int at = l == 2 ? 1 : l;
+      const float colour[3] = {1.0f + 0.1f * static_cast<float>(at % 5), 0.5f, 0.25f};
+      core.AddLight(nullptr,
+                    oztest::Translation(3.0f * static_cast<float>(at % 5) - 6.0f,
+                                        static_cast<float>(at % 3) - 1.0f,
+                                        -6.0f - 2.0f * static_cast<float>(at % 4)),
+                    colour, light);
+    }
+    const std::vector<LightRecord> lights = core.Lights();
+    for (const Placed& p : items) Submit(model, p.mesh, p.x, p.y, p.z);
+    device.ClearLog();
+    EndFrame();
+    ASSERT_EQ(device.draws.size(), items.size());
+    const std::map<DataBuffer*, Bound> bound = BoundAtEachDraw();
+    int lit = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Placed& p = items[i];
+      // The plain rule, one light at a time.
+      float weights[kLightSlots] = {-10, -11, -12, -13};
+      int chosen[kLightSlots] = {-1, -1, -1, -1};
+      for (int l = 0; l < lightCount; ++l) {
+        const LightRecord& light = lights[l];
+        const float dx = p.x - light.world.m[3], dy = p.y - light.world.m[7],
+                    dz = p.z - light.world.m[11];
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float* a = light.attenuation;
+        const float w = d <= a[3] + 1.0f ? light.intensity / (a[0] + a[1] * d + a[2] * d * d) : -1;
+        int k = kLightSlots;
+        while (k > 0 && w > weights[k - 1]) --k;
+        if (k == kLightSlots) continue;
+        for (int j = kLightSlots - 1; j > k; --j) weights[j] = weights[j - 1], chosen[j] = chosen[j - 1];
+        weights[k] = w, chosen[k] = l;
+      }
+      int count = std::min(lightCount, kLightSlots);
+      for (int k = 0; k < count; ++k)
+        if (weights[k] < 0) count = k;
+      std::sort(chosen, chosen + count);
+      Bound expected;
+      expected["global_ambient"] = p.unlit ? std::vector<float>{1, 1, 1, 1}
+                                           : std::vector<float>(core.GetGlobalAmbient(),
+                                                                core.GetGlobalAmbient() + 4);
+      for (int k = 0; !p.unlit && k < count; ++k) {
+        const LightRecord& light = lights[chosen[k]];
+        const std::string slot = "[" + std::to_string(k) + "]";
+        expected["WSlightpos" + slot] = {light.world.m[3], light.world.m[7], light.world.m[11]};
+        expected["light_ambient" + slot] = {light.ambient[0], light.ambient[1], light.ambient[2], 1};
+        expected["light_diffuse" + slot] = {light.diffuse[0], light.diffuse[1], light.diffuse[2], 1};
+        expected["light_specular" + slot] = {light.specular[0], light.specular[1],
+                                             light.specular[2], 1};
+        expected["decay_equation" + slot] = {light.attenuation, light.attenuation + 4};
+      }
+      const DataBuffer* part = model.PartBuffer(p.mesh);
+      ASSERT_EQ(bound.count(const_cast<DataBuffer*>(part)), 1u);
+      EXPECT_EQ(bound.at(const_cast<DataBuffer*>(part)), expected);
+      lit += count > 0;
+    }
+    EXPECT_GT(lit, 6);
+  }
 }
 
 // Items of one effect alternate between techniques, one of which the device lacks: each is
