@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,7 +85,16 @@ class RecordingDevice : public Device {
 
   // ---- What it recorded ---------------------------------------------------------------
   std::vector<ModeCall> modes;
-  std::vector<std::string> calls;
+  // The texture cache's threads call the device too (a real device takes their calls on
+  // its own thread): the log takes one line at a time.
+  struct CallLog : std::vector<std::string> {
+    void push_back(std::string line) {
+      const std::lock_guard<std::mutex> hold(mutex);
+      std::vector<std::string>::push_back(std::move(line));
+    }
+    std::mutex mutex;
+  };
+  CallLog calls;
   std::vector<DrawCall> draws;
   std::vector<EffectCall> effects;
   std::vector<ParameterCall> parameterCalls;
@@ -198,6 +208,7 @@ class RecordingDevice : public Device {
     return targets_.back().get();
   }
   void DestroyRenderTarget(RenderTarget* target) override {
+    const std::lock_guard<std::recursive_mutex> hold(textureMutex_);
     if (!target) return;
     for (DeviceTexture* t : target->colour) DestroyTexture(t);
     DestroyTexture(target->depth);
@@ -208,6 +219,7 @@ class RecordingDevice : public Device {
   // ---- Textures -----------------------------------------------------------------------
   DeviceTexture* CreateTexture(int, int width, int height, const void* pixels, uint32_t flags,
                                DeviceTexture* reuse) override {
+    const std::lock_guard<std::recursive_mutex> hold(textureMutex_);
     DeviceTexture* texture = reuse;
     if (!texture) {
       textures_.push_back(std::make_unique<DeviceTexture>());
@@ -227,6 +239,7 @@ class RecordingDevice : public Device {
   DeviceTexture* LoadTexture(void* data, uint32_t size, uint32_t flags, int* width,
                              int* height) override {
     if (beforeLoad) beforeLoad();
+    const std::lock_guard<std::recursive_mutex> hold(textureMutex_);
     loadingNames.push_back(Oz3::GetLoadingTextureName());
     const auto* bytes = static_cast<const uint8_t*>(data);
     loadedTextureFiles.emplace_back(bytes, bytes + size);
@@ -241,6 +254,7 @@ class RecordingDevice : public Device {
     if (kind) *kind = texture ? texture->kind : 0;
   }
   void DestroyTexture(DeviceTexture* texture) override {
+    const std::lock_guard<std::recursive_mutex> hold(textureMutex_);
     if (!texture) return;
     if (texture->glName == 0) ++unknownDestroys;
     texture->glName = 0;
@@ -397,6 +411,7 @@ class RecordingDevice : public Device {
   }
 
  private:
+  std::recursive_mutex textureMutex_;
   [[gnu::noinline]] void LogCall(const char* line) { calls.push_back(line); }
   [[gnu::noinline]] void LogParameter(Handle parameter, const float* v, int count) {
     const std::string& name = ParameterName(parameter);
