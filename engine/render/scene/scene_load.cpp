@@ -333,8 +333,19 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   Print("X");
   if (bytes.empty()) return fail();
 
-  SceneModel scene;
-  if (!scene.Read(bytes)) return fail();
+  // The records stay with the thread as well: read again, they keep their arrays' storage
+  // instead of allocating each array anew. Those of a large scene are given back.
+  thread_local SceneModel keptScene;
+  SceneModel& scene = keptScene;
+  uint64_t copied = 0;
+  struct GiveBackLargeScene {
+    SceneModel& scene;
+    const uint64_t& copied;
+    ~GiveBackLargeScene() {
+      if (copied > SceneLimits::kKeptFileBytes) scene = SceneModel{};
+    }
+  } giveBackScene{scene, copied};
+  if (!scene.Read(bytes, SceneReadScope::kWhatLoads, &copied)) return fail();
   CleanMeshMatrices(scene);
   Print("E");
   fps = scene.fps;

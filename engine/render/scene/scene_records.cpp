@@ -107,6 +107,8 @@ class Reader {
     auto* text = reinterpret_cast<const char*>(field.data.data());
     out.assign(text, std::find(text, text + field.data.size(), '\0') - text);
   }
+  // A value left out of the record still counts towards the budget.
+  void SkipFrom(const SceneFile::Field& field) { Spend(field.data.size()); }
   template <class T>
   void RawFrom(const SceneFile::Field& field, T& out) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -175,13 +177,19 @@ class KeyTable {
   bool Usable() const { return usable_; }
 
   // The fields of the record's node, each key taken at its first field; unknown keys are
-  // passed over. The same reads as the key-by-key visit, in file order.
-  void Read(Reader& reader, const SceneFile& file, R& record) const {
+  // passed over. The same reads as the key-by-key visit, in file order. The first field of
+  // entry `held`, when there is one, is not read but handed back for the caller to decide.
+  void Read(Reader& reader, const SceneFile& file, R& record, int held = -1,
+            const SceneFile::Field** heldField = nullptr) const {
     uint64_t seen = 0;
     for (const SceneFile::Field& field : file.Fields(reader.Node())) {
       const int e = Find(field.key);
       if (e < 0 || (seen >> e & 1)) continue;
       seen |= uint64_t{1} << e;
+      if (e == held) {
+        *heldField = &field;
+        continue;
+      }
       const Entry& entry = entries_[e];
       entry.read(reader, field, reinterpret_cast<char*>(&record) + entry.offset);
       if (!reader.Ok()) return;
@@ -190,6 +198,9 @@ class KeyTable {
 
   // A node of more fields than this is read key by key: a walk costs its field count.
   static constexpr size_t kMaxWalkFields = 64;
+
+  // The entry of a key, or -1.
+  int EntryOf(std::string_view key) const { return usable_ ? Find(key) : -1; }
 
  private:
   struct Entry {
@@ -279,9 +290,64 @@ void ReadRecord(Reader& reader, const SceneFile& file, R& record) {
     VisitRecord(reader, record);
 }
 
+// Record counts the loader's references are checked against (a reference r is used when
+// 0 < r < count).
+struct LinkCounts {
+  size_t meshes, bones, cameras, lights;
+  static bool Links(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(ref) < count; }
+};
+
+// A node for loading: its own track is copied only when no mesh, bone, camera or light
+// gives it one.
+void ReadNodeToLoad(Reader& reader, const SceneFile& file, SceneNode& node, const LinkCounts& counts) {
+  const KeyTable<SceneNode>& table = KeyTable<SceneNode>::Get();
+  static const int matrix = table.EntryOf("matrix");
+  if (matrix < 0 || static_cast<size_t>(file.FieldCount(reader.Node())) > KeyTable<SceneNode>::kMaxWalkFields) {
+    ReadRecord(reader, file, node);
+    return;
+  }
+  const SceneFile::Field* track = nullptr;
+  table.Read(reader, file, node, matrix, &track);
+  if (!reader.Ok() || !track) return;
+  if (LinkCounts::Links(node.mesh, counts.meshes) || LinkCounts::Links(node.bone, counts.bones) ||
+      LinkCounts::Links(node.camera, counts.cameras) || LinkCounts::Links(node.light, counts.lights))
+    reader.SkipFrom(*track);
+  else
+    reader.ArrayFrom(*track, node.matrix);
+}
+
+// Puts a record back at its defaults (every one zero or empty) for the next read, keeping
+// the storage of its arrays.
+struct Emptier {
+  void Text(std::string_view, std::string& out) { out.clear(); }
+  template <class T>
+  void Raw(std::string_view, T& out) { out = T{}; }
+  template <class T>
+  void Array(std::string_view, std::vector<T>& out) { out.clear(); }
+  // The lists stay, emptied: the read sizes them to the new count.
+  void Parts(const std::string&, const std::string&, std::vector<std::vector<SceneTriangle>>& parts) {
+    for (std::vector<SceneTriangle>& part : parts) part.clear();
+  }
+  void TextList(const std::string&, std::vector<std::string>& items) { items.clear(); }
+};
+
+template <class R>
+void EmptyRecord(R& record) {
+  Emptier emptier;
+  VisitRecord(emptier, record);
+  if constexpr (std::is_same_v<R, SceneVertexBuffer>)
+    for (std::vector<Float3>& generated : record.generated) generated.clear();
+}
+
+// The number of records a kind lists in the root, before they are read.
+size_t ListedRecords(const SceneFile& file, const char* kind) {
+  const SceneFile::Field* field = file.FindField(0, kind);
+  return field ? field->data.size() / sizeof(int32_t) : 0;
+}
+
 }  // namespace
 
-bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
+bool SceneModel::Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scope, uint64_t* copiedBytes) {
   // The bytes outlive the container here: no copy. Its node and field tables stay with the
   // thread for the next read; a large file's go back when it is read.
   thread_local SceneFile container;
@@ -292,16 +358,21 @@ bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
       else file.Reset();
     }
   } done{container};
+  if (copiedBytes) *copiedBytes = 0;
   if (!container.LoadInPlace(fileBytes)) {
     *this = SceneModel{};
     return false;
   }
-  return Read(container);
+  return Read(container, scope, copiedBytes);
 }
 
-bool SceneModel::Read(const SceneFile& file) {
-  *this = SceneModel{};
-  uint64_t budget = CopyBudget(file.ByteCount());
+bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* copiedBytes) {
+  // Emptied in place, so that the records of a model read before keep their storage.
+  comments.clear();
+  frames = 0;
+  fps = 0;
+  const uint64_t fullBudget = CopyBudget(file.ByteCount());
+  uint64_t budget = fullBudget;
   Reader root(file, 0, budget);
   std::string fileName;  // read and not used
   root.Text("file_name", fileName);
@@ -309,16 +380,33 @@ bool SceneModel::Read(const SceneFile& file) {
   root.Raw("Fps", fps);
   root.Text("comments", comments);
   bool ok = true;
+  std::vector<int32_t> positions;
   VisitRecordKinds(
       [&](const char* kind, auto& records) {
-        std::vector<int32_t> positions;
+        positions.clear();
         Reader index(file, 0, budget);
         index.Array(kind, positions);
         if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords) {
           ok = false;
           return;
         }
+        const size_t kept = std::min(records.size(), positions.size());
         records.resize(positions.size());
+        for (size_t i = 0; i < kept; ++i) EmptyRecord(records[i]);
+        using Record = typename std::decay_t<decltype(records)>::value_type;
+        if constexpr (std::is_same_v<Record, SceneNode>) {
+          if (scope == SceneReadScope::kWhatLoads) {
+            // Meshes and bones are read by now; cameras and lights are counted in the root.
+            const LinkCounts counts{meshes.size(), bones.size(), ListedRecords(file, "camera"),
+                                    ListedRecords(file, "light")};
+            for (size_t i = 0; i < positions.size() && ok; ++i) {
+              Reader reader(file, positions[i], budget);
+              ReadNodeToLoad(reader, file, records[i], counts);
+              ok = reader.Ok();
+            }
+            return;
+          }
+        }
         for (size_t i = 0; i < positions.size() && ok; ++i) {
           Reader reader(file, positions[i], budget);
           ReadRecord(reader, file, records[i]);
@@ -327,6 +415,7 @@ bool SceneModel::Read(const SceneFile& file) {
       },
       *this);
   if (!ok) *this = SceneModel{};
+  if (copiedBytes) *copiedBytes = ok ? fullBudget - budget : 0;
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/render/scene/scene_container.h"
+#include "engine/render/scene/scene_record_keys.h"
 #include "tests/engine/render/scene/scene_keys_support.h"
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/scene_writer.h"
@@ -223,6 +224,25 @@ TEST(SceneRecords, EveryKindRoundTripsThroughWriterAndReader) {
     ASSERT_TRUE(read.Read(tools::WriteSceneModel(written)));
     EXPECT_TRUE(read == written);
   }
+
+  // A model read again keeps its arrays' storage but none of their values: records of the
+  // same kinds and counts, all at their defaults, read over a model that had every field
+  // set come out as defaults, and back.
+  SceneModel everything;
+  for (const Case& c : cases) c.fill(everything);
+  SceneModel defaults;
+  VisitRecordKinds([](const char*, auto& records) { records.assign(2, {}); }, defaults);
+  VisitRecordKinds(
+      [](const char*, auto& records) {
+        const auto first = records.at(0);
+        records.resize(2, first);
+      },
+      everything);
+  SceneModel reused;
+  for (const SceneModel* model : {&everything, &defaults, &everything, &defaults}) {
+    ASSERT_TRUE(reused.Read(tools::WriteSceneModel(*model)));
+    EXPECT_TRUE(reused == *model);
+  }
 }
 
 // Record fields as the reader takes them from container nodes written field by field, with
@@ -401,6 +421,68 @@ TEST(SceneRecords, CopiesOfASharedNodeAreBoundedByTheFileSize) {
       EXPECT_EQ(model.vertexBuffers[7].xyz, block);
     }
   }
+}
+
+// A read for loading leaves out only the own tracks of nodes that take theirs from a
+// mesh, bone, camera or light (references 1 to count - 1); everything else is read as in
+// full, and a file whose copies are refused in full is refused for loading too.
+TEST(SceneRecords, AReadForLoadingLeavesOutOnlyTheTracksOfLinkedNodes) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneContainerNode&)> link;
+    bool trackKept;
+  };
+  const Case cases[] = {
+      {"plain node", [](SceneContainerNode&) {}, true},
+      {"mesh node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::mesh), 1); }, false},
+      {"bone node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::bone), 1); }, false},
+      // Cameras and lights are read after the nodes.
+      {"camera node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::camera), 1); }, false},
+      {"light node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::light), 1); }, false},
+      {"mesh reference past the meshes", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::mesh), 2); }, true},
+      {"negative light reference", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::light), -1); }, true},
+      {"track before the mesh reference",
+       [](SceneContainerNode& n) {
+         n.fields.insert(n.fields.begin(), n.fields.back());
+         n.fields.pop_back();
+         n.AddInt(KeyOf(&SceneNode::mesh), 1);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SceneContainerNode> nodes(3);
+    // Two records of each linked kind, both on node 2; node 1 is the scene node.
+    for (const std::string& kind : {KindKey(&SceneModel::meshes), KindKey(&SceneModel::bones),
+                                    KindKey(&SceneModel::cameras), KindKey(&SceneModel::lights)})
+      nodes[0].AddArray(kind, std::vector<int32_t>{2, 2});
+    nodes[0].AddArray(KindKey(&SceneModel::nodes), std::vector<int32_t>{2, 1});
+    nodes[2].AddArray(KeyOf(&SceneMesh::matrix), std::vector<Matrix44>(2, FileMatrix(3)));
+    nodes[1].AddText(KeyOf(&SceneNode::name), "n");
+    nodes[1].AddArray(KeyOf(&SceneNode::matrix), std::vector<Matrix44>(3, FileMatrix(1)));
+    c.link(nodes[1]);
+    const std::vector<uint8_t> bytes = tools::WriteSceneContainer(nodes);
+    SceneModel full, loaded;
+    ASSERT_TRUE(full.Read(bytes));
+    ASSERT_TRUE(loaded.Read(bytes, SceneReadScope::kWhatLoads));
+    ASSERT_EQ(full.nodes.size(), 2u);
+    EXPECT_EQ(full.nodes[1].matrix.size(), 3u);
+    EXPECT_EQ(loaded.nodes[1].matrix.empty(), !c.trackKept);
+    if (!c.trackKept) loaded.nodes[1].matrix = full.nodes[1].matrix;
+    EXPECT_TRUE(loaded == full);
+  }
+
+  // Left out, a track still counts towards the copies of the file.
+  std::vector<SceneContainerNode> shared(2);
+  shared[0].AddArray(KindKey(&SceneModel::meshes), std::vector<int32_t>{1, 1});
+  shared[0].AddArray(KindKey(&SceneModel::nodes), std::vector<int32_t>(2000, 1));
+  shared[1].AddInt(KeyOf(&SceneNode::mesh), 1);
+  shared[1].AddArray(KeyOf(&SceneNode::matrix), std::vector<Matrix44>(1024, FileMatrix(1)));
+  const std::vector<uint8_t> bytes = tools::WriteSceneContainer(shared);
+  SceneModel model;
+  EXPECT_FALSE(model.Read(bytes));
+  EXPECT_FALSE(model.Read(bytes, SceneReadScope::kWhatLoads));
+  EXPECT_TRUE(model == SceneModel{});
 }
 
 // The mesh matrix clean-up.
