@@ -9,6 +9,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/file.h"
 #include "engine/core/log.h"
 #include "engine/math/matrix.h"
@@ -148,12 +152,29 @@ Oz3::Matrix4 InverseOf(const Matrix44& file) {
   return inverse;
 }
 
-// Local key N P^-1 (row-vector form), as an engine 3x4 matrix.
+// Local key N P^-1 (row-vector form), as an engine 3x4 matrix: the first three rows of
+// parentInverse.Multiply(FileToMatrix4(world)).
 Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
+  Matrix34 key;
+#if defined(__SSE2__)
+  // The rows of the engine-form world matrix are the file matrix's columns; each row of the
+  // key sums them weighted by a row of the inverse, in the order of the product's sums.
+  __m128 t0 = _mm_loadu_ps(world.m), t1 = _mm_loadu_ps(world.m + 4);
+  __m128 t2 = _mm_loadu_ps(world.m + 8), t3 = _mm_loadu_ps(world.m + 12);
+  _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+  const float* p = parentInverse.m;
+  for (int i = 0; i < 3; ++i, p += 4) {
+    __m128 sum = _mm_mul_ps(_mm_set1_ps(p[0]), t0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p[1]), t1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p[2]), t2));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p[3]), t3));
+    _mm_storeu_ps(key.m + 4 * i, sum);
+  }
+#else
   Oz3::Matrix4 local;
   parentInverse.Multiply(local, FileToMatrix4(world));
-  Matrix34 key;
   std::memcpy(key.m, local.m, sizeof key.m);
+#endif
   return key;
 }
 
@@ -408,7 +429,10 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 
   // Node table, names, children and local keys. A node without matrices sits on its
   // parent: one identity key, and its children see the parent's matrices through it.
-  std::vector<std::vector<Oz3::Matrix4>> inverses(count);
+  // The inverses of each parent's track, made once for all its children: node k's start
+  // in `inverses`, or -1.
+  std::vector<Oz3::Matrix4> inverses;
+  std::vector<int32_t> inverseAt(count, -1);
   source[0] = &kIdentitySource;
   nodeData[0].name = std::move(scene.nodes[0].name);
   nodeData[0].userText = std::move(scene.nodes[0].user_text);
@@ -451,11 +475,13 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     }
     // A parent track shorter than the child's holds its last matrix.
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
-    std::vector<Oz3::Matrix4>& parentInverse = inverses[node.parent];
-    if (parentInverse.empty())
-      for (const Matrix44& m : parentWorld) parentInverse.push_back(InverseOf(m));
-    for (size_t f = 0; f < world.size(); ++f)
-      data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, parentInverse.size() - 1)]));
+    if (inverseAt[node.parent] < 0) {
+      inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
+      for (const Matrix44& m : parentWorld) inverses.push_back(InverseOf(m));
+    }
+    const Oz3::Matrix4* parentInverse = inverses.data() + inverseAt[node.parent];
+    const size_t last = parentWorld.size() - 1;
+    for (size_t f = 0; f < world.size(); ++f) data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, last)]));
   }
   // Name index: a name held by several nodes names the last of them, and each later one is
   // reported in node order.
