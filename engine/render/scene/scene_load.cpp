@@ -10,7 +10,7 @@
 #include <map>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "engine/core/file.h"
@@ -178,6 +178,23 @@ Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
   return key;
 }
 
+// Matrix34::SameBytes in line: every key of a track is compared with the next.
+inline bool SameKeyBytes(const Matrix34& a, const Matrix34& b) {
+#if defined(__SSE2__)
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m + 4));
+  const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m + 8));
+  const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m));
+  const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m + 4));
+  const __m128i y2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m + 8));
+  const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, y0), _mm_cmpeq_epi8(x1, y1)),
+                                     _mm_cmpeq_epi8(x2, y2));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  return a.SameBytes(b);
+#endif
+}
+
 // Keys equal byte for byte to the next one are dropped; each kept key ends one past the
 // last frame it covers.
 // In place: a key is written at or before its own place, after the comparison that reads it.
@@ -187,8 +204,9 @@ void CompactKeys(ModelNodeData& data, ModelNode& node) {
   data.keyEnds.reserve(keys.size());
   size_t kept = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + 1 < keys.size() && keys[i].SameBytes(keys[i + 1])) continue;
-    keys[kept++] = keys[i];
+    if (i + 1 < keys.size() && SameKeyBytes(keys[i], keys[i + 1])) continue;
+    if (kept != i) keys[kept] = keys[i];
+    ++kept;
     data.keyEnds.push_back(static_cast<uint16_t>(i + 1));
   }
   keys.resize(kept);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <array>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,18 +41,21 @@ using Bones4 = std::array<int32_t, 4>;
 // two layouts per mesh.
 template <class T, size_t N>
 struct FixedList {
-  // Entries past `count` are never read: they are left as constructed, not cleared (a load
-  // keeps two layouts per mesh).
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  // Entries past `count` are never read: they are not even constructed (a load keeps two
+  // layouts per mesh).
   FixedList() {}
-  std::array<T, N> items;
+  union {
+    T items[N];
+  };
   size_t count = 0;
-  void push_back(const T& item) { items[count++] = item; }
+  void push_back(const T& item) { std::construct_at(items + count++, item); }
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
-  T* begin() { return items.data(); }
-  T* end() { return items.data() + count; }
-  const T* begin() const { return items.data(); }
-  const T* end() const { return items.data() + count; }
+  T* begin() { return items; }
+  T* end() { return items + count; }
+  const T* begin() const { return items; }
+  const T* end() const { return items + count; }
   const T& operator[](size_t i) const { return items[i]; }
 };
 
@@ -58,6 +63,8 @@ struct FixedList {
 constexpr size_t kMaxLayoutElements = 13;
 
 struct Layout {
+  // Provided, so that the list of a load's layouts is not zeroed before the lists are set.
+  Layout() {}
   FixedList<Source, kMaxLayoutElements> sources;
   FixedList<VertexElement, kMaxLayoutElements> elements;
   uint32_t vertexSize = 0;
@@ -65,7 +72,7 @@ struct Layout {
   template <typename Entry>
   void Add(const std::vector<Entry>& data, uint32_t count, uint32_t semantic, uint32_t set = 0,
            uint32_t type = VertexElement::kFloat32) {
-    VertexElement e;
+    VertexElement e{};  // padding zeroed too: the lists are not
     e.offset = vertexSize;
     if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~uintptr_t{15};
     e.type = type;
