@@ -384,8 +384,8 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
       if (copied > SceneLimits::kKeptFileBytes) scene = SceneModel{};
     }
   } giveBackScene{scene, copied};
+  // Read with the mesh matrix clean-up done.
   if (!scene.Read(bytes, SceneReadScope::kWhatLoads, &copied)) return fail();
-  CleanMeshMatrices(scene);
   Print("E");
   fps = scene.fps;
   progress = 100;

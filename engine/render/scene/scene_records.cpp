@@ -142,8 +142,6 @@ class Reader {
     for (int i = 0; i < count; ++i) Text(name + " " + std::to_string(i), items[i]);
   }
 
- private:
-  bool Has(std::string_view key) const { return file_.FindField(node_, key) != nullptr; }
   // Takes bytes from the budget; false, failing the read, when they are not there.
   bool Spend(uint64_t bytes) {
     if (!ok_) return false;
@@ -154,6 +152,9 @@ class Reader {
     budget_ -= bytes;
     return true;
   }
+
+ private:
+  bool Has(std::string_view key) const { return file_.FindField(node_, key) != nullptr; }
 
   const SceneFile& file_;
   int node_;
@@ -290,6 +291,101 @@ void ReadRecord(Reader& reader, const SceneFile& file, R& record) {
     VisitRecord(reader, record);
 }
 
+// X := X F for a file matrix X (in the engine's form), and Y := G Y. The first is
+// Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f)) with the two transposes folded
+// into the indexing: the same products and sums in the same order, so the same bits,
+// without the copies between them. Every frame of a mesh goes through it.
+Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
+  Matrix44 out;
+#if defined(__SSE2__)
+  // Column j of the result is the rows of x weighted by column j of f: four sums at once,
+  // each added in the same order as one by one.
+  // The fourth lane of each column becomes 0, 0, 0, 1 in the register: element stores
+  // into the columns just written would stall the copy of the result.
+  const __m128 r0 = _mm_loadu_ps(x.m), r1 = _mm_loadu_ps(x.m + 4), r2 = _mm_loadu_ps(x.m + 8);
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  for (int j = 0; j < 4; ++j) {
+    __m128 sum = _mm_mul_ps(r0, _mm_set1_ps(f.at(0, j)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(r1, _mm_set1_ps(f.at(1, j))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(r2, _mm_set1_ps(f.at(2, j))));
+    if (j == 3) sum = _mm_add_ps(sum, _mm_loadu_ps(x.m + 12));
+    sum = _mm_and_ps(sum, xyz);
+    if (j == 3) sum = _mm_or_ps(sum, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    _mm_storeu_ps(out.m + 4 * j, sum);
+  }
+  return out;
+#else
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = x.m[i] * f.at(0, j);
+      sum += x.m[4 + i] * f.at(1, j);
+      sum += x.m[8 + i] * f.at(2, j);
+      if (j == 3) sum += x.m[12 + i];
+      out.m[4 * j + i] = sum;
+    }
+  }
+  out.m[3] = out.m[7] = out.m[11] = 0;
+  out.m[15] = 1;
+  return out;
+#endif
+}
+Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
+  return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));
+}
+
+// The clean-up of one mesh (CleanMeshMatrices).
+void CleanMesh(SceneMesh& mesh) {
+  if (mesh.is_skined != 0 || mesh.matrix.empty()) return;
+  Matrix34 m = FileToMatrix34(mesh.matrix[0]);
+  Matrix34 n, f, g;
+  if (!OrthonormalizeMatrix34(m, n, f, g)) return;
+  for (Matrix44& x : mesh.matrix) x = TimesRight(x, f);
+  mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
+}
+
+// The packed file matrices of a value, each times F as it is copied.
+struct CleanedMatrices : PackedElements<Matrix44> {
+  const Matrix34* f;
+  Matrix44 operator*() const { return TimesRight(PackedElements<Matrix44>::operator*(), *f); }
+  CleanedMatrices operator+(difference_type i) const { return {PackedElements<Matrix44>::operator+(i), f}; }
+  CleanedMatrices& operator++() {
+    PackedElements<Matrix44>::operator++();
+    return *this;
+  }
+  CleanedMatrices operator++(int) {
+    CleanedMatrices old = *this;
+    PackedElements<Matrix44>::operator++();
+    return old;
+  }
+  Matrix44 operator[](difference_type i) const { return *(*this + i); }
+};
+
+// A mesh for loading: read and cleaned up in one pass, its track copied once, each frame
+// times F on its way in; the same products as CleanMesh after a plain read.
+void ReadMeshToLoad(Reader& reader, const SceneFile& file, SceneMesh& mesh) {
+  const KeyTable<SceneMesh>& table = KeyTable<SceneMesh>::Get();
+  static const int matrix = table.EntryOf("matrix");
+  if (matrix < 0 || static_cast<size_t>(file.FieldCount(reader.Node())) > KeyTable<SceneMesh>::kMaxWalkFields) {
+    ReadRecord(reader, file, mesh);
+    if (reader.Ok()) CleanMesh(mesh);
+    return;
+  }
+  const SceneFile::Field* track = nullptr;
+  table.Read(reader, file, mesh, matrix, &track);
+  if (!reader.Ok() || !track) return;
+  const size_t frames = track->data.size() / sizeof(Matrix44);
+  Matrix34 n, f, g;
+  if (mesh.is_skined != 0 || frames == 0 ||
+      !OrthonormalizeMatrix34(FileToMatrix34(*PackedElements<Matrix44>{track->data.data()}), n, f, g)) {
+    reader.ArrayFrom(*track, mesh.matrix);
+    return;
+  }
+  if (!reader.Spend(track->data.size())) return;
+  const uint8_t* at = track->data.data();
+  mesh.matrix.assign(CleanedMatrices{{at}, &f}, CleanedMatrices{{at + frames * sizeof(Matrix44)}, &f});
+  mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
+}
+
 // Record counts the loader's references are checked against (a reference r is used when
 // 0 < r < count).
 struct LinkCounts {
@@ -394,6 +490,16 @@ bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* cop
         records.resize(positions.size());
         for (size_t i = 0; i < kept; ++i) EmptyRecord(records[i]);
         using Record = typename std::decay_t<decltype(records)>::value_type;
+        if constexpr (std::is_same_v<Record, SceneMesh>) {
+          if (scope == SceneReadScope::kWhatLoads) {
+            for (size_t i = 0; i < positions.size() && ok; ++i) {
+              Reader reader(file, positions[i], budget);
+              ReadMeshToLoad(reader, file, records[i]);
+              ok = reader.Ok();
+            }
+            return;
+          }
+        }
         if constexpr (std::is_same_v<Record, SceneNode>) {
           if (scope == SceneReadScope::kWhatLoads) {
             // Meshes and bones are read by now; cameras and lights are counted in the root.
@@ -419,59 +525,7 @@ bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* cop
   return ok;
 }
 
-namespace {
-
-// X := X F for a file matrix X (in the engine's form), and Y := G Y. The first is
-// Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f)) with the two transposes folded
-// into the indexing: the same products and sums in the same order, so the same bits,
-// without the copies between them. Every frame of a mesh goes through it.
-Matrix44 TimesRight(const Matrix44& x, const Matrix34& f) {
-  Matrix44 out;
-#if defined(__SSE2__)
-  // Column j of the result is the rows of x weighted by column j of f: four sums at once,
-  // each added in the same order as one by one.
-  // The fourth lane of each column becomes 0, 0, 0, 1 in the register: element stores
-  // into the columns just written would stall the copy of the result.
-  const __m128 r0 = _mm_loadu_ps(x.m), r1 = _mm_loadu_ps(x.m + 4), r2 = _mm_loadu_ps(x.m + 8);
-  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  for (int j = 0; j < 4; ++j) {
-    __m128 sum = _mm_mul_ps(r0, _mm_set1_ps(f.at(0, j)));
-    sum = _mm_add_ps(sum, _mm_mul_ps(r1, _mm_set1_ps(f.at(1, j))));
-    sum = _mm_add_ps(sum, _mm_mul_ps(r2, _mm_set1_ps(f.at(2, j))));
-    if (j == 3) sum = _mm_add_ps(sum, _mm_loadu_ps(x.m + 12));
-    sum = _mm_and_ps(sum, xyz);
-    if (j == 3) sum = _mm_or_ps(sum, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
-    _mm_storeu_ps(out.m + 4 * j, sum);
-  }
-  return out;
-#else
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      float sum = x.m[i] * f.at(0, j);
-      sum += x.m[4 + i] * f.at(1, j);
-      sum += x.m[8 + i] * f.at(2, j);
-      if (j == 3) sum += x.m[12 + i];
-      out.m[4 * j + i] = sum;
-    }
-  }
-  out.m[3] = out.m[7] = out.m[11] = 0;
-  out.m[15] = 1;
-  return out;
-#endif
-}
-Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
-  return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));
-}
-
-}  // namespace
 
 void CleanMeshMatrices(SceneModel& model) {
-  for (SceneMesh& mesh : model.meshes) {
-    if (mesh.is_skined != 0 || mesh.matrix.empty()) continue;
-    Matrix34 m = FileToMatrix34(mesh.matrix[0]);
-    Matrix34 n, f, g;
-    if (!OrthonormalizeMatrix34(m, n, f, g)) continue;
-    for (Matrix44& x : mesh.matrix) x = TimesRight(x, f);
-    mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
-  }
+  for (SceneMesh& mesh : model.meshes) CleanMesh(mesh);
 }

@@ -167,7 +167,8 @@ struct SceneHelper {
 // How much of a file a read takes. The loader takes the track of a node that has a mesh,
 // bone, camera or light from that record, so for loading the node's own "matrix" track is
 // left empty (it still counts towards the copy budget, so the same files are refused).
-// Tools that look at every track (the lint) read everything.
+// A read for loading also runs the mesh matrix clean-up (CleanMeshMatrices) as it copies
+// the mesh tracks. Tools that look at every track as it stands (the lint) read everything.
 enum class SceneReadScope { kEverything, kWhatLoads };
 
 struct SceneModel {

@@ -546,6 +546,46 @@ TEST(CleanMeshMatrices, LeavesSkinnedEmptyOrthonormalAndSingularMeshesAlone) {
   EXPECT_TRUE(model.meshes[3] == before.meshes[3]);
 }
 
+// A read for loading comes out cleaned: the same bytes as a full read followed by the
+// clean-up, for every kind of mesh the clean-up tells apart, and for a mesh whose node has
+// too many fields to be read in one walk.
+TEST(CleanMeshMatrices, AReadForLoadingIsAFullReadCleanedUpByteForByte) {
+  SceneModel model;
+  SceneMesh skewed;
+  skewed.matrix = {Placement(1, 2, 3, 0.3f, 1, 2, 3), Placement(1.5f, 2, 0.5f, 0.7f, 4, 5, 6),
+                   Placement(2, 2, 2, 0, 0, 0, 1)};
+  skewed.matrix[0].m[1] = 0.37f;  // and sheared
+  skewed.inv0_matrix = Placement(0.5f, 0.7f, 0.9f, -0.3f, 1, 1, 1);
+  SceneMesh skinned = skewed;
+  skinned.is_skined = 1;
+  SceneMesh empty;
+  empty.inv0_matrix = skewed.inv0_matrix;
+  SceneMesh singular;
+  singular.matrix = {Placement(1, 0, 1, 0, 0, 0, 0), skewed.matrix[1]};
+  singular.inv0_matrix = skewed.inv0_matrix;
+  model.meshes = {SceneMesh{}, skewed, skinned, empty, singular, skewed};
+  std::vector<SceneContainerNode> nodes = tools::SceneModelNodes(model);
+  // The last mesh's node is read key by key.
+  for (int i = 0; i < 100; ++i) nodes.back().AddInt("filler" + std::to_string(i), i);
+  const std::vector<uint8_t> bytes = tools::WriteSceneContainer(nodes);
+
+  SceneModel cleaned, loaded;
+  ASSERT_TRUE(cleaned.Read(bytes));
+  CleanMeshMatrices(cleaned);
+  ASSERT_TRUE(loaded.Read(bytes, SceneReadScope::kWhatLoads));
+  ASSERT_EQ(loaded.meshes.size(), model.meshes.size());
+  EXPECT_FALSE(cleaned.meshes[1].matrix == model.meshes[1].matrix);  // the clean-up did something
+  for (size_t i = 0; i < model.meshes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SceneMesh& a = cleaned.meshes[i];
+    const SceneMesh& b = loaded.meshes[i];
+    ASSERT_EQ(a.matrix.size(), b.matrix.size());
+    for (size_t f = 0; f < a.matrix.size(); ++f)
+      EXPECT_EQ(std::memcmp(a.matrix[f].m, b.matrix[f].m, sizeof a.matrix[f].m), 0) << "frame " << f;
+    EXPECT_EQ(std::memcmp(a.inv0_matrix.m, b.inv0_matrix.m, sizeof a.inv0_matrix.m), 0);
+  }
+}
+
 }  // namespace
 
 namespace {
