@@ -72,7 +72,7 @@ struct Layout {
   template <typename Entry>
   void Add(const std::vector<Entry>& data, uint32_t count, uint32_t semantic, uint32_t set = 0,
            uint32_t type = VertexElement::kFloat32) {
-    VertexElement e{};  // padding zeroed too: the lists are not
+    VertexElement e{};  // its padding zeroed too, as the layout lists are not
     e.offset = vertexSize;
     if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~uintptr_t{15};
     e.type = type;
