@@ -152,9 +152,26 @@ Oz3::Matrix4 InverseOf(const Matrix44& file) {
   return inverse;
 }
 
+// A parent's inverse as the local keys use it: the first three rows, each element spread
+// over a vector of its own (made once per parent frame, used by every child).
+struct ParentInverse {
+#if defined(__SSE2__)
+  __m128 element[12];
+#else
+  Oz3::Matrix4 m;
+#endif
+  explicit ParentInverse(const Oz3::Matrix4& inverse) {
+#if defined(__SSE2__)
+    for (int e = 0; e < 12; ++e) element[e] = _mm_set1_ps(inverse.m[e]);
+#else
+    m = inverse;
+#endif
+  }
+};
+
 // Local key N P^-1 (row-vector form), as an engine 3x4 matrix: the first three rows of
 // parentInverse.Multiply(FileToMatrix4(world)).
-Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
+Matrix34 LocalKey(const Matrix44& world, const ParentInverse& parentInverse) {
   Matrix34 key;
 #if defined(__SSE2__)
   // The rows of the engine-form world matrix are the file matrix's columns; each row of the
@@ -162,17 +179,17 @@ Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
   __m128 t0 = _mm_loadu_ps(world.m), t1 = _mm_loadu_ps(world.m + 4);
   __m128 t2 = _mm_loadu_ps(world.m + 8), t3 = _mm_loadu_ps(world.m + 12);
   _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-  const float* p = parentInverse.m;
+  const __m128* p = parentInverse.element;
   for (int i = 0; i < 3; ++i, p += 4) {
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(p[0]), t0);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p[1]), t1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p[2]), t2));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(p[3]), t3));
+    __m128 sum = _mm_mul_ps(p[0], t0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(p[1], t1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(p[2], t2));
+    sum = _mm_add_ps(sum, _mm_mul_ps(p[3], t3));
     _mm_storeu_ps(key.m + 4 * i, sum);
   }
 #else
   Oz3::Matrix4 local;
-  parentInverse.Multiply(local, FileToMatrix4(world));
+  parentInverse.m.Multiply(local, FileToMatrix4(world));
   std::memcpy(key.m, local.m, sizeof key.m);
 #endif
   return key;
@@ -449,7 +466,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   // parent: one identity key, and its children see the parent's matrices through it.
   // The inverses of each parent's track, made once for all its children: node k's start
   // in `inverses`, or -1.
-  std::vector<Oz3::Matrix4> inverses;
+  std::vector<ParentInverse> inverses;
   std::vector<int32_t> inverseAt(count, -1);
   source[0] = &kIdentitySource;
   nodeData[0].name = std::move(scene.nodes[0].name);
@@ -495,9 +512,9 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
     if (inverseAt[node.parent] < 0) {
       inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
-      for (const Matrix44& m : parentWorld) inverses.push_back(InverseOf(m));
+      for (const Matrix44& m : parentWorld) inverses.emplace_back(InverseOf(m));
     }
-    const Oz3::Matrix4* parentInverse = inverses.data() + inverseAt[node.parent];
+    const ParentInverse* parentInverse = inverses.data() + inverseAt[node.parent];
     const size_t last = parentWorld.size() - 1;
     for (size_t f = 0; f < world.size(); ++f) data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, last)]));
   }
