@@ -466,7 +466,16 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   // parent: one identity key, and its children see the parent's matrices through it.
   // The inverses of each parent's track, made once for all its children: node k's start
   // in `inverses`, or -1.
-  std::vector<ParentInverse> inverses;
+  // Kept by the thread, as it grows in steps of large entries; a large one goes back.
+  thread_local std::vector<ParentInverse> keptInverses;
+  std::vector<ParentInverse>& inverses = keptInverses;
+  inverses.clear();
+  struct GiveBackInverses {
+    std::vector<ParentInverse>& inverses;
+    ~GiveBackInverses() {
+      if (inverses.capacity() * sizeof(ParentInverse) > SceneLimits::kKeptFileBytes / 4) inverses = {};
+    }
+  } giveBackInverses{inverses};
   std::vector<int32_t> inverseAt(count, -1);
   source[0] = &kIdentitySource;
   nodeData[0].name = std::move(scene.nodes[0].name);
@@ -512,7 +521,20 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
     if (inverseAt[node.parent] < 0) {
       inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
-      for (const Matrix44& m : parentWorld) inverses.emplace_back(InverseOf(m));
+      // Two frames at a time where both invert; a singular one (which prints) alone.
+      for (size_t f = 0; f < parentWorld.size();) {
+        if (f + 1 < parentWorld.size()) {
+          const Oz3::Matrix4 in[2] = {FileToMatrix4(parentWorld[f]), FileToMatrix4(parentWorld[f + 1])};
+          Oz3::Matrix4 out[2];
+          if (Oz3::InvertMatrix4Pair(out, in)) {
+            inverses.emplace_back(out[0]);
+            inverses.emplace_back(out[1]);
+            f += 2;
+            continue;
+          }
+        }
+        inverses.emplace_back(InverseOf(parentWorld[f++]));
+      }
     }
     const ParentInverse* parentInverse = inverses.data() + inverseAt[node.parent];
     const size_t last = parentWorld.size() - 1;
