@@ -197,6 +197,89 @@ bool Eliminate(float* __restrict a, float* __restrict b, float minPivot) {
   return true;
 }
 
+// Eliminate on two matrices, each step taken on both before the next: the same products
+// and differences for each as Eliminate makes, so the same bits.
+bool EliminatePair(float* __restrict a0, float* __restrict b0, float* __restrict a1, float* __restrict b1,
+                   float minPivot) {
+  float* const as[2] = {a0, a1};
+  float* const bs[2] = {b0, b1};
+  for (int col = 0; col < 4; ++col) {
+    int pivotRows[2];
+    for (int k = 0; k < 2; ++k) {
+      const float* a = as[k];
+      int pivotRow = -1;
+      float best = minPivot;
+      for (int row = col; row < 4; ++row) {
+        float v = std::fabs(a[4 * row + col]);
+        if (v > best) {
+          best = v;
+          pivotRow = row;
+        }
+      }
+      if (pivotRow < 0) return false;
+      pivotRows[k] = pivotRow;
+    }
+#if defined(__SSE2__)
+    __m128 rowA[2], rowB[2];
+    for (int k = 0; k < 2; ++k) {
+      float* const a = as[k];
+      float* const b = bs[k];
+      float* const ac = a + 4 * col;
+      float* const bc = b + 4 * col;
+      const int pivotRow = pivotRows[k];
+      if (pivotRow != col) {
+        const __m128 ta = _mm_loadu_ps(ac), tb = _mm_loadu_ps(bc);
+        _mm_storeu_ps(ac, _mm_loadu_ps(a + 4 * pivotRow));
+        _mm_storeu_ps(bc, _mm_loadu_ps(b + 4 * pivotRow));
+        _mm_storeu_ps(a + 4 * pivotRow, ta);
+        _mm_storeu_ps(b + 4 * pivotRow, tb);
+      }
+      const __m128 inv = _mm_set1_ps(1.0f / ac[col]);
+      rowA[k] = _mm_mul_ps(_mm_loadu_ps(ac), inv);
+      rowB[k] = _mm_mul_ps(_mm_loadu_ps(bc), inv);
+      _mm_storeu_ps(ac, rowA[k]);
+      _mm_storeu_ps(bc, rowB[k]);
+    }
+    for (int row = 0; row < 4; ++row) {
+      if (row == col) continue;
+      for (int k = 0; k < 2; ++k) {
+        float* const a = as[k];
+        float* const b = bs[k];
+        const __m128 factor = _mm_set1_ps(a[4 * row + col]);
+        _mm_storeu_ps(a + 4 * row, _mm_sub_ps(_mm_loadu_ps(a + 4 * row), _mm_mul_ps(factor, rowA[k])));
+        _mm_storeu_ps(b + 4 * row, _mm_sub_ps(_mm_loadu_ps(b + 4 * row), _mm_mul_ps(factor, rowB[k])));
+      }
+    }
+#else
+    for (int k = 0; k < 2; ++k) {
+      float* const a = as[k];
+      float* const b = bs[k];
+      const int pivotRow = pivotRows[k];
+      if (pivotRow != col) {
+        for (int j = 0; j < 4; ++j) {
+          std::swap(a[4 * col + j], a[4 * pivotRow + j]);
+          std::swap(b[4 * col + j], b[4 * pivotRow + j]);
+        }
+      }
+      float inv = 1.0f / a[4 * col + col];
+      for (int j = 0; j < 4; ++j) {
+        a[4 * col + j] *= inv;
+        b[4 * col + j] *= inv;
+      }
+      for (int row = 0; row < 4; ++row) {
+        if (row == col) continue;
+        float factor = a[4 * row + col];
+        for (int j = 0; j < 4; ++j) {
+          a[4 * row + j] -= factor * a[4 * col + j];
+          b[4 * row + j] -= factor * b[4 * col + j];
+        }
+      }
+    }
+#endif
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Matrix4::Invert() {
@@ -222,6 +305,15 @@ bool InvertMatrix4(Matrix4& out, const Matrix4& in) {
     return false;
   }
   return true;
+}
+
+bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) {
+  float a0[16], a1[16];
+  std::memcpy(a0, in[0].m, sizeof a0);
+  std::memcpy(a1, in[1].m, sizeof a1);
+  out[0].SetIdentity();
+  out[1].SetIdentity();
+  return EliminatePair(a0, out[0].m, a1, out[1].m, 0.000001f);
 }
 
 void EulerToMatrix3(float out[9], const float angles[3]) {

@@ -48,6 +48,11 @@ void LookAt3x4(float out[12], const Vec3& eye, const Vec3& centre, const Vec3& u
 // Inverse of in into out; pivots must exceed 0.000001. A singular matrix prints
 // "INVERSE FAILED!" and leaves out without a meaningful inverse (false).
 bool InvertMatrix4(Matrix4& out, const Matrix4& in);
+// Two InvertMatrix4 at once, their steps interleaved so that the one's latency hides the
+// other's: each result is InvertMatrix4's bit for bit. False, with both outputs undefined
+// and nothing printed, when either matrix is singular: the caller then inverts them one by
+// one.
+bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]);
 // Upper-left 3x3 of RotationX(a0) * RotationY(a1) * RotationZ(a2), row by row.
 void EulerToMatrix3(float out[9], const float angles[3]);
 

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/file.h"
 #include "engine/core/log.h"
 #include "engine/math/matrix.h"
@@ -148,13 +152,64 @@ Oz3::Matrix4 InverseOf(const Matrix44& file) {
   return inverse;
 }
 
-// Local key N P^-1 (row-vector form), as an engine 3x4 matrix.
-Matrix34 LocalKey(const Matrix44& world, const Oz3::Matrix4& parentInverse) {
-  Oz3::Matrix4 local;
-  parentInverse.Multiply(local, FileToMatrix4(world));
+// A parent's inverse as the local keys use it: the first three rows, each element spread
+// over a vector of its own (made once per parent frame, used by every child).
+struct ParentInverse {
+#if defined(__SSE2__)
+  __m128 element[12];
+#else
+  Oz3::Matrix4 m;
+#endif
+  explicit ParentInverse(const Oz3::Matrix4& inverse) {
+#if defined(__SSE2__)
+    for (int e = 0; e < 12; ++e) element[e] = _mm_set1_ps(inverse.m[e]);
+#else
+    m = inverse;
+#endif
+  }
+};
+
+// Local key N P^-1 (row-vector form), as an engine 3x4 matrix: the first three rows of
+// parentInverse.Multiply(FileToMatrix4(world)).
+Matrix34 LocalKey(const Matrix44& world, const ParentInverse& parentInverse) {
   Matrix34 key;
+#if defined(__SSE2__)
+  // The rows of the engine-form world matrix are the file matrix's columns; each row of the
+  // key sums them weighted by a row of the inverse, in the order of the product's sums.
+  __m128 t0 = _mm_loadu_ps(world.m), t1 = _mm_loadu_ps(world.m + 4);
+  __m128 t2 = _mm_loadu_ps(world.m + 8), t3 = _mm_loadu_ps(world.m + 12);
+  _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+  const __m128* p = parentInverse.element;
+  for (int i = 0; i < 3; ++i, p += 4) {
+    __m128 sum = _mm_mul_ps(p[0], t0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(p[1], t1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(p[2], t2));
+    sum = _mm_add_ps(sum, _mm_mul_ps(p[3], t3));
+    _mm_storeu_ps(key.m + 4 * i, sum);
+  }
+#else
+  Oz3::Matrix4 local;
+  parentInverse.m.Multiply(local, FileToMatrix4(world));
   std::memcpy(key.m, local.m, sizeof key.m);
+#endif
   return key;
+}
+
+// Matrix34::SameBytes in line: every key of a track is compared with the next.
+inline bool SameKeyBytes(const Matrix34& a, const Matrix34& b) {
+#if defined(__SSE2__)
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m + 4));
+  const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m + 8));
+  const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m));
+  const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m + 4));
+  const __m128i y2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m + 8));
+  const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, y0), _mm_cmpeq_epi8(x1, y1)),
+                                     _mm_cmpeq_epi8(x2, y2));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  return a.SameBytes(b);
+#endif
 }
 
 // Keys equal byte for byte to the next one are dropped; each kept key ends one past the
@@ -166,8 +221,9 @@ void CompactKeys(ModelNodeData& data, ModelNode& node) {
   data.keyEnds.reserve(keys.size());
   size_t kept = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + 1 < keys.size() && keys[i].SameBytes(keys[i + 1])) continue;
-    keys[kept++] = keys[i];
+    if (i + 1 < keys.size() && SameKeyBytes(keys[i], keys[i + 1])) continue;
+    if (kept != i) keys[kept] = keys[i];
+    ++kept;
     data.keyEnds.push_back(static_cast<uint16_t>(i + 1));
   }
   keys.resize(kept);
@@ -333,9 +389,20 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   Print("X");
   if (bytes.empty()) return fail();
 
-  SceneModel scene;
-  if (!scene.Read(bytes)) return fail();
-  CleanMeshMatrices(scene);
+  // The records stay with the thread as well: read again, they keep their arrays' storage
+  // instead of allocating each array anew. Those of a large scene are given back.
+  thread_local SceneModel keptScene;
+  SceneModel& scene = keptScene;
+  uint64_t copied = 0;
+  struct GiveBackLargeScene {
+    SceneModel& scene;
+    const uint64_t& copied;
+    ~GiveBackLargeScene() {
+      if (copied > SceneLimits::kKeptFileBytes) scene = SceneModel{};
+    }
+  } giveBackScene{scene, copied};
+  // Read with the mesh matrix clean-up done.
+  if (!scene.Read(bytes, SceneReadScope::kWhatLoads, &copied)) return fail();
   Print("E");
   fps = scene.fps;
   progress = 100;
@@ -397,7 +464,19 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
 
   // Node table, names, children and local keys. A node without matrices sits on its
   // parent: one identity key, and its children see the parent's matrices through it.
-  std::vector<std::vector<Oz3::Matrix4>> inverses(count);
+  // The inverses of each parent's track, made once for all its children: node k's start
+  // in `inverses`, or -1.
+  // Kept by the thread, as it grows in steps of large entries; a large one goes back.
+  thread_local std::vector<ParentInverse> keptInverses;
+  std::vector<ParentInverse>& inverses = keptInverses;
+  inverses.clear();
+  struct GiveBackInverses {
+    std::vector<ParentInverse>& inverses;
+    ~GiveBackInverses() {
+      if (inverses.capacity() * sizeof(ParentInverse) > SceneLimits::kKeptFileBytes / 4) inverses = {};
+    }
+  } giveBackInverses{inverses};
+  std::vector<int32_t> inverseAt(count, -1);
   source[0] = &kIdentitySource;
   nodeData[0].name = std::move(scene.nodes[0].name);
   nodeData[0].userText = std::move(scene.nodes[0].user_text);
@@ -440,11 +519,26 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     }
     // A parent track shorter than the child's holds its last matrix.
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
-    std::vector<Oz3::Matrix4>& parentInverse = inverses[node.parent];
-    if (parentInverse.empty())
-      for (const Matrix44& m : parentWorld) parentInverse.push_back(InverseOf(m));
-    for (size_t f = 0; f < world.size(); ++f)
-      data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, parentInverse.size() - 1)]));
+    if (inverseAt[node.parent] < 0) {
+      inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
+      // Two frames at a time where both invert; a singular one (which prints) alone.
+      for (size_t f = 0; f < parentWorld.size();) {
+        if (f + 1 < parentWorld.size()) {
+          const Oz3::Matrix4 in[2] = {FileToMatrix4(parentWorld[f]), FileToMatrix4(parentWorld[f + 1])};
+          Oz3::Matrix4 out[2];
+          if (Oz3::InvertMatrix4Pair(out, in)) {
+            inverses.emplace_back(out[0]);
+            inverses.emplace_back(out[1]);
+            f += 2;
+            continue;
+          }
+        }
+        inverses.emplace_back(InverseOf(parentWorld[f++]));
+      }
+    }
+    const ParentInverse* parentInverse = inverses.data() + inverseAt[node.parent];
+    const size_t last = parentWorld.size() - 1;
+    for (size_t f = 0; f < world.size(); ++f) data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, last)]));
   }
   // Name index: a name held by several nodes names the last of them, and each later one is
   // reported in node order.

@@ -5,7 +5,13 @@
 #include <cstring>
 #include <array>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/render/scene/model.h"
 #include "engine/render/scene/model_skin.h"
@@ -35,18 +41,21 @@ using Bones4 = std::array<int32_t, 4>;
 // two layouts per mesh.
 template <class T, size_t N>
 struct FixedList {
-  // Entries past `count` are never read: they are left as constructed, not cleared (a load
-  // keeps two layouts per mesh).
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  // Entries past `count` are never read: they are not even constructed (a load keeps two
+  // layouts per mesh).
   FixedList() {}
-  std::array<T, N> items;
+  union {
+    T items[N];
+  };
   size_t count = 0;
-  void push_back(const T& item) { items[count++] = item; }
+  void push_back(const T& item) { std::construct_at(items + count++, item); }
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
-  T* begin() { return items.data(); }
-  T* end() { return items.data() + count; }
-  const T* begin() const { return items.data(); }
-  const T* end() const { return items.data() + count; }
+  T* begin() { return items; }
+  T* end() { return items + count; }
+  const T* begin() const { return items; }
+  const T* end() const { return items + count; }
   const T& operator[](size_t i) const { return items[i]; }
 };
 
@@ -54,6 +63,8 @@ struct FixedList {
 constexpr size_t kMaxLayoutElements = 13;
 
 struct Layout {
+  // Provided, so that the list of a load's layouts is not zeroed before the lists are set.
+  Layout() {}
   FixedList<Source, kMaxLayoutElements> sources;
   FixedList<VertexElement, kMaxLayoutElements> elements;
   uint32_t vertexSize = 0;
@@ -61,7 +72,7 @@ struct Layout {
   template <typename Entry>
   void Add(const std::vector<Entry>& data, uint32_t count, uint32_t semantic, uint32_t set = 0,
            uint32_t type = VertexElement::kFloat32) {
-    VertexElement e;
+    VertexElement e{};  // its padding zeroed too, as the layout lists are not
     e.offset = vertexSize;
     if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~uintptr_t{15};
     e.type = type;
@@ -121,11 +132,28 @@ int32_t BillboardMode(const std::string& name) {
   return 1;
 }
 
-// TransformPoint34 inlined into the loops over a mesh's vertices: the same products and
-// sums in the same order.
-inline void TransformInPlace(const Matrix34& m, Float3& p) {
-  const float x = p[0], y = p[1], z = p[2];
-  for (int i = 0; i < 3; ++i) p[i] = m.at(i, 0) * x + m.at(i, 1) * y + m.at(i, 2) * z + m.at(i, 3);
+// TransformPoint34 over a mesh's vertices: the same products and sums in the same order,
+// the three rows at once.
+void TransformInPlace(const Matrix34& m, std::vector<Float3>& points) {
+#if defined(__SSE2__)
+  const __m128 c0 = _mm_setr_ps(m.at(0, 0), m.at(1, 0), m.at(2, 0), 0);
+  const __m128 c1 = _mm_setr_ps(m.at(0, 1), m.at(1, 1), m.at(2, 1), 0);
+  const __m128 c2 = _mm_setr_ps(m.at(0, 2), m.at(1, 2), m.at(2, 2), 0);
+  const __m128 c3 = _mm_setr_ps(m.at(0, 3), m.at(1, 3), m.at(2, 3), 0);
+  for (Float3& p : points) {
+    __m128 r = _mm_mul_ps(c0, _mm_set1_ps(p[0]));
+    r = _mm_add_ps(r, _mm_mul_ps(c1, _mm_set1_ps(p[1])));
+    r = _mm_add_ps(r, _mm_mul_ps(c2, _mm_set1_ps(p[2])));
+    r = _mm_add_ps(r, c3);
+    _mm_storel_pi(reinterpret_cast<__m64*>(p.data()), r);
+    _mm_store_ss(p.data() + 2, _mm_movehl_ps(r, r));
+  }
+#else
+  for (Float3& p : points) {
+    const float x = p[0], y = p[1], z = p[2];
+    for (int i = 0; i < 3; ++i) p[i] = m.at(i, 0) * x + m.at(i, 1) * y + m.at(i, 2) * z + m.at(i, 3);
+  }
+#endif
 }
 
 void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
@@ -172,16 +200,18 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
   const size_t meshCount = scene.meshes.size();
   meshes.assign(meshCount, ModelMesh{});
 
-  // Per mesh: its copy of positions and normals (transformed for unskinned meshes, so a
-  // vertex buffer shared by two meshes is never transformed twice), and its two layouts.
-  std::vector<std::vector<Float3>> positions(meshCount), normals(meshCount);
+  // Per mesh: its positions and normals (transformed for unskinned meshes), and its two
+  // layouts. A vertex buffer shared by two meshes is copied first, so that it is never
+  // transformed twice.
+  std::vector<std::vector<Float3>> copiedPositions(meshCount), copiedNormals(meshCount);
+  std::vector<std::vector<Float3>*> positions(meshCount), normals(meshCount);
   std::vector<std::vector<Weights4>> weights(meshCount);
   std::vector<std::vector<Bones4>> bones(meshCount);
   std::vector<Layout> layoutA(meshCount), layoutB(meshCount);
   std::vector<uint32_t> vertexCount(meshCount, 0);
   std::vector<const SceneTriangleBuffer*> triangles(meshCount, &kNoTriangles);
-  // The scene goes after the load: a vertex buffer only one mesh draws gives its positions
-  // and normals to that mesh instead of a copy.
+  // The scene goes after the load: a vertex buffer only one mesh draws has its positions
+  // and normals transformed where they are, instead of in a copy.
   std::vector<uint32_t> vertexBufferUsers(scene.vertexBuffers.size(), 0);
   for (const SceneMesh& s : scene.meshes) {
     if (!Refers(s.trianglebuffer, scene.triangleBuffers.size())) continue;
@@ -196,23 +226,25 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
     if (Refers(s.trianglebuffer, scene.triangleBuffers.size())) tb = &scene.triangleBuffers[s.trianglebuffer];
     triangles[i] = tb;
     const SceneVertexBuffer* vb = &kNoVertices;
+    positions[i] = &copiedPositions[i];
+    normals[i] = &copiedNormals[i];
     if (tb != &kNoTriangles && Refers(tb->vertexbuffer, scene.vertexBuffers.size())) {
       SceneVertexBuffer& own = scene.vertexBuffers[tb->vertexbuffer];
       vb = &own;
       if (vertexBufferUsers[tb->vertexbuffer] == 1) {
-        positions[i] = std::move(own.xyz);
-        normals[i] = std::move(own.normal);
+        positions[i] = &own.xyz;
+        normals[i] = &own.normal;
       } else {
-        positions[i] = own.xyz;
-        normals[i] = own.normal;
+        copiedPositions[i] = own.xyz;
+        copiedNormals[i] = own.normal;
       }
     }
     if (s.is_skined == 0) {
       Matrix34 inv0 = FileToMatrix34(s.inv0_matrix);
       Matrix34 rotation = inv0;
       rotation.m[3] = rotation.m[7] = rotation.m[11] = 0;
-      for (Float3& p : positions[i]) TransformInPlace(inv0, p);
-      for (Float3& n : normals[i]) TransformInPlace(rotation, n);
+      TransformInPlace(inv0, *positions[i]);
+      TransformInPlace(rotation, *normals[i]);
     }
 
     const bool boned = !vb->bone[0].empty() && !vb->weight[0].empty();
@@ -230,8 +262,8 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
     Layout& a = layoutA[i];
     Layout& b = layoutB[i];
     Layout& geometry = mesh.cpuSkinned ? b : a;
-    geometry.Add(positions[i], 3, VertexElement::kPosition);
-    geometry.Add(normals[i], 3, VertexElement::kNormal);
+    geometry.Add(*positions[i], 3, VertexElement::kPosition);
+    geometry.Add(*normals[i], 3, VertexElement::kNormal);
     if (!vb->color.empty()) a.Add(vb->color, 3, VertexElement::kColour);
     for (uint32_t set = 0; set < 8; ++set)
       if (!vb->uvw[set].empty()) a.Add(vb->uvw[set], 2, VertexElement::kTexCoord, set);
@@ -264,8 +296,8 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       mesh.skinVertices.assign(count, SkinVertex{});
       for (size_t v = 0; v < count; ++v) {
         SkinVertex& sv = mesh.skinVertices[v];
-        if (v < positions[i].size()) std::memcpy(sv.position, positions[i][v].data(), 12);
-        if (v < normals[i].size()) std::memcpy(sv.normal, normals[i][v].data(), 12);
+        if (v < positions[i]->size()) std::memcpy(sv.position, (*positions[i])[v].data(), 12);
+        if (v < normals[i]->size()) std::memcpy(sv.normal, (*normals[i])[v].data(), 12);
         float rest = 0;
         for (int c = 1; c < 4; ++c) {
           sv.weights[c] = v < vb->weight[c].size() ? vb->weight[c][v] : 0.0f;
@@ -393,7 +425,7 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       int32_t material = p < tb.material.size() ? tb.material[p] : -1;
       part.material = Refers(material, scene.materials.size()) ? material : -1;
     }
-    ComputeBounds(mesh, positions[i]);
+    ComputeBounds(mesh, *positions[i]);
     progress = 400 + static_cast<int>(100 * (i + 1) / meshCount);
   }
   std::fputs("m", stdout);

@@ -107,6 +107,8 @@ class Reader {
     auto* text = reinterpret_cast<const char*>(field.data.data());
     out.assign(text, std::find(text, text + field.data.size(), '\0') - text);
   }
+  // A value left out of the record still counts towards the budget.
+  void SkipFrom(const SceneFile::Field& field) { Spend(field.data.size()); }
   template <class T>
   void RawFrom(const SceneFile::Field& field, T& out) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -140,8 +142,6 @@ class Reader {
     for (int i = 0; i < count; ++i) Text(name + " " + std::to_string(i), items[i]);
   }
 
- private:
-  bool Has(std::string_view key) const { return file_.FindField(node_, key) != nullptr; }
   // Takes bytes from the budget; false, failing the read, when they are not there.
   bool Spend(uint64_t bytes) {
     if (!ok_) return false;
@@ -152,6 +152,9 @@ class Reader {
     budget_ -= bytes;
     return true;
   }
+
+ private:
+  bool Has(std::string_view key) const { return file_.FindField(node_, key) != nullptr; }
 
   const SceneFile& file_;
   int node_;
@@ -175,13 +178,19 @@ class KeyTable {
   bool Usable() const { return usable_; }
 
   // The fields of the record's node, each key taken at its first field; unknown keys are
-  // passed over. The same reads as the key-by-key visit, in file order.
-  void Read(Reader& reader, const SceneFile& file, R& record) const {
+  // passed over. The same reads as the key-by-key visit, in file order. The first field of
+  // entry `held`, when there is one, is not read but handed back for the caller to decide.
+  void Read(Reader& reader, const SceneFile& file, R& record, int held = -1,
+            const SceneFile::Field** heldField = nullptr) const {
     uint64_t seen = 0;
     for (const SceneFile::Field& field : file.Fields(reader.Node())) {
       const int e = Find(field.key);
       if (e < 0 || (seen >> e & 1)) continue;
       seen |= uint64_t{1} << e;
+      if (e == held) {
+        *heldField = &field;
+        continue;
+      }
       const Entry& entry = entries_[e];
       entry.read(reader, field, reinterpret_cast<char*>(&record) + entry.offset);
       if (!reader.Ok()) return;
@@ -190,6 +199,9 @@ class KeyTable {
 
   // A node of more fields than this is read key by key: a walk costs its field count.
   static constexpr size_t kMaxWalkFields = 64;
+
+  // The entry of a key, or -1.
+  int EntryOf(std::string_view key) const { return usable_ ? Find(key) : -1; }
 
  private:
   struct Entry {
@@ -279,59 +291,6 @@ void ReadRecord(Reader& reader, const SceneFile& file, R& record) {
     VisitRecord(reader, record);
 }
 
-}  // namespace
-
-bool SceneModel::Read(const std::vector<uint8_t>& fileBytes) {
-  // The bytes outlive the container here: no copy. Its node and field tables stay with the
-  // thread for the next read; a large file's go back when it is read.
-  thread_local SceneFile container;
-  struct Done {
-    SceneFile& file;
-    ~Done() {
-      if (file.ByteCount() > SceneLimits::kKeptFileBytes) file.Clear();
-      else file.Reset();
-    }
-  } done{container};
-  if (!container.LoadInPlace(fileBytes)) {
-    *this = SceneModel{};
-    return false;
-  }
-  return Read(container);
-}
-
-bool SceneModel::Read(const SceneFile& file) {
-  *this = SceneModel{};
-  uint64_t budget = CopyBudget(file.ByteCount());
-  Reader root(file, 0, budget);
-  std::string fileName;  // read and not used
-  root.Text("file_name", fileName);
-  root.Raw("Frames", frames);
-  root.Raw("Fps", fps);
-  root.Text("comments", comments);
-  bool ok = true;
-  VisitRecordKinds(
-      [&](const char* kind, auto& records) {
-        std::vector<int32_t> positions;
-        Reader index(file, 0, budget);
-        index.Array(kind, positions);
-        if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords) {
-          ok = false;
-          return;
-        }
-        records.resize(positions.size());
-        for (size_t i = 0; i < positions.size() && ok; ++i) {
-          Reader reader(file, positions[i], budget);
-          ReadRecord(reader, file, records[i]);
-          ok = reader.Ok();
-        }
-      },
-      *this);
-  if (!ok) *this = SceneModel{};
-  return ok;
-}
-
-namespace {
-
 // X := X F for a file matrix X (in the engine's form), and Y := G Y. The first is
 // Matrix34ToFile(MultiplyMatrix34(FileToMatrix34(x), f)) with the two transposes folded
 // into the indexing: the same products and sums in the same order, so the same bits,
@@ -374,15 +333,199 @@ Matrix44 TimesLeft(const Matrix34& g, const Matrix44& y) {
   return Matrix34ToFile(MultiplyMatrix34(g, FileToMatrix34(y)));
 }
 
+// The clean-up of one mesh (CleanMeshMatrices).
+void CleanMesh(SceneMesh& mesh) {
+  if (mesh.is_skined != 0 || mesh.matrix.empty()) return;
+  Matrix34 m = FileToMatrix34(mesh.matrix[0]);
+  Matrix34 n, f, g;
+  if (!OrthonormalizeMatrix34(m, n, f, g)) return;
+  for (Matrix44& x : mesh.matrix) x = TimesRight(x, f);
+  mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
+}
+
+// The packed file matrices of a value, each times F as it is copied.
+struct CleanedMatrices : PackedElements<Matrix44> {
+  const Matrix34* f;
+  Matrix44 operator*() const { return TimesRight(PackedElements<Matrix44>::operator*(), *f); }
+  CleanedMatrices operator+(difference_type i) const { return {PackedElements<Matrix44>::operator+(i), f}; }
+  CleanedMatrices& operator++() {
+    PackedElements<Matrix44>::operator++();
+    return *this;
+  }
+  CleanedMatrices operator++(int) {
+    CleanedMatrices old = *this;
+    PackedElements<Matrix44>::operator++();
+    return old;
+  }
+  Matrix44 operator[](difference_type i) const { return *(*this + i); }
+};
+
+// A mesh for loading: read and cleaned up in one pass, its track copied once, each frame
+// times F on its way in; the same products as CleanMesh after a plain read.
+void ReadMeshToLoad(Reader& reader, const SceneFile& file, SceneMesh& mesh) {
+  const KeyTable<SceneMesh>& table = KeyTable<SceneMesh>::Get();
+  static const int matrix = table.EntryOf("matrix");
+  if (matrix < 0 || static_cast<size_t>(file.FieldCount(reader.Node())) > KeyTable<SceneMesh>::kMaxWalkFields) {
+    ReadRecord(reader, file, mesh);
+    if (reader.Ok()) CleanMesh(mesh);
+    return;
+  }
+  const SceneFile::Field* track = nullptr;
+  table.Read(reader, file, mesh, matrix, &track);
+  if (!reader.Ok() || !track) return;
+  const size_t frames = track->data.size() / sizeof(Matrix44);
+  Matrix34 n, f, g;
+  if (mesh.is_skined != 0 || frames == 0 ||
+      !OrthonormalizeMatrix34(FileToMatrix34(*PackedElements<Matrix44>{track->data.data()}), n, f, g)) {
+    reader.ArrayFrom(*track, mesh.matrix);
+    return;
+  }
+  if (!reader.Spend(track->data.size())) return;
+  const uint8_t* at = track->data.data();
+  mesh.matrix.assign(CleanedMatrices{{at}, &f}, CleanedMatrices{{at + frames * sizeof(Matrix44)}, &f});
+  mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
+}
+
+// Record counts the loader's references are checked against (a reference r is used when
+// 0 < r < count).
+struct LinkCounts {
+  size_t meshes, bones, cameras, lights;
+  static bool Links(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(ref) < count; }
+};
+
+// A node for loading: its own track is copied only when no mesh, bone, camera or light
+// gives it one.
+void ReadNodeToLoad(Reader& reader, const SceneFile& file, SceneNode& node, const LinkCounts& counts) {
+  const KeyTable<SceneNode>& table = KeyTable<SceneNode>::Get();
+  static const int matrix = table.EntryOf("matrix");
+  if (matrix < 0 || static_cast<size_t>(file.FieldCount(reader.Node())) > KeyTable<SceneNode>::kMaxWalkFields) {
+    ReadRecord(reader, file, node);
+    return;
+  }
+  const SceneFile::Field* track = nullptr;
+  table.Read(reader, file, node, matrix, &track);
+  if (!reader.Ok() || !track) return;
+  if (LinkCounts::Links(node.mesh, counts.meshes) || LinkCounts::Links(node.bone, counts.bones) ||
+      LinkCounts::Links(node.camera, counts.cameras) || LinkCounts::Links(node.light, counts.lights))
+    reader.SkipFrom(*track);
+  else
+    reader.ArrayFrom(*track, node.matrix);
+}
+
+// Puts a record back at its defaults (every one zero or empty) for the next read, keeping
+// the storage of its arrays.
+struct Emptier {
+  void Text(std::string_view, std::string& out) { out.clear(); }
+  template <class T>
+  void Raw(std::string_view, T& out) { out = T{}; }
+  template <class T>
+  void Array(std::string_view, std::vector<T>& out) { out.clear(); }
+  // The lists stay, emptied: the read sizes them to the new count.
+  void Parts(const std::string&, const std::string&, std::vector<std::vector<SceneTriangle>>& parts) {
+    for (std::vector<SceneTriangle>& part : parts) part.clear();
+  }
+  void TextList(const std::string&, std::vector<std::string>& items) { items.clear(); }
+};
+
+template <class R>
+void EmptyRecord(R& record) {
+  Emptier emptier;
+  VisitRecord(emptier, record);
+  if constexpr (std::is_same_v<R, SceneVertexBuffer>)
+    for (std::vector<Float3>& generated : record.generated) generated.clear();
+}
+
+// The number of records a kind lists in the root, before they are read.
+size_t ListedRecords(const SceneFile& file, const char* kind) {
+  const SceneFile::Field* field = file.FindField(0, kind);
+  return field ? field->data.size() / sizeof(int32_t) : 0;
+}
+
 }  // namespace
 
-void CleanMeshMatrices(SceneModel& model) {
-  for (SceneMesh& mesh : model.meshes) {
-    if (mesh.is_skined != 0 || mesh.matrix.empty()) continue;
-    Matrix34 m = FileToMatrix34(mesh.matrix[0]);
-    Matrix34 n, f, g;
-    if (!OrthonormalizeMatrix34(m, n, f, g)) continue;
-    for (Matrix44& x : mesh.matrix) x = TimesRight(x, f);
-    mesh.inv0_matrix = TimesLeft(g, mesh.inv0_matrix);
+bool SceneModel::Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scope, uint64_t* copiedBytes) {
+  // The bytes outlive the container here: no copy. Its node and field tables stay with the
+  // thread for the next read; a large file's go back when it is read.
+  thread_local SceneFile container;
+  struct Done {
+    SceneFile& file;
+    ~Done() {
+      if (file.ByteCount() > SceneLimits::kKeptFileBytes) file.Clear();
+      else file.Reset();
+    }
+  } done{container};
+  if (copiedBytes) *copiedBytes = 0;
+  if (!container.LoadInPlace(fileBytes)) {
+    *this = SceneModel{};
+    return false;
   }
+  return Read(container, scope, copiedBytes);
+}
+
+bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* copiedBytes) {
+  // Emptied in place, so that the records of a model read before keep their storage.
+  comments.clear();
+  frames = 0;
+  fps = 0;
+  const uint64_t fullBudget = CopyBudget(file.ByteCount());
+  uint64_t budget = fullBudget;
+  Reader root(file, 0, budget);
+  std::string fileName;  // read and not used
+  root.Text("file_name", fileName);
+  root.Raw("Frames", frames);
+  root.Raw("Fps", fps);
+  root.Text("comments", comments);
+  bool ok = true;
+  std::vector<int32_t> positions;
+  VisitRecordKinds(
+      [&](const char* kind, auto& records) {
+        positions.clear();
+        Reader index(file, 0, budget);
+        index.Array(kind, positions);
+        if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords) {
+          ok = false;
+          return;
+        }
+        const size_t kept = std::min(records.size(), positions.size());
+        records.resize(positions.size());
+        for (size_t i = 0; i < kept; ++i) EmptyRecord(records[i]);
+        using Record = typename std::decay_t<decltype(records)>::value_type;
+        if constexpr (std::is_same_v<Record, SceneMesh>) {
+          if (scope == SceneReadScope::kWhatLoads) {
+            for (size_t i = 0; i < positions.size() && ok; ++i) {
+              Reader reader(file, positions[i], budget);
+              ReadMeshToLoad(reader, file, records[i]);
+              ok = reader.Ok();
+            }
+            return;
+          }
+        }
+        if constexpr (std::is_same_v<Record, SceneNode>) {
+          if (scope == SceneReadScope::kWhatLoads) {
+            // Meshes and bones are read by now; cameras and lights are counted in the root.
+            const LinkCounts counts{meshes.size(), bones.size(), ListedRecords(file, "camera"),
+                                    ListedRecords(file, "light")};
+            for (size_t i = 0; i < positions.size() && ok; ++i) {
+              Reader reader(file, positions[i], budget);
+              ReadNodeToLoad(reader, file, records[i], counts);
+              ok = reader.Ok();
+            }
+            return;
+          }
+        }
+        for (size_t i = 0; i < positions.size() && ok; ++i) {
+          Reader reader(file, positions[i], budget);
+          ReadRecord(reader, file, records[i]);
+          ok = reader.Ok();
+        }
+      },
+      *this);
+  if (!ok) *this = SceneModel{};
+  if (copiedBytes) *copiedBytes = ok ? fullBudget - budget : 0;
+  return ok;
+}
+
+
+void CleanMeshMatrices(SceneModel& model) {
+  for (SceneMesh& mesh : model.meshes) CleanMesh(mesh);
 }

@@ -164,6 +164,13 @@ struct SceneHelper {
   bool operator==(const SceneHelper&) const = default;
 };
 
+// How much of a file a read takes. The loader takes the track of a node that has a mesh,
+// bone, camera or light from that record, so for loading the node's own "matrix" track is
+// left empty (it still counts towards the copy budget, so the same files are refused).
+// A read for loading also runs the mesh matrix clean-up (CleanMeshMatrices) as it copies
+// the mesh tracks. Tools that look at every track as it stands (the lint) read everything.
+enum class SceneReadScope { kEverything, kWhatLoads };
+
 struct SceneModel {
   std::string comments;
   float frames = 0;
@@ -182,9 +189,14 @@ struct SceneModel {
 
   // Parses the container and reads every record. False when the container is damaged, a
   // count is out of bounds or the records would copy more than SceneLimits allows; the
-  // model is then empty.
-  bool Read(const std::vector<uint8_t>& fileBytes);
-  bool Read(const SceneFile& container);
+  // model is then empty. A read for loading leaves out what the loader never uses
+  // (SceneReadScope); it accepts and refuses the same files as a full read. A model read
+  // again keeps its arrays' storage for the new records. `copiedBytes`, when given,
+  // receives the bytes the records took from the file.
+  bool Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scope = SceneReadScope::kEverything,
+            uint64_t* copiedBytes = nullptr);
+  bool Read(const SceneFile& container, SceneReadScope scope = SceneReadScope::kEverything,
+            uint64_t* copiedBytes = nullptr);
   bool operator==(const SceneModel&) const = default;
 };
 

@@ -127,6 +127,36 @@ TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
   }
 }
 
+// Two at a time: each the single inverse bit for bit, whichever of the pair needs row
+// swaps; false, printing nothing, when either is singular.
+TEST(InvertMatrix4, APairMatchesTheSingleInversesBitForBit) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / float(1 << 20);
+  };
+  int pairs = 0;
+  for (int trial = 0; trial < 500; ++trial) {
+    Matrix4 in[2], got[2];
+    for (Matrix4& m : in)
+      for (int i = 0; i < 16; ++i) m[i] = next();
+    if (trial % 3 == 0) in[0][0] = 0;
+    if (trial % 4 == 0) in[1][0] = in[1][5] = 0;
+    if (trial % 7 == 0) in[trial % 2][8] = in[trial % 2][9] = in[trial % 2][10] = in[trial % 2][11] = 0;  // singular
+    float want[2][16];
+    const bool invertible = ReferenceInverse(in[0].m, want[0]) && ReferenceInverse(in[1].m, want[1]);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Oz3::InvertMatrix4Pair(got, in), invertible) << trial;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    if (!invertible) continue;
+    ++pairs;
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[k][i]), std::bit_cast<uint32_t>(want[k][i])) << trial << " " << k << " " << i;
+  }
+  EXPECT_GT(pairs, 300);
+}
+
 TEST(Matrix4, SingularInvertLeavesIdentity) {
   Matrix4 m;
   m.SetIdentity();

@@ -8,9 +8,11 @@
 #include <limits>
 #include <thread>
 
+#include "engine/math/matrix.h"
 #include "engine/render/scene/model.h"
 #include "engine/render/scene/model_query.h"
 #include "engine/render/scene/scene_container.h"
+#include "engine/render/scene/scene_records.h"
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/byte_writer.h"
 #include "tools/sample_scene.h"
@@ -444,6 +446,101 @@ std::string LoadedBytes(const std::string& path) {
     for (const MeshPart& part : m.parts) add(part.indices.data(), part.indices.size() * sizeof(uint32_t));
   }
   return out;
+}
+
+// What the load computes is the engine's arithmetic bit for bit: each local key is the
+// first three rows of the parent's inverse times the child's world matrix (Oz3::Matrix4),
+// and an unskinned mesh's positions and normals are its cleaned inverse bind matrix (the
+// normals without translation) applied by TransformPoint34. Tracks and vertices are
+// uneven, so that every product has rounding to agree on.
+// A rotation about x, then about z, a uniform scale and a translation: no element is 0.
+Matrix34 Tilted(float x, float y, float z, float angleX, float angleZ, float scale) {
+  const float cx = std::cos(angleX) * scale, sx = std::sin(angleX) * scale;
+  const float cz = std::cos(angleZ), sz = std::sin(angleZ);
+  return {{cz, -sz * cx, sz * sx, x, sz, cz * cx, -cz * sx, y, 0, sx, cx, z}};
+}
+
+TEST(SceneLoad, LocalKeysAndMeshVerticesAreTheEnginesProductsBitForBit) {
+  oztest::TempDir dir;
+  SceneAuthor author;
+  const int m = author.AddMaterial("m", {1, 1, 1});
+  std::vector<Matrix34> parentTrack, childTrack;
+  for (int f = 0; f < 9; ++f) {
+    parentTrack.push_back(Tilted(0.3f * float(f) - 1.7f, 2.1f, 0.9f, 0.41f, 0.37f * float(f) + 0.1f, 1.3f));
+    childTrack.push_back(Tilted(1.1f, 0.7f * float(f), -0.3f, 0.29f * float(f) + 0.2f, 0.23f * float(f) + 0.05f, 0.7f));
+  }
+  const int parent = author.AddNode("parent", 0, 0, parentTrack);
+  tools::AuthorMesh box = tools::BoxMesh(0.37f, 1.21f, 0.53f, m);
+  for (size_t v = 0; v < box.positions.size(); ++v) box.positions[v][0] += 0.013f * float(v);
+  author.AddMesh("child", parent, 0, childTrack, box);
+  const SceneFiles files = author.Finish();
+  const std::string path = dir.file("s.3dn");
+  ASSERT_TRUE(tools::WriteScene(path, files));
+
+  // The records as the loader sees them.
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  SceneModel scene;
+  ASSERT_TRUE(scene.Read(bytes));
+  CleanMeshMatrices(scene);
+  const SceneMesh* mesh = nullptr;
+  const SceneNode* parentNode = nullptr;
+  for (const SceneNode& n : scene.nodes) {
+    if (n.name == "child") mesh = &scene.meshes.at(n.mesh);
+    if (n.name == "parent") parentNode = &n;
+  }
+  ASSERT_TRUE(mesh && parentNode);
+  ASSERT_EQ(mesh->matrix.size(), 9u);
+
+  CRender::Object model;
+  testing::internal::CaptureStdout();
+  const bool loaded = model.BuildScene(path);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded);
+  int child = -1;
+  for (size_t k = 0; k < model.nodeData.size(); ++k)
+    if (model.nodeData[k].name == "child") child = static_cast<int>(k);
+  ASSERT_GT(child, 0);
+  const ModelNodeData& data = model.nodeData[child];
+  ASSERT_EQ(data.keys.size(), 9u);  // no two frames alike
+  auto engineForm = [](const Matrix44& file) {
+    Oz3::Matrix4 e;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) e.m[4 * r + c] = file.m[4 * c + r];
+    return e;
+  };
+  for (size_t f = 0; f < 9; ++f) {
+    Oz3::Matrix4 inverse, local;
+    ASSERT_TRUE(Oz3::InvertMatrix4(inverse, engineForm(parentNode->matrix[f])));
+    inverse.Multiply(local, engineForm(mesh->matrix[f]));
+    EXPECT_EQ(std::memcmp(data.keys[f].m, local.m, sizeof data.keys[f].m), 0) << "frame " << f;
+  }
+
+  ASSERT_EQ(model.meshes.size(), 2u);  // the dummy at 0
+  const ModelMesh& built = model.meshes[1];
+  const Matrix34 inv0 = FileToMatrix34(mesh->inv0_matrix);
+  Matrix34 rotation = inv0;
+  rotation.m[3] = rotation.m[7] = rotation.m[11] = 0;
+  int checked = 0;
+  for (size_t e = 0; e < built.streams.size(); ++e) {
+    const VertexElement& element = built.streams[e];
+    const bool position = element.semantic == VertexElement::kPosition;
+    if (!position && element.semantic != VertexElement::kNormal) continue;
+    const ModelVertexBuffer& buffer = model.vertexBuffers.at(built.buffer[built.elementStream[e]]);
+    const SceneVertexBuffer& read =
+        scene.vertexBuffers.at(scene.triangleBuffers.at(mesh->trianglebuffer).vertexbuffer);
+    const std::vector<Float3>& authored = position ? read.xyz : read.normal;
+    ASSERT_EQ(authored.size(), box.positions.size());
+    for (size_t v = 0; v < authored.size(); ++v) {
+      float expected[3];
+      TransformPoint34(position ? inv0 : rotation, authored[v].data(), expected);
+      const size_t at = (size_t(built.firstVertex) + v) * element.stride + element.offset;
+      ASSERT_LE(at + 12, buffer.bytes.size());
+      EXPECT_EQ(std::memcmp(buffer.bytes.data() + at, expected, 12), 0) << (position ? "position " : "normal ") << v;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
 }
 
 // Loads on one thread keep their read buffer and container tables for the next: a

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/render/scene/scene_container.h"
+#include "engine/render/scene/scene_record_keys.h"
 #include "tests/engine/render/scene/scene_keys_support.h"
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/scene_writer.h"
@@ -223,6 +224,25 @@ TEST(SceneRecords, EveryKindRoundTripsThroughWriterAndReader) {
     ASSERT_TRUE(read.Read(tools::WriteSceneModel(written)));
     EXPECT_TRUE(read == written);
   }
+
+  // A model read again keeps its arrays' storage but none of their values: records of the
+  // same kinds and counts, all at their defaults, read over a model that had every field
+  // set come out as defaults, and back.
+  SceneModel everything;
+  for (const Case& c : cases) c.fill(everything);
+  SceneModel defaults;
+  VisitRecordKinds([](const char*, auto& records) { records.assign(2, {}); }, defaults);
+  VisitRecordKinds(
+      [](const char*, auto& records) {
+        const auto first = records.at(0);
+        records.resize(2, first);
+      },
+      everything);
+  SceneModel reused;
+  for (const SceneModel* model : {&everything, &defaults, &everything, &defaults}) {
+    ASSERT_TRUE(reused.Read(tools::WriteSceneModel(*model)));
+    EXPECT_TRUE(reused == *model);
+  }
 }
 
 // Record fields as the reader takes them from container nodes written field by field, with
@@ -403,6 +423,68 @@ TEST(SceneRecords, CopiesOfASharedNodeAreBoundedByTheFileSize) {
   }
 }
 
+// A read for loading leaves out only the own tracks of nodes that take theirs from a
+// mesh, bone, camera or light (references 1 to count - 1); everything else is read as in
+// full, and a file whose copies are refused in full is refused for loading too.
+TEST(SceneRecords, AReadForLoadingLeavesOutOnlyTheTracksOfLinkedNodes) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneContainerNode&)> link;
+    bool trackKept;
+  };
+  const Case cases[] = {
+      {"plain node", [](SceneContainerNode&) {}, true},
+      {"mesh node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::mesh), 1); }, false},
+      {"bone node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::bone), 1); }, false},
+      // Cameras and lights are read after the nodes.
+      {"camera node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::camera), 1); }, false},
+      {"light node", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::light), 1); }, false},
+      {"mesh reference past the meshes", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::mesh), 2); }, true},
+      {"negative light reference", [](SceneContainerNode& n) { n.AddInt(KeyOf(&SceneNode::light), -1); }, true},
+      {"track before the mesh reference",
+       [](SceneContainerNode& n) {
+         n.fields.insert(n.fields.begin(), n.fields.back());
+         n.fields.pop_back();
+         n.AddInt(KeyOf(&SceneNode::mesh), 1);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SceneContainerNode> nodes(3);
+    // Two records of each linked kind, both on node 2; node 1 is the scene node.
+    for (const std::string& kind : {KindKey(&SceneModel::meshes), KindKey(&SceneModel::bones),
+                                    KindKey(&SceneModel::cameras), KindKey(&SceneModel::lights)})
+      nodes[0].AddArray(kind, std::vector<int32_t>{2, 2});
+    nodes[0].AddArray(KindKey(&SceneModel::nodes), std::vector<int32_t>{2, 1});
+    nodes[2].AddArray(KeyOf(&SceneMesh::matrix), std::vector<Matrix44>(2, FileMatrix(3)));
+    nodes[1].AddText(KeyOf(&SceneNode::name), "n");
+    nodes[1].AddArray(KeyOf(&SceneNode::matrix), std::vector<Matrix44>(3, FileMatrix(1)));
+    c.link(nodes[1]);
+    const std::vector<uint8_t> bytes = tools::WriteSceneContainer(nodes);
+    SceneModel full, loaded;
+    ASSERT_TRUE(full.Read(bytes));
+    ASSERT_TRUE(loaded.Read(bytes, SceneReadScope::kWhatLoads));
+    ASSERT_EQ(full.nodes.size(), 2u);
+    EXPECT_EQ(full.nodes[1].matrix.size(), 3u);
+    EXPECT_EQ(loaded.nodes[1].matrix.empty(), !c.trackKept);
+    if (!c.trackKept) loaded.nodes[1].matrix = full.nodes[1].matrix;
+    EXPECT_TRUE(loaded == full);
+  }
+
+  // Left out, a track still counts towards the copies of the file.
+  std::vector<SceneContainerNode> shared(2);
+  shared[0].AddArray(KindKey(&SceneModel::meshes), std::vector<int32_t>{1, 1});
+  shared[0].AddArray(KindKey(&SceneModel::nodes), std::vector<int32_t>(2000, 1));
+  shared[1].AddInt(KeyOf(&SceneNode::mesh), 1);
+  shared[1].AddArray(KeyOf(&SceneNode::matrix), std::vector<Matrix44>(1024, FileMatrix(1)));
+  const std::vector<uint8_t> bytes = tools::WriteSceneContainer(shared);
+  SceneModel model;
+  EXPECT_FALSE(model.Read(bytes));
+  EXPECT_FALSE(model.Read(bytes, SceneReadScope::kWhatLoads));
+  EXPECT_TRUE(model == SceneModel{});
+}
+
 // The mesh matrix clean-up.
 Matrix44 Placement(float sx, float sy, float sz, float angle, float tx, float ty, float tz) {
   float c = std::cos(angle), s = std::sin(angle);
@@ -462,6 +544,46 @@ TEST(CleanMeshMatrices, LeavesSkinnedEmptyOrthonormalAndSingularMeshesAlone) {
   EXPECT_TRUE(oztest::Near(model.meshes[2].matrix[0].m, before.meshes[2].matrix[0].m, 16));
   EXPECT_TRUE(oztest::Near(model.meshes[2].inv0_matrix.m, before.meshes[2].inv0_matrix.m, 16));
   EXPECT_TRUE(model.meshes[3] == before.meshes[3]);
+}
+
+// A read for loading comes out cleaned: the same bytes as a full read followed by the
+// clean-up, for every kind of mesh the clean-up tells apart, and for a mesh whose node has
+// too many fields to be read in one walk.
+TEST(CleanMeshMatrices, AReadForLoadingIsAFullReadCleanedUpByteForByte) {
+  SceneModel model;
+  SceneMesh skewed;
+  skewed.matrix = {Placement(1, 2, 3, 0.3f, 1, 2, 3), Placement(1.5f, 2, 0.5f, 0.7f, 4, 5, 6),
+                   Placement(2, 2, 2, 0, 0, 0, 1)};
+  skewed.matrix[0].m[1] = 0.37f;  // and sheared
+  skewed.inv0_matrix = Placement(0.5f, 0.7f, 0.9f, -0.3f, 1, 1, 1);
+  SceneMesh skinned = skewed;
+  skinned.is_skined = 1;
+  SceneMesh empty;
+  empty.inv0_matrix = skewed.inv0_matrix;
+  SceneMesh singular;
+  singular.matrix = {Placement(1, 0, 1, 0, 0, 0, 0), skewed.matrix[1]};
+  singular.inv0_matrix = skewed.inv0_matrix;
+  model.meshes = {SceneMesh{}, skewed, skinned, empty, singular, skewed};
+  std::vector<SceneContainerNode> nodes = tools::SceneModelNodes(model);
+  // The last mesh's node is read key by key.
+  for (int i = 0; i < 100; ++i) nodes.back().AddInt("filler" + std::to_string(i), i);
+  const std::vector<uint8_t> bytes = tools::WriteSceneContainer(nodes);
+
+  SceneModel cleaned, loaded;
+  ASSERT_TRUE(cleaned.Read(bytes));
+  CleanMeshMatrices(cleaned);
+  ASSERT_TRUE(loaded.Read(bytes, SceneReadScope::kWhatLoads));
+  ASSERT_EQ(loaded.meshes.size(), model.meshes.size());
+  EXPECT_FALSE(cleaned.meshes[1].matrix == model.meshes[1].matrix);  // the clean-up did something
+  for (size_t i = 0; i < model.meshes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SceneMesh& a = cleaned.meshes[i];
+    const SceneMesh& b = loaded.meshes[i];
+    ASSERT_EQ(a.matrix.size(), b.matrix.size());
+    for (size_t f = 0; f < a.matrix.size(); ++f)
+      EXPECT_EQ(std::memcmp(a.matrix[f].m, b.matrix[f].m, sizeof a.matrix[f].m), 0) << "frame " << f;
+    EXPECT_EQ(std::memcmp(a.inv0_matrix.m, b.inv0_matrix.m, sizeof a.inv0_matrix.m), 0);
+  }
 }
 
 }  // namespace
