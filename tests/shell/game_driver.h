@@ -19,6 +19,7 @@
 
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
+#include "tests/shell/game_routes.h"
 #include "tests/support/game_screen.h"
 #include "tools/menu_tree_writer.h"
 
@@ -89,20 +90,6 @@ inline void Key(const std::string& key) {
   oztest::Run("xdotool keyup " + key);
 }
 
-// Exit, Yes, a click on the credits: the way out of the main menu. The status, or nothing
-// when the program did not end.
-inline std::optional<int> ExitThroughCredits(oztest::DemoTreeGame& game) {
-  if (!game.Focus()) return std::nullopt;
-  if (!game.ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, "exit_question"))
-    return game.process().WaitForExit(0);
-  if (!game.ClickUntil("menu_popup", "Yes", "menu_credits", true, "credits"))
-    return game.process().WaitForExit(0);
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-    game.Click("menu_credits", "text");
-    status = game.process().WaitForExit(10000);
-  }
-  return status;
-}
+using oztest::ExitThroughCredits;
 
 }  // namespace soak

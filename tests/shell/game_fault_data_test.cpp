@@ -23,6 +23,7 @@
 
 #include "options/config.h"
 #include "tests/shell/game_driver.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/temp_dir.h"
 #include "tools/save_image_writer.h"
 
@@ -185,10 +186,7 @@ class GameFaultData : public testing::Test {
     ada.levelMap = ada.previewMap = static_cast<uint8_t>(way.map);
     ada.levelScore = 0;
     ada.levelLives = 3;
-    if (!tools::WriteSaveImage(game + "/Oz3_Backup_Save.dat", save)) return "no save image";
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    if (!options.save(game + "/config.bin")) return "no config.bin";
+    if (!oztest::WritePlayer(game, save)) return "no save image or config.bin";
     if (!fault.file.empty()) {
       const std::vector<uint8_t> bytes = soak::FileBytes(tree + "/" + fault.file);
       fs::remove(game + "/" + fault.file);

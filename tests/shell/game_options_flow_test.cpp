@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "options/config.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tools/save_image_writer.h"
 
@@ -26,16 +27,11 @@ class GameOptionsFlow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.WriteTree());
-    tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
-    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    options.config().resolution = 0;
-    options.config().fullscreen = 0;
-    options.config().musicVolume = 1.0f;
-    options.config().effectsVolume = 1.0f;
-    ASSERT_TRUE(options.save(game.File("config.bin")));
+    ASSERT_TRUE(oztest::WritePlayer(game.folder(), oztest::OnePlayer(), [](BrixelConfig& c) {
+      oztest::Windowed(c);
+      c.musicVolume = 1.0f;
+      c.effectsVolume = 1.0f;
+    }));
   }
 
   BrixelConfig Stored() {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -20,6 +21,9 @@
 #include "options/config.h"
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
+#include "tests/shell/game_routes.h"
+#include "tests/shell/missing_files_log.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tests/support/temp_dir.h"
 #include "tools/map_writer.h"
@@ -31,26 +35,15 @@
 
 namespace {
 
-const std::string kShots = std::string(OZ_BINARY_DIR) + "/tests/shell/game_play_flow_";
-
-// The canvases' colour until the shell gives them a picture, and the gold medal's.
-constexpr uint32_t kPlaceholder = 0x0C0C14, kGold = 0xF0C020;
+// The gold medal's colour.
+constexpr uint32_t kGold = 0xF0C020;
 // World 2, page 2, cell 1: map 26 of world 2.
 constexpr int kChosenCell = 1, kChosenMap = 26;
 
 using oztest::NearColour;
 using oztest::Pixmap;
+using oztest::ShowsPicture;
 
-bool ShowsPicture(const std::vector<uint32_t>& area) {
-  std::set<uint32_t> colours(area.begin(), area.end());
-  size_t placeholder = 0;
-  for (uint32_t c : area) placeholder += NearColour(c, kPlaceholder) ? 1 : 0;
-  return colours.size() >= 4 && placeholder < area.size() * 9 / 10;
-}
-
-const tools::MenuScreenColour& Colour(const std::string& screen) {
-  return oztest::ScreenColour(screen);
-}
 tools::MenuControlCentre Centre(const std::string& screen, const std::string& control) {
   return oztest::ControlCentre(screen, control);
 }
@@ -121,64 +114,34 @@ class OtherWindow {
 class GamePlayFlow : public testing::Test {
  protected:
   void WriteTree(const tools::SaveImageContent& save) {
-    ASSERT_TRUE(oztest::CopyDemoTree(dir.path().string()));
-    ASSERT_TRUE(tools::WriteSaveImage(savePath(), save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    ASSERT_TRUE(options.save(dir.path().string() + "/config.bin"));
+    ASSERT_TRUE(game.WriteTree());
+    ASSERT_TRUE(oztest::WritePlayer(game.folder(), save));
   }
-  std::string savePath() const { return dir.path().string() + "/Oz3_Backup_Save.dat"; }
+  std::string savePath() const { return game.File("Oz3_Backup_Save.dat"); }
 
-  // Starts the program and waits for the main menu with the window focused.
-  void Start() {
-    game.emplace(dir.path().string(), true);
-    window = game->WaitForWindow();
-    ASSERT_NE(window, 0u) << game->Stderr();
-    ASSERT_TRUE(WaitForScreen("menu_mainMenu", "main_menu", 120)) << Hex() << game->Stdout();
-    Focus(window);
+  // Starts the program (with environment entries "NAME=value" added) and waits for the
+  // main menu with the window focused.
+  void Start(std::vector<std::string> environment = {}) {
+    ASSERT_TRUE(game.Start(std::move(environment))) << game.process().Stderr();
+    ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 120))
+        << game.Hex() << game.process().Stdout();
+    ASSERT_TRUE(game.Focus());
   }
 
-  // Waits until the pixel of `screen`'s colour shows (or, with shown false, is gone),
-  // keeping the last screenshot as `shot`; false when the program ended or time ran out.
-  bool WaitForScreen(const std::string& screen, const std::string& shot, int seconds = 60,
-                     bool shown = true) {
-    const tools::MenuScreenColour& colour = Colour(screen);
-    const std::string file = kShots + shot + ".ppm";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::optional<Pixmap> picture = Shot(shot)) {
-        last = picture->At(colour.x, colour.y);
-        if (NearColour(last, colour.rgb) == shown) {
-          picture_ = std::move(*picture);
-          return true;
-        }
-      }
-      if (game->WaitForExit(0)) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    return false;
+  // Takes screenshots until `test` holds for one, kept in picture_; false when time runs out.
+  bool WaitForPicture(const std::string& shot, const std::function<bool(const Pixmap&)>& test,
+                      int seconds = 60) {
+    std::optional<Pixmap> p = game.WaitForPicture(shot, test, seconds);
+    if (p) picture_ = std::move(*p);
+    return p.has_value();
+  }
+  bool Thumbnails(const std::string& shot, int seconds = 60) {
+    return WaitForPicture(shot, [&](const Pixmap& p) { return oztest::ThumbnailsShown(game, p); },
+                          seconds);
   }
 
-  std::optional<Pixmap> Shot(const std::string& shot) {
-    return oztest::GrabWindow(window, kShots + shot + ".ppm");
-  }
-
-  // Takes screenshots until `test` holds for one; false when time runs out.
-  template <class Test>
-  bool WaitForPicture(const std::string& shot, Test test, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::optional<Pixmap> picture = Shot(shot); picture && test(*picture)) {
-        picture_ = std::move(*picture);
-        return true;
-      }
-      if (game->WaitForExit(0)) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-
-  void Focus(uint64_t target) {
+  // The keyboard focus on a window of the test's own.
+  static void FocusOn(uint64_t target) {
     bool focused = false;
     for (int i = 0; i < 100 && !focused; ++i) {
       oztest::Run("xdotool windowfocus --sync " + std::to_string(target));
@@ -188,137 +151,59 @@ class GamePlayFlow : public testing::Test {
     ASSERT_TRUE(focused) << target;
   }
 
-  // Mouse down, about 100 ms, mouse up, at a control's centre.
-  void Click(const std::string& screen, const std::string& control) {
-    const tools::MenuControlCentre c = Centre(screen, control);
-    const std::string w = std::to_string(window);
-    oztest::Run("xdotool mousemove --window " + w + " " + std::to_string(c.x) + " " +
-                std::to_string(c.y));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    oztest::Run("xdotool mousedown 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    oztest::Run("xdotool mouseup 1");
-  }
-
-  // A slow frame can take a press and its release in one step, and the GUI then sees no
-  // click: the click is repeated while the screen it should change stays as it was.
-  bool ClickUntil(const std::string& screen, const std::string& control,
-                  const std::string& awaited, bool shown, const std::string& shot) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      Click(screen, control);
-      if (WaitForScreen(awaited, shot, 15, shown)) return true;
-      if (game->WaitForExit(0)) return false;
-    }
-    return false;
-  }
-
-  // Esc held for about 100 ms, so that one update step sees it down. A key pressed and
-  // released while a screen is still loading is lost: the first press waits a moment.
-  bool EscUntil(const std::string& awaited, const std::string& shot) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      oztest::Run("xdotool keydown Escape");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      oztest::Run("xdotool keyup Escape");
-      if (WaitForScreen(awaited, shot, 15)) return true;
-      if (game->WaitForExit(0)) return false;
-    }
-    return false;
-  }
-
   // From the game screen: Esc, Exit, Yes, back on the main menu.
   void LeaveGame(const std::string& prefix) {
-    ASSERT_TRUE(EscUntil("menu_popupIngame", prefix + "pause")) << Hex();
-    ASSERT_TRUE(ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, prefix + "quit_question"))
-        << Hex();
-    ASSERT_TRUE(ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, prefix + "main_menu_again"))
-        << Hex();
+    ASSERT_TRUE(oztest::LeaveGame(game, prefix)) << game.Hex();
   }
 
   // From the main menu: Exit, Yes, the credits, a click; the program ends with status 0.
   void ExitThroughCredits(const std::string& prefix) {
-    ASSERT_TRUE(ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, prefix + "exit_question"))
-        << Hex();
-    ASSERT_TRUE(ClickUntil("menu_popup", "Yes", "menu_credits", true, prefix + "credits")) << Hex();
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-      Click("menu_credits", "text");
-      status = game->WaitForExit(5000);
-    }
+    const std::optional<int> status = oztest::ExitThroughCredits(game, prefix);
     ASSERT_TRUE(status.has_value()) << "still running after the click on the credits";
-    EXPECT_EQ(*status, 0) << game->Stderr();
-  }
-
-  std::string Hex() const {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%06X", last);
-    return hex;
-  }
-
-  // A cell of the map choice, then Play, until the game screen (which covers nothing of its
-  // own) shows: a swallowed click on the cell leaves Play disabled.
-  bool PlayCell(int cell, const std::string& shot) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      Click("menu_chooseGame", "map" + std::to_string(cell));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      Click("menu_chooseGame", "Play");
-      if (WaitForScreen("menu_chooseGame", shot, 10, false)) return true;
-      if (game->WaitForExit(0)) return false;
-    }
-    return false;
-  }
-
-  // Thumbnails come one per step: the last cell's shows once the page is done.
-  static bool Thumbnails(const Pixmap& p) {
-    const tools::MenuControlCentre first = Centre("menu_chooseGame", "map_view1");
-    const tools::MenuControlCentre last25 = Centre("menu_chooseGame", "map_view25");
-    return ShowsPicture(p.Area(first.x, first.y, 44, 32)) &&
-           ShowsPicture(p.Area(last25.x, last25.y, 44, 32));
+    EXPECT_EQ(*status, 0) << game.process().Stderr();
   }
 
   // From the main menu: the map choice, world 2, Next, page 2 shown with its thumbnails in
   // picture_ (shot names start with prefix).
   void ToPageTwoOfWorldTwo(const std::string& prefix) {
-    ASSERT_TRUE(ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, prefix + "grid"))
-        << Hex() << game->Stdout();
-    ASSERT_TRUE(WaitForPicture(prefix + "grid", Thumbnails)) << "world 1 shows no thumbnails";
+    ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, prefix + "grid"))
+        << game.Hex() << game.process().Stdout();
+    ASSERT_TRUE(Thumbnails(prefix + "grid")) << "world 1 shows no thumbnails";
     // World 2's button takes the pressed face world 1's had; a swallowed click is repeated.
     const tools::MenuControlCentre w1 = Centre("menu_chooseGame", "world1");
     const tools::MenuControlCentre w2 = Centre("menu_chooseGame", "world2");
     const uint32_t pressed = picture_.At(w1.x - 100, w1.y);
     bool world2 = false;
     for (int attempt = 0; attempt < 5 && !world2; ++attempt) {
-      Click("menu_chooseGame", "world2");
-      oztest::Run("xdotool mousemove --window " + std::to_string(window) + " 4 4");
+      game.Click("menu_chooseGame", "world2");
+      game.MoveAway();
       world2 = WaitForPicture(prefix + "world2", [&](const Pixmap& p) {
         return NearColour(p.At(w2.x - 100, w2.y), pressed);
       }, 10);
     }
     ASSERT_TRUE(world2) << "world 2 is not chosen";
-    ASSERT_TRUE(WaitForPicture(prefix + "world2", Thumbnails)) << "world 2 shows no thumbnails";
+    ASSERT_TRUE(Thumbnails(prefix + "world2")) << "world 2 shows no thumbnails";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(WaitForPicture(prefix + "world2", Thumbnails));
+    ASSERT_TRUE(Thumbnails(prefix + "world2"));
     const Pixmap page1 = picture_;
     const tools::MenuControlCentre pageNumber = Centre("menu_chooseGame", "actPage");
     bool turned = false;
     for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
-      Click("menu_chooseGame", "Next");
+      game.Click("menu_chooseGame", "Next");
       turned = WaitForPicture(prefix + "world2_page2", [&](const Pixmap& p) {
         return p.Area(pageNumber.x, pageNumber.y, 28, 14) !=
                page1.Area(pageNumber.x, pageNumber.y, 28, 14);
       }, 10);
     }
     ASSERT_TRUE(turned) << "Next turns no page";
-    ASSERT_TRUE(WaitForPicture(prefix + "world2_page2", Thumbnails, 30));
+    ASSERT_TRUE(Thumbnails(prefix + "world2_page2", 30));
     // The medals follow the thumbnails; one more moment for them.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(WaitForPicture(prefix + "world2_page2", Thumbnails, 30));
+    ASSERT_TRUE(Thumbnails(prefix + "world2_page2", 30));
   }
 
-  oztest::TempDir dir;
-  std::optional<oztest::GameProcess> game;
-  uint64_t window = 0;
-  uint32_t last = 0;
+  oztest::DemoTreeGame game{std::string("game_play_flow_") +
+                            testing::UnitTest::GetInstance()->current_test_info()->name() + "_"};
   Pixmap picture_;  // the screenshot the last wait accepted
 };
 
@@ -333,19 +218,13 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   Start();
   if (HasFatalFailure()) return;
 
-  ASSERT_TRUE(ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "grid_world1"))
-      << Hex() << game->Stdout();
-  const tools::MenuControlCentre view = Centre("menu_chooseGame", "map_view1");
-  const tools::MenuControlCentre last25 = Centre("menu_chooseGame", "map_view25");
+  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, "grid_world1"))
+      << game.Hex() << game.process().Stdout();
   const tools::MenuControlCentre mark = Centre("menu_chooseGame", "mark" + std::to_string(kChosenCell));
-  // Thumbnails come one per step: the last cell's shows once the page is done.
-  auto thumbnails = [&](const Pixmap& p) {
-    return ShowsPicture(p.Area(view.x, view.y, 44, 32)) &&
-           ShowsPicture(p.Area(last25.x, last25.y, 44, 32));
-  };
+  auto thumbnails = [&](const Pixmap& p) { return oztest::ThumbnailsShown(game, p); };
   ASSERT_TRUE(WaitForPicture("grid_world1", thumbnails)) << "world 1 shows no thumbnails";
 
-  Click("menu_chooseGame", "world2");
+  game.Click("menu_chooseGame", "world2");
   // Page 1 of world 2: map 3 was never played, no medal.
   ASSERT_TRUE(WaitForPicture("grid_world2", thumbnails)) << "world 2 shows no thumbnails";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -357,7 +236,7 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   const tools::MenuControlCentre pageNumber = Centre("menu_chooseGame", "actPage");
   bool turned = false;
   for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
-    Click("menu_chooseGame", "Next");
+    game.Click("menu_chooseGame", "Next");
     turned = WaitForPicture("grid_world2_page2", [&](const Pixmap& p) {
       return p.Area(pageNumber.x, pageNumber.y, 28, 14) != page1.Area(pageNumber.x, pageNumber.y, 28, 14);
     }, 10);
@@ -368,8 +247,8 @@ TEST_F(GamePlayFlow, AMapChosenOnPageTwoOfWorldTwoIsPlayedAndLeft) {
   }, 30);
   ASSERT_TRUE(medal) << "no gold medal on page 2 of world 2";
 
-  ASSERT_TRUE(PlayCell(kChosenCell, "grid_game")) << Hex();
-  EXPECT_FALSE(NearColour(last, Colour("menu_mainMenu").rgb)) << Hex();
+  ASSERT_TRUE(oztest::PlayCell(game, kChosenCell, "grid_game")) << game.Hex();
+  EXPECT_FALSE(NearColour(game.LastPixel(), oztest::ScreenColour("menu_mainMenu").rgb)) << game.Hex();
   LeaveGame("grid_");
   if (HasFatalFailure()) return;
 
@@ -392,8 +271,10 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
   square.y = 5.5f;
   square.sink = 0.5f;
   board.records.push_back(square);
-  ASSERT_TRUE(BrixelData::writeMapFile(dir.path().string() + "/Data/maps_pc/0276.map", board));
-  Start();
+  ASSERT_TRUE(BrixelData::writeMapFile(game.File("Data/maps_pc/0276.map"), board));
+  // The after-game popup and the booking are on no other route that logs missing files.
+  const std::string log = game.File("missing_files.txt");
+  Start({oztest::MissingFilesLogSetting(log)});
   if (HasFatalFailure()) return;
 
   const tools::MenuControlCentre mark = Centre("menu_chooseGame", "mark" + std::to_string(kChosenCell));
@@ -401,11 +282,11 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
   if (HasFatalFailure()) return;
   EXPECT_FALSE(NearColour(picture_.At(mark.x, mark.y), kGold)) << "a medal before any play";
 
-  ASSERT_TRUE(PlayCell(kChosenCell, "done_game")) << Hex();
+  ASSERT_TRUE(oztest::PlayCell(game, kChosenCell, "done_game")) << game.Hex();
 
   // The launch: a click in the middle of the window keeps the paddle under the board's
   // middle, where the ball and the falling capsule meet it.
-  const std::string w = std::to_string(window);
+  const std::string w = game.Window();
   bool popup = false;
   for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
     oztest::Run("xdotool mousemove --window " + w + " " + std::to_string(tools::kMenuWidth / 2) +
@@ -414,12 +295,12 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
     oztest::Run("xdotool mousedown 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     oztest::Run("xdotool mouseup 1");
-    popup = WaitForScreen("menu_popupAfterGame", "done_after_game", 20);
-    if (game->WaitForExit(0)) break;
+    popup = game.WaitForScreen("menu_popupAfterGame", "done_after_game", 20);
+    if (game.Ended()) break;
   }
-  ASSERT_TRUE(popup) << "no after-game popup: " << Hex() << game->Stdout();
-  ASSERT_TRUE(ClickUntil("menu_popupAfterGame", "End", "menu_mainMenu", true, "done_main_menu"))
-      << Hex();
+  ASSERT_TRUE(popup) << "no after-game popup: " << game.Hex() << game.process().Stdout();
+  ASSERT_TRUE(game.ClickUntil("menu_popupAfterGame", "End", "menu_mainMenu", true, "done_main_menu"))
+      << game.Hex();
 
   // The completed map is booked as such in the player's results.
   std::optional<int> result;
@@ -438,9 +319,10 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
     return NearColour(p.At(mark.x, mark.y), kGold);
   }, 30);
   EXPECT_TRUE(medal) << "no gold medal after the map was completed";
-  ASSERT_TRUE(ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "done_back")) << Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_chooseGame", "Back", "menu_mainMenu", true, "done_back")) << game.Hex();
 
   ExitThroughCredits("done_");
+  oztest::CheckMissingFiles(log, false);
 }
 
 TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
@@ -455,29 +337,29 @@ TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
   Start();
   if (HasFatalFailure()) return;
 
-  ASSERT_TRUE(ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_screen"))
-      << Hex() << game->Stdout();
+  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_screen"))
+      << game.Hex() << game.process().Stdout();
   const tools::MenuControlCentre preview = Centre("menu_levelMode", "map_view");
   ASSERT_TRUE(WaitForPicture("level_screen", [&](const Pixmap& p) {
     return ShowsPicture(p.Area(preview.x, preview.y, 190, 140));
   })) << "the level-mode preview shows no picture";
   const Pixmap first = picture_;
 
-  ASSERT_TRUE(ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game")) << Hex();
-  ASSERT_TRUE(EscUntil("menu_popupIngame", "level_pause_esc")) << Hex();
-  ASSERT_TRUE(ClickUntil("menu_popupIngame", "Resume", "menu_popupIngame", false, "level_resumed"))
-      << Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game")) << game.Hex();
+  ASSERT_TRUE(game.EscUntil("menu_popupIngame", "level_pause_esc")) << game.Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_popupIngame", "Resume", "menu_popupIngame", false, "level_resumed"))
+      << game.Hex();
 
   {
     // The focus goes to another window: the game pauses by itself.
     OtherWindow other;
     ASSERT_NE(other.id(), 0u);
-    Focus(other.id());
-    ASSERT_TRUE(WaitForScreen("menu_popupIngame", "level_pause_focus", 30)) << Hex();
-    Focus(window);
+    FocusOn(other.id());
+    ASSERT_TRUE(game.WaitForScreen("menu_popupIngame", "level_pause_focus", 30)) << game.Hex();
+    ASSERT_TRUE(game.Focus());
   }
-  ASSERT_TRUE(ClickUntil("menu_popupIngame", "Resume", "menu_popupIngame", false, "level_resumed2"))
-      << Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_popupIngame", "Resume", "menu_popupIngame", false, "level_resumed2"))
+      << game.Hex();
   LeaveGame("level_");
   if (HasFatalFailure()) return;
 
@@ -496,12 +378,12 @@ TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
   EXPECT_EQ(run->levelScore, 4200);
   EXPECT_EQ(run->levelWorld, 1);
   EXPECT_EQ(run->levelMap, 2);
-  EXPECT_NE(game->Stdout().find("Wring level mode snapshot... DONE"), std::string::npos)
-      << game->Stdout();
+  EXPECT_NE(game.process().Stdout().find("Wring level mode snapshot... DONE"), std::string::npos)
+      << game.process().Stdout();
 
   // The level-mode screen shows the same run again: its labels as before.
-  ASSERT_TRUE(ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_screen_again"))
-      << Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_screen_again"))
+      << game.Hex();
   ASSERT_TRUE(WaitForPicture("level_screen_again", [&](const Pixmap& p) {
     return ShowsPicture(p.Area(preview.x, preview.y, 190, 140));
   }));
@@ -509,7 +391,7 @@ TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
     const tools::MenuControlCentre c = Centre("menu_levelMode", label);
     EXPECT_EQ(picture_.Area(c.x, c.y, 96, 14), first.Area(c.x, c.y, 96, 14)) << label;
   }
-  ASSERT_TRUE(ClickUntil("menu_levelMode", "Back", "menu_mainMenu", true, "level_back")) << Hex();
+  ASSERT_TRUE(game.ClickUntil("menu_levelMode", "Back", "menu_mainMenu", true, "level_back")) << game.Hex();
 
   ExitThroughCredits("level_");
 }
@@ -520,32 +402,17 @@ class VideoChangeFlow : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(game.WriteTree());
-    tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
-    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    options.config().resolution = 0;
-    options.config().fullscreen = 0;
-    ASSERT_TRUE(options.save(game.File("config.bin")));
+    ASSERT_TRUE(oztest::WritePlayer(game.folder(), oztest::OnePlayer(), oztest::Windowed));
   }
 
   // The map choice from the main menu, until its first and last cells show pictures.
   bool ThumbnailsDrawn(const std::string& shot, int width, int height) {
     if (!game.ClickUntil("menu_mainMenu", "ChooseGame", "menu_chooseGame", true, shot)) return false;
-    const std::pair<int, int> first = game.Centre("menu_chooseGame", "map_view1");
-    const std::pair<int, int> last25 = game.Centre("menu_chooseGame", "map_view25");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      const std::optional<Pixmap> p = game.Screenshot(shot);
-      if (p && p->width == width && p->height == height &&
-          ShowsPicture(p->Area(first.first, first.second, 44, 32)) &&
-          ShowsPicture(p->Area(last25.first, last25.second, 44, 32)))
-        return true;
-      if (game.Ended()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+    return game
+        .WaitForPicture(shot, [&](const Pixmap& p) {
+          return p.width == width && p.height == height && oztest::ThumbnailsShown(game, p);
+        })
+        .has_value();
   }
 
   oztest::DemoTreeGame game{"game_play_flow_video_"};
@@ -577,14 +444,7 @@ TEST_F(VideoChangeFlow, TheMapChoiceDrawsItsThumbnailsAgainAfterEachResolutionCh
       << game.Hex();
 
   // Exit, Yes, the credits, a click: the program ends with status 0.
-  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, "exit_question"))
-      << game.Hex();
-  ASSERT_TRUE(game.ClickUntil("menu_popup", "Yes", "menu_credits", true, "credits")) << game.Hex();
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-    game.Click("menu_credits", "text");
-    status = game.process().WaitForExit(5000);
-  }
+  const std::optional<int> status = oztest::ExitThroughCredits(game);
   ASSERT_TRUE(status.has_value()) << "still running after the click on the credits";
   EXPECT_EQ(*status, 0) << game.process().Stderr();
 }

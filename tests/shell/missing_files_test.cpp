@@ -1,8 +1,8 @@
 // The program Game on a fresh demo tree, the file layer logging every file that did not
 // open, driven through every screen by real input: the first start with its profile made by
-// typing, the main menu, help with its pages and the credits, the map choice with both
+// typing, the main menu, help with its pages and the credits, the map choice with three
 // worlds' pages and a map played and left through the pause popup, level mode played and
-// left, the high scores, the options with a resolution change and back. Each case is a run
+// left, the high scores, the options with a resolution change and back, another language. Each case is a run
 // of its own with its own log. The log may hold only the files the game asks for while
 // knowing they can be absent, each with its reason; anything else is a file the demo tree
 // lacks.
@@ -22,6 +22,9 @@
 
 #include "engine/core/file.h"
 #include "options/config.h"
+#include "tests/shell/game_routes.h"
+#include "tests/shell/missing_files_log.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
@@ -30,50 +33,12 @@ namespace {
 
 using oztest::NearColour;
 using oztest::Pixmap;
+using oztest::ShowsPicture;
 
-// Files asked for that may be absent, each with its reason: a path matches an entry when it
-// begins with its head and ends with its tail. The demo tree ships "menu_chooseProfile", so
-// the screen a failed save asks for is not among them.
-struct MayBeAbsent {
-  const char* head;
-  const char* tail;
-  const char* reason;
-  bool firstStartOnly;  // a later start finds what the first one wrote
-};
-const MayBeAbsent kMayBeAbsent[] = {
-    {"Oz3_Backup_Save.dat", "", "the save image: none before the first start has written it", true},
-    {"config.bin", "", "the options file: none before the first start has saved it", true},
-    {"unknown/", "", "the loading screen fades out by switching to \"unknown\", no screen", false},
-    {"Engine/shaders/", ".txt", "the fragment-program overrides: optional, the device's own serve",
-     false},
-    {"Data/data_menu/", "/paths.txt", "a screen's named curves: optional beside its layer list",
-     false},
-    {"Data/", ".3DN.xml", "a world scene's side file: optional", false},
-    {"Data/", ".3dn.xml", "the effects' and the sun's side file: optional", false},
-};
-
-bool Allowed(const std::string& path, bool firstStart) {
-  for (const MayBeAbsent& entry : kMayBeAbsent) {
-    if (entry.firstStartOnly && !firstStart) continue;
-    const std::string head = entry.head, tail = entry.tail;
-    if (path.size() >= head.size() + tail.size() && path.compare(0, head.size(), head) == 0 &&
-        path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
-      return true;
-  }
-  return false;
-}
 
 // The canvases' colour until the shell gives them a picture.
-constexpr uint32_t kPlaceholder = 0x0C0C14;
 // The face of a pressed button, as the demo tree draws it.
 constexpr uint32_t kPressedFace = 0xF0A030;
-
-bool ShowsPicture(const std::vector<uint32_t>& area) {
-  std::set<uint32_t> colours(area.begin(), area.end());
-  size_t placeholder = 0;
-  for (uint32_t c : area) placeholder += NearColour(c, kPlaceholder) ? 1 : 0;
-  return colours.size() >= 4 && placeholder < area.size() * 9 / 10;
-}
 
 // A step of a route: on failure the route stops there, and the log is still checked.
 #define STEP(condition)                                                           \
@@ -91,34 +56,21 @@ class MissingFiles : public testing::Test {
   // in the profile further.
   void WriteTreeWithPlayer(const std::function<void(tools::SaveImageProfile&)>& edit = {}) {
     ASSERT_TRUE(game.WriteTree());
-    tools::SaveImageContent save;
-    save.profiles[0].name = u"Ada";
+    tools::SaveImageContent save = oztest::OnePlayer();
     if (edit) edit(save.profiles[0]);
-    ASSERT_TRUE(tools::WriteSaveImage(game.File("Oz3_Backup_Save.dat"), save));
-    ConfigManager options;
-    options.config().profileSlot = 1;
-    options.config().resolution = 0;
-    options.config().fullscreen = 0;
-    ASSERT_TRUE(options.save(game.File("config.bin")));
+    ASSERT_TRUE(oztest::WritePlayer(game.folder(), save, oztest::Windowed));
   }
 
   // Starts the program with its log, runs the route and checks what the log names, whatever
   // part of the route was gone; the names, for more checks.
   std::set<std::string> Run(bool firstStart, const std::function<bool()>& route) {
     const std::string log = game.File("missing_files.txt");
-    if (!game.Start({std::string(Oz3::kMissingFilesLogVariable) + "=" + log})) {
+    if (!game.Start({oztest::MissingFilesLogSetting(log)})) {
       ADD_FAILURE() << "no window: " << game.process().Stderr();
       return {};
     }
     EXPECT_TRUE(route());
-    std::set<std::string> missing;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) missing.insert(line);
-    // The loading screen always asks for its fade-out folder: an empty log logged nothing.
-    EXPECT_FALSE(missing.empty());
-    for (const std::string& path : missing)
-      EXPECT_TRUE(Allowed(path, firstStart)) << path << " was asked for and is not in the demo tree";
-    return missing;
+    return oztest::CheckMissingFiles(log, firstStart);
   }
 
   bool MainMenu() {
@@ -129,59 +81,23 @@ class MissingFiles : public testing::Test {
   // Takes screenshots until `test` holds for one, kept in picture; false when time runs out.
   bool WaitForPicture(const std::string& shot, const std::function<bool(const Pixmap&)>& test,
                       int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::optional<Pixmap> p = game.Screenshot(shot); p && test(*p)) {
-        picture = std::move(*p);
-        return true;
-      }
-      if (game.Ended()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+    std::optional<Pixmap> p = game.WaitForPicture(shot, test, seconds);
+    if (p) picture = std::move(*p);
+    return p.has_value();
   }
 
-  // Esc held for about 100 ms, so that one update step sees it down.
-  bool EscUntil(const std::string& awaited, const std::string& shot) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      oztest::Run("xdotool keydown Escape");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      oztest::Run("xdotool keyup Escape");
-      if (game.WaitForScreen(awaited, shot, 15)) return true;
-      if (game.Ended()) return false;
-    }
-    return false;
-  }
-
-  // From the game screen: Esc, Exit, Yes, back on the main menu.
-  bool LeaveGame(const std::string& prefix) {
-    return EscUntil("menu_popupIngame", prefix + "pause") &&
-           game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, prefix + "quit") &&
-           game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, prefix + "main_menu");
-  }
+  bool LeaveGame(const std::string& prefix) { return oztest::LeaveGame(game, prefix); }
 
   // From the main menu: Exit, Yes, the credits, a click; the program ends with status 0.
   bool ExitThroughCredits() {
-    if (!game.ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, "exit_question") ||
-        !game.ClickUntil("menu_popup", "Yes", "menu_credits", true, "credits"))
-      return false;
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 5 && !status; ++attempt) {
-      game.Click("menu_credits", "text");
-      status = game.process().WaitForExit(10000);
-    }
+    const std::optional<int> status = oztest::ExitThroughCredits(game);
     EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
     return status == 0;
   }
 
-  // The map choice's first and last cells show pictures: thumbnails come one per step.
+  // The map choice's page with its thumbnails, kept in picture.
   bool Thumbnails(const std::string& shot) {
-    const std::pair<int, int> first = game.Centre("menu_chooseGame", "map_view1");
-    const std::pair<int, int> last25 = game.Centre("menu_chooseGame", "map_view25");
-    return WaitForPicture(shot, [&](const Pixmap& p) {
-      return ShowsPicture(p.Area(first.first, first.second, 44, 32)) &&
-             ShowsPicture(p.Area(last25.first, last25.second, 44, 32));
-    });
+    return WaitForPicture(shot, [&](const Pixmap& p) { return oztest::ThumbnailsShown(game, p); });
   }
 
   // A button of the map choice clicked until the area around `probe` changes from the
@@ -210,18 +126,7 @@ class MissingFiles : public testing::Test {
     });
   }
 
-  // A cell of the map choice, then Play, until the game screen (which covers nothing of its
-  // own) shows: a swallowed click on the cell leaves Play disabled.
-  bool PlayCell(int cell, const std::string& shot) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      game.Click("menu_chooseGame", "map" + std::to_string(cell));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      game.Click("menu_chooseGame", "Play");
-      if (game.WaitForScreen("menu_chooseGame", shot, 10, false)) return true;
-      if (game.Ended()) return false;
-    }
-    return false;
-  }
+  bool PlayCell(int cell, const std::string& shot) { return oztest::PlayCell(game, cell, shot); }
 
   // A click on a profile slot, then the pointer away, until the slot shows pressed.
   bool ChooseSlot(int slot, const std::string& shot) {
@@ -287,7 +192,7 @@ TEST_F(MissingFiles, AFirstStartThroughTheProfilesHelpAndCreditsAsksOnlyForAbsen
   EXPECT_EQ(missing.count("config.bin"), 1u);
 }
 
-TEST_F(MissingFiles, BothWorldsPagesAMapPlayedTheHighScoresAndARandomMapAskOnlyForAbsentFiles) {
+TEST_F(MissingFiles, ThreeWorldsPagesAMapOfWorldThreeTheHighScoresAndARandomMapAskOnlyForAbsentFiles) {
   WriteTreeWithPlayer();
   if (HasFatalFailure()) return;
   Run(false, [&] {
@@ -301,7 +206,11 @@ TEST_F(MissingFiles, BothWorldsPagesAMapPlayedTheHighScoresAndARandomMapAskOnlyF
     STEP(Thumbnails("world2"));
     STEP(ClickUntilChanged("Next", "actPage", 28, 14, "world2_page2"));
     STEP(Thumbnails("world2_page2"));
-    // A map of page 2 played, paused and left.
+    // World 3's page 1, and its first map played (its world's scenes), paused and left.
+    STEP(ClickUntilChanged("world3", "world3", 60, 10, "world3"));
+    STEP(Thumbnails("world3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    STEP(Thumbnails("world3"));
     STEP(PlayCell(1, "game"));
     STEP(BoardShown("game"));
     STEP(LeaveGame("game_"));
@@ -312,6 +221,19 @@ TEST_F(MissingFiles, BothWorldsPagesAMapPlayedTheHighScoresAndARandomMapAskOnlyF
     STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
     STEP(BoardShown("random"));
     STEP(LeaveGame("random_"));
+    return ExitThroughCredits();
+  });
+}
+
+// Another language's folder, from the start through the help to the credits.
+TEST_F(MissingFiles, AnotherLanguageFromTheStartToTheCreditsAsksOnlyForAbsentFiles) {
+  WriteTreeWithPlayer();
+  if (HasFatalFailure()) return;
+  std::ofstream(game.File("Data/localization/emu_lang.txt"), std::ios::trunc) << "de\n";
+  Run(false, [&] {
+    STEP(MainMenu());
+    STEP(game.ClickUntil("menu_mainMenu", "Help", "menu_help", true, "help_de"));
+    STEP(game.ClickUntil("menu_help", "Back", "menu_mainMenu", true, "help_de_back"));
     return ExitThroughCredits();
   });
 }
@@ -370,7 +292,7 @@ TEST_F(MissingFiles, ALevelModeRunRestartedFromThePauseAsksOnlyForAbsentFiles) {
     STEP(game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "level_game"));
     STEP(BoardShown("level_game"));
     // The restart question, Yes: the board is set up again.
-    STEP(EscUntil("menu_popupIngame", "level_pause"));
+    STEP(game.EscUntil("menu_popupIngame", "level_pause"));
     STEP(game.ClickUntil("menu_popupIngame", "Restart", "menu_popup", true, "level_restart"));
     STEP(game.ClickUntil("menu_popup", "Yes", "menu_popup", false, "level_restarted"));
     STEP(BoardShown("level_restarted"));
@@ -394,7 +316,7 @@ TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndFromThePauseAskOnlyForAbs
     // The options once more, from the pause popup of a random map, and back to the pause.
     STEP(game.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "random"));
     STEP(BoardShown("random"));
-    STEP(EscUntil("menu_popupIngame", "random_pause"));
+    STEP(game.EscUntil("menu_popupIngame", "random_pause"));
     STEP(game.ClickUntil("menu_popupIngame", "Options", "menu_options", true, "random_options"));
     STEP(game.ClickUntil("menu_options", "Back", "menu_popupIngame", true, "random_options_back"));
     STEP(game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, "random_quit"));

@@ -2,6 +2,7 @@
 // the program starts on the main menu with a greeting instead of a first start.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "options/config.h"
@@ -15,12 +16,21 @@ inline tools::SaveImageContent OnePlayer(const std::u16string& name = u"Ada") {
   return save;
 }
 
+// `edit` sets further options (a window mode, volumes) before "config.bin" is written.
 inline bool WritePlayer(const std::string& folder,
-                        const tools::SaveImageContent& save = OnePlayer()) {
+                        const tools::SaveImageContent& save = OnePlayer(),
+                        const std::function<void(BrixelConfig&)>& edit = {}) {
   if (!tools::WriteSaveImage(folder + "/Oz3_Backup_Save.dat", save)) return false;
   ConfigManager options;
   options.config().profileSlot = 1;
+  if (edit) edit(options.config());
   return options.save(folder + "/config.bin");
+}
+
+// The first windowed mode, whatever the demo's defaults say.
+inline void Windowed(BrixelConfig& config) {
+  config.resolution = 0;
+  config.fullscreen = 0;
 }
 
 }  // namespace oztest

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +171,22 @@ class DemoTreeGame {
     const tools::MenuScreenColour& colour = ScreenColour(screen);
     const std::pair<int, int> at = Probe(colour);
     return WaitForPixel(at.first, at.second, colour.rgb, shot, seconds, true, true);
+  }
+  // Screenshots kept as `shot` until `test` holds for one; that picture, or nothing when
+  // the program ended or time ran out.
+  std::optional<Pixmap> WaitForPicture(const std::string& shot,
+                                       const std::function<bool(const Pixmap&)>& test,
+                                       int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::optional<Pixmap> p = Screenshot(shot)) {
+        screenshots_ = true;
+        if (test(*p)) return p;
+      }
+      if (Ended()) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
   }
 
   // At 1280x720 the menus stand further right and up (clicks and panel probes move with
