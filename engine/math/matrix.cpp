@@ -139,143 +139,108 @@ namespace {
 // column from the current row down, the upper row winning ties, and must exceed minPivot.
 // The row operations go four floats at a time: the same products and differences as one
 // by one, so the same bits.
+
+// The pivot's row for column col, -1 when no magnitude exceeds minPivot.
+inline int PivotRow(const float* a, int col, float minPivot) {
+  int pivotRow = -1;
+  float best = minPivot;
+  for (int row = col; row < 4; ++row) {
+    float v = std::fabs(a[4 * row + col]);
+    if (v > best) {
+      best = v;
+      pivotRow = row;
+    }
+  }
+  return pivotRow;
+}
+
+#if defined(__SSE2__)
+using Row = __m128;
+#else
+struct Row {};
+#endif
+
+// Rows col and pivotRow of a and b swapped, row col divided by its pivot; the divided rows.
+[[gnu::always_inline]] inline void TakePivot(float* __restrict a, float* __restrict b, int col,
+                                             int pivotRow, Row& rowA, Row& rowB) {
+#if defined(__SSE2__)
+  float* const ac = a + 4 * col;
+  float* const bc = b + 4 * col;
+  if (pivotRow != col) {
+    const __m128 ta = _mm_loadu_ps(ac), tb = _mm_loadu_ps(bc);
+    _mm_storeu_ps(ac, _mm_loadu_ps(a + 4 * pivotRow));
+    _mm_storeu_ps(bc, _mm_loadu_ps(b + 4 * pivotRow));
+    _mm_storeu_ps(a + 4 * pivotRow, ta);
+    _mm_storeu_ps(b + 4 * pivotRow, tb);
+  }
+  const __m128 inv = _mm_set1_ps(1.0f / ac[col]);
+  rowA = _mm_mul_ps(_mm_loadu_ps(ac), inv);
+  rowB = _mm_mul_ps(_mm_loadu_ps(bc), inv);
+  _mm_storeu_ps(ac, rowA);
+  _mm_storeu_ps(bc, rowB);
+#else
+  (void)rowA, (void)rowB;
+  if (pivotRow != col) {
+    for (int k = 0; k < 4; ++k) {
+      std::swap(a[4 * col + k], a[4 * pivotRow + k]);
+      std::swap(b[4 * col + k], b[4 * pivotRow + k]);
+    }
+  }
+  float inv = 1.0f / a[4 * col + col];
+  for (int k = 0; k < 4; ++k) {
+    a[4 * col + k] *= inv;
+    b[4 * col + k] *= inv;
+  }
+#endif
+}
+
+// Row `row` of a and b less its column-col share of the pivot rows.
+[[gnu::always_inline]] inline void EliminateRow(float* __restrict a, float* __restrict b, int row,
+                                                int col, const Row& rowA, const Row& rowB) {
+#if defined(__SSE2__)
+  const __m128 factor = _mm_set1_ps(a[4 * row + col]);
+  _mm_storeu_ps(a + 4 * row, _mm_sub_ps(_mm_loadu_ps(a + 4 * row), _mm_mul_ps(factor, rowA)));
+  _mm_storeu_ps(b + 4 * row, _mm_sub_ps(_mm_loadu_ps(b + 4 * row), _mm_mul_ps(factor, rowB)));
+#else
+  (void)rowA, (void)rowB;
+  float factor = a[4 * row + col];
+  for (int k = 0; k < 4; ++k) {
+    a[4 * row + k] -= factor * a[4 * col + k];
+    b[4 * row + k] -= factor * b[4 * col + k];
+  }
+#endif
+}
+
 bool Eliminate(float* __restrict a, float* __restrict b, float minPivot) {
   for (int col = 0; col < 4; ++col) {
-    int pivotRow = -1;
-    float best = minPivot;
-    for (int row = col; row < 4; ++row) {
-      float v = std::fabs(a[4 * row + col]);
-      if (v > best) {
-        best = v;
-        pivotRow = row;
-      }
-    }
+    const int pivotRow = PivotRow(a, col, minPivot);
     if (pivotRow < 0) return false;
-#if defined(__SSE2__)
-    float* const ac = a + 4 * col;
-    float* const bc = b + 4 * col;
-    if (pivotRow != col) {
-      const __m128 ta = _mm_loadu_ps(ac), tb = _mm_loadu_ps(bc);
-      _mm_storeu_ps(ac, _mm_loadu_ps(a + 4 * pivotRow));
-      _mm_storeu_ps(bc, _mm_loadu_ps(b + 4 * pivotRow));
-      _mm_storeu_ps(a + 4 * pivotRow, ta);
-      _mm_storeu_ps(b + 4 * pivotRow, tb);
-    }
-    const __m128 inv = _mm_set1_ps(1.0f / ac[col]);
-    const __m128 rowA = _mm_mul_ps(_mm_loadu_ps(ac), inv);
-    const __m128 rowB = _mm_mul_ps(_mm_loadu_ps(bc), inv);
-    _mm_storeu_ps(ac, rowA);
-    _mm_storeu_ps(bc, rowB);
-    for (int row = 0; row < 4; ++row) {
-      if (row == col) continue;
-      const __m128 factor = _mm_set1_ps(a[4 * row + col]);
-      _mm_storeu_ps(a + 4 * row, _mm_sub_ps(_mm_loadu_ps(a + 4 * row), _mm_mul_ps(factor, rowA)));
-      _mm_storeu_ps(b + 4 * row, _mm_sub_ps(_mm_loadu_ps(b + 4 * row), _mm_mul_ps(factor, rowB)));
-    }
-#else
-    if (pivotRow != col) {
-      for (int k = 0; k < 4; ++k) {
-        std::swap(a[4 * col + k], a[4 * pivotRow + k]);
-        std::swap(b[4 * col + k], b[4 * pivotRow + k]);
-      }
-    }
-    float inv = 1.0f / a[4 * col + col];
-    for (int k = 0; k < 4; ++k) {
-      a[4 * col + k] *= inv;
-      b[4 * col + k] *= inv;
-    }
-    for (int row = 0; row < 4; ++row) {
-      if (row == col) continue;
-      float factor = a[4 * row + col];
-      for (int k = 0; k < 4; ++k) {
-        a[4 * row + k] -= factor * a[4 * col + k];
-        b[4 * row + k] -= factor * b[4 * col + k];
-      }
-    }
-#endif
+    Row rowA, rowB;
+    TakePivot(a, b, col, pivotRow, rowA, rowB);
+    for (int row = 0; row < 4; ++row)
+      if (row != col) EliminateRow(a, b, row, col, rowA, rowB);
   }
   return true;
 }
 
 // Eliminate on two matrices, each step taken on both before the next: the same products
 // and differences for each as Eliminate makes, so the same bits.
-bool EliminatePair(float* __restrict a0, float* __restrict b0, float* __restrict a1, float* __restrict b1,
-                   float minPivot) {
+bool EliminatePair(float* __restrict a0, float* __restrict b0, float* __restrict a1,
+                   float* __restrict b1, float minPivot) {
   float* const as[2] = {a0, a1};
   float* const bs[2] = {b0, b1};
   for (int col = 0; col < 4; ++col) {
     int pivotRows[2];
     for (int k = 0; k < 2; ++k) {
-      const float* a = as[k];
-      int pivotRow = -1;
-      float best = minPivot;
-      for (int row = col; row < 4; ++row) {
-        float v = std::fabs(a[4 * row + col]);
-        if (v > best) {
-          best = v;
-          pivotRow = row;
-        }
-      }
-      if (pivotRow < 0) return false;
-      pivotRows[k] = pivotRow;
+      pivotRows[k] = PivotRow(as[k], col, minPivot);
+      if (pivotRows[k] < 0) return false;
     }
-#if defined(__SSE2__)
-    __m128 rowA[2], rowB[2];
-    for (int k = 0; k < 2; ++k) {
-      float* const a = as[k];
-      float* const b = bs[k];
-      float* const ac = a + 4 * col;
-      float* const bc = b + 4 * col;
-      const int pivotRow = pivotRows[k];
-      if (pivotRow != col) {
-        const __m128 ta = _mm_loadu_ps(ac), tb = _mm_loadu_ps(bc);
-        _mm_storeu_ps(ac, _mm_loadu_ps(a + 4 * pivotRow));
-        _mm_storeu_ps(bc, _mm_loadu_ps(b + 4 * pivotRow));
-        _mm_storeu_ps(a + 4 * pivotRow, ta);
-        _mm_storeu_ps(b + 4 * pivotRow, tb);
-      }
-      const __m128 inv = _mm_set1_ps(1.0f / ac[col]);
-      rowA[k] = _mm_mul_ps(_mm_loadu_ps(ac), inv);
-      rowB[k] = _mm_mul_ps(_mm_loadu_ps(bc), inv);
-      _mm_storeu_ps(ac, rowA[k]);
-      _mm_storeu_ps(bc, rowB[k]);
-    }
+    Row rowA[2], rowB[2];
+    for (int k = 0; k < 2; ++k) TakePivot(as[k], bs[k], col, pivotRows[k], rowA[k], rowB[k]);
     for (int row = 0; row < 4; ++row) {
       if (row == col) continue;
-      for (int k = 0; k < 2; ++k) {
-        float* const a = as[k];
-        float* const b = bs[k];
-        const __m128 factor = _mm_set1_ps(a[4 * row + col]);
-        _mm_storeu_ps(a + 4 * row, _mm_sub_ps(_mm_loadu_ps(a + 4 * row), _mm_mul_ps(factor, rowA[k])));
-        _mm_storeu_ps(b + 4 * row, _mm_sub_ps(_mm_loadu_ps(b + 4 * row), _mm_mul_ps(factor, rowB[k])));
-      }
+      for (int k = 0; k < 2; ++k) EliminateRow(as[k], bs[k], row, col, rowA[k], rowB[k]);
     }
-#else
-    for (int k = 0; k < 2; ++k) {
-      float* const a = as[k];
-      float* const b = bs[k];
-      const int pivotRow = pivotRows[k];
-      if (pivotRow != col) {
-        for (int j = 0; j < 4; ++j) {
-          std::swap(a[4 * col + j], a[4 * pivotRow + j]);
-          std::swap(b[4 * col + j], b[4 * pivotRow + j]);
-        }
-      }
-      float inv = 1.0f / a[4 * col + col];
-      for (int j = 0; j < 4; ++j) {
-        a[4 * col + j] *= inv;
-        b[4 * col + j] *= inv;
-      }
-      for (int row = 0; row < 4; ++row) {
-        if (row == col) continue;
-        float factor = a[4 * row + col];
-        for (int j = 0; j < 4; ++j) {
-          a[4 * row + j] -= factor * a[4 * col + j];
-          b[4 * row + j] -= factor * b[4 * col + j];
-        }
-      }
-    }
-#endif
   }
   return true;
 }
