@@ -14,8 +14,10 @@ class ClockTickSource final : public XmTickSource {
 }  // namespace
 
 XmTickSource& GetXmClockTickSource() {
-  static ClockTickSource source;
-  return source;
+  // Never destroyed: a program that exits with the music still playing runs the statics'
+  // destructors while the timer thread still reads this clock.
+  static ClockTickSource* const source = new ClockTickSource;
+  return *source;
 }
 
 xm_thread::xm_thread(const std::atomic<uint32_t>* tickPeriod, const TickCallback* tickCallback,
