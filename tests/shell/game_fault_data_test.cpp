@@ -340,13 +340,16 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     if (std::sscanf(text, "%u/%u", &a, &b) == 2 && b > 0 && a < b) lane = a, lanes = b;
   }
   // OZ_FAULT_FROM=k: the runs before k are left out, so a long run stopped part way goes on
-  // where it stopped (the list is the same for the same setting and tree).
-  size_t from = 0;
+  // where it stopped (the list is the same for the same setting and tree); OZ_FAULT_TO=l:
+  // the runs from l on are left out.
+  size_t from = 0, to = faults.size();
   if (const char* text = std::getenv("OZ_FAULT_FROM")) from = std::strtoul(text, nullptr, 10);
+  if (const char* text = std::getenv("OZ_FAULT_TO"); text && *text)
+    to = std::min<size_t>(to, std::strtoul(text, nullptr, 10));
   size_t first = lane;
   if (from > lane) first = lane + (from - lane + lanes - 1) / lanes * lanes;
   int found = 0, done = 0, reachedCount = 0;
-  for (size_t i = first; i < faults.size(); i += lanes) {
+  for (size_t i = first; i < to; i += lanes) {
     const Planned& planned = faults[i];
     const Fault& fault = planned.fault;
     const Way way = WayFor(fault.file);
