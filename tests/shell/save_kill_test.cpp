@@ -2,19 +2,18 @@
 // image on disk must always be one of the two it alternates between, whole.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "shell/save_data.h"
 #include "tests/shell/save_fixture.h"
+#include "tests/shell/save_kills.h"
 #include "tools/save_image_writer.h"
 
 namespace {
@@ -38,8 +37,7 @@ namespace {
 }
 
 TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewImage) {
-  const char* env = std::getenv("OZ_SAVE_KILLS");
-  const int kills = env ? std::atoi(env) : 50;
+  const int kills = shell_test::SaveKillCount();
   const uint32_t seed = std::random_device()();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
@@ -64,37 +62,24 @@ TEST(SaveCrashSafety, KilledWhileSavingLeavesTheOldOrTheNewImage) {
   const useconds_t window = static_cast<useconds_t>(std::max<int64_t>(3 * perSave, 1000));
   int sawA = 0, sawB = 0, inWrite = 0;
   for (int k = 0; k < kills; ++k) {
-    std::fflush(nullptr);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      SaveForever(folder.store, a, b, ready[1]);
-    }
-    close(ready[1]);
+    const shell_test::SavingChild child =
+        shell_test::ForkSaving([&](int ready) { SaveForever(folder.store, a, b, ready); });
+    ASSERT_GE(child.pid, 0);
     // Every other kill lands in the first save of a child, the rest in its loop.
     char byte = 0;
     if (k % 2 == 1) {
-      ASSERT_EQ(read(ready[0], &byte, 1), 1);
+      ASSERT_EQ(read(child.pipe, &byte, 1), 1);
     }
-    close(ready[0]);
+    close(child.pipe);
     usleep(std::uniform_int_distribution<useconds_t>(0, window)(random));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the saving child stopped by itself, status " << status;
+    ASSERT_EQ(shell_test::KillAndReap(child.pid), "") << "kill " << k << " (3: a save failed)";
     const std::vector<uint8_t> disk = oztest::ReadBytes(SaveData::kFileName);
     ASSERT_EQ(disk.size(), SaveData::kImageSize) << "kill " << k;
     const bool isA = disk == a, isB = disk == b;
     ASSERT_TRUE(isA || isB) << "kill " << k << ": the image is neither the old nor the new one";
     sawA += isA;
     sawB += isB;
-    // A temporary file left behind shows the kill landed inside a write.
-    std::error_code ec;
-    if (std::filesystem::exists(std::string(SaveData::kFileName) + ".tmp", ec)) ++inWrite;
+    inWrite += shell_test::KillLandedInAWrite();
   }
   std::printf("%d kills (%d inside a write): %d times the first image, %d times the second\n",
               kills, inWrite, sawA, sawB);

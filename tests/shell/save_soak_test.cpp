@@ -6,20 +6,19 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "shell/save_data.h"
 #include "tests/shell/save_fixture.h"
+#include "tests/shell/save_kills.h"
 
 namespace {
 
@@ -102,8 +101,7 @@ void Report(int pipe, uint32_t generation) {
 }
 
 TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNextImage) {
-  const char* env = std::getenv("OZ_SAVE_KILLS");
-  const int kills = env ? std::atoi(env) : 50;
+  const int kills = shell_test::SaveKillCount();
   const uint32_t seed = std::random_device()();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
@@ -126,38 +124,26 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
   int sawLast = 0, sawNext = 0, beforeFirstReport = 0, inWrite = 0;
   uint32_t generation = 0;
   for (int k = 0; k < kills; ++k) {
-    std::fflush(nullptr);
-    int reports[2];
-    ASSERT_EQ(pipe(reports), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(reports[0]);
-      PlayAndSave(image, reports[1]);
-    }
-    close(reports[1]);
+    const shell_test::SavingChild child =
+        shell_test::ForkSaving([&](int reports) { PlayAndSave(image, reports); });
+    ASSERT_GE(child.pid, 0);
     // Every other kill lands in the child's load or first saves, the rest once it has
     // loaded (its start can take longer than the window on a busy machine).
     bool reported = false;
     uint32_t last = 0, got = 0;
     if (k % 2 == 1) {
-      ASSERT_EQ(read(reports[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+      ASSERT_EQ(read(child.pipe, &last, sizeof last), static_cast<ssize_t>(sizeof last));
       reported = true;
     }
     usleep(std::uniform_int_distribution<useconds_t>(0, window)(random));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "kill " << k << ": the child stopped by itself, status "
-        << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-        << " (4: it loaded other bytes than the disk held, 3: a save failed)";
+    ASSERT_EQ(shell_test::KillAndReap(child.pid), "")
+        << "kill " << k << " (4: it loaded other bytes than the disk held, 3: a save failed)";
     // Everything the child reported before it died is in the pipe.
-    while (read(reports[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got)) {
+    while (read(child.pipe, &got, sizeof got) == static_cast<ssize_t>(sizeof got)) {
       last = got;
       reported = true;
     }
-    close(reports[0]);
+    close(child.pipe);
     if (!reported) {
       ++beforeFirstReport;
       last = generation;
@@ -167,9 +153,7 @@ TEST(SaveCrashSafety, KilledWhileProfilesAndHighScoresChangeLeavesTheLastOrTheNe
       image = NextImage(image);
       ++generation;
     }
-    // A temporary file left behind shows the kill landed inside a write.
-    std::error_code ec;
-    if (std::filesystem::exists(std::string(SaveData::kFileName) + ".tmp", ec)) ++inWrite;
+    inWrite += shell_test::KillLandedInAWrite();
     const std::vector<uint8_t> next = NextImage(image);
     const std::vector<uint8_t> disk = oztest::ReadBytes(SaveData::kFileName);
     ASSERT_EQ(disk.size(), SaveData::kImageSize) << "kill " << k;
