@@ -3,7 +3,9 @@
 // of a game and out of the program.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/game_screen.h"
+#include "tools/map_writer.h"
 
 namespace oztest {
 
@@ -167,5 +170,22 @@ struct StretchedMenus {
     return status;
   }
 };
+
+// Map file n of the demo tree ("NNNN.map", 250 a world, 251 in world 4) replaced by a board
+// of one square at (x, y), in its world and variant.
+inline bool WriteOneBrickMap(const DemoTreeGame& game, int n, float x, float y, float sink = 0) {
+  BrixelData::MapContent board;
+  board.world = static_cast<uint8_t>(std::min((n - 1) / 250, 3));
+  board.variant = static_cast<uint8_t>(n % 4);
+  BrixelData::MapRecord square;
+  square.id = 0;
+  square.x = x;
+  square.y = y;
+  square.sink = sink;
+  board.records.push_back(square);
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d.map", n);
+  return BrixelData::writeMapFile(game.File(std::string("Data/maps_pc/") + name), board);
+}
 
 }  // namespace oztest

@@ -27,7 +27,6 @@
 #include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "shell/save_data.h"
-#include "tools/map_writer.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
 
@@ -61,6 +60,16 @@ class MissingFiles : public testing::Test {
     tools::SaveImageContent save = oztest::OnePlayer();
     if (edit) edit(save.profiles[0]);
     ASSERT_TRUE(oztest::WritePlayer(game.folder(), save, oztest::Windowed));
+  }
+
+  // The player in level mode at world 1 map 2 with 4200 points and `lives` lives.
+  void WriteTreeWithLevelRun(int lives) {
+    WriteTreeWithPlayer([lives](tools::SaveImageProfile& ada) {
+      ada.previewWorld = ada.levelWorld = 1;
+      ada.previewMap = ada.levelMap = 2;
+      ada.levelScore = 4200;
+      ada.levelLives = lives;
+    });
   }
 
   // Starts the program with its log, runs the route and checks what the log names, whatever
@@ -277,12 +286,7 @@ TEST_F(MissingFiles, WorldFoursEleventhPageWithMap251PlayedAsksOnlyForAbsentFile
 }
 
 TEST_F(MissingFiles, ALevelModeRunRestartedFromThePauseAsksOnlyForAbsentFiles) {
-  WriteTreeWithPlayer([](tools::SaveImageProfile& ada) {
-    ada.previewWorld = ada.levelWorld = 1;
-    ada.previewMap = ada.levelMap = 2;
-    ada.levelScore = 4200;
-    ada.levelLives = 3;
-  });
+  WriteTreeWithLevelRun(3);
   if (HasFatalFailure()) return;
   Run(false, [&] {
     STEP(MainMenu());
@@ -338,23 +342,10 @@ bool ReadStore(const std::string& path, SaveData& store) {
 // right corner ends the run in the game-over popup, the run's score enters the high scores
 // at rank 1 under the profile's name, and the table shows it highlighted.
 TEST_F(MissingFiles, ALevelModeRunLostToTheGameOverPopupAndItsHighScoreAskOnlyForAbsentFiles) {
-  WriteTreeWithPlayer([](tools::SaveImageProfile& ada) {
-    ada.previewWorld = ada.levelWorld = 1;
-    ada.previewMap = ada.levelMap = 2;
-    ada.levelScore = 4200;
-    ada.levelLives = 1;
-  });
+  WriteTreeWithLevelRun(1);
   if (HasFatalFailure()) return;
   // World 1's map 2: the brick stands where a ball launched from the left edge never goes.
-  BrixelData::MapContent board;
-  board.world = 0;
-  board.variant = 2 % 4;
-  BrixelData::MapRecord corner;
-  corner.id = 0;
-  corner.x = 6.0f;
-  corner.y = -6.0f;
-  board.records.push_back(corner);
-  ASSERT_TRUE(BrixelData::writeMapFile(game.File("Data/maps_pc/0002.map"), board));
+  ASSERT_TRUE(oztest::WriteOneBrickMap(game, 2, 6.0f, -6.0f));
 
   const auto started = std::chrono::steady_clock::now();
   Run(false, [&] {
@@ -413,9 +404,14 @@ TEST_F(MissingFiles, AStartInFullScreenThroughARandomMapAskOnlyForAbsentFiles) {
   }));
   const auto started = std::chrono::steady_clock::now();
   Run(false, [&] {
-    // The window the start made, and where the menus' points stand in it.
-    STEP(oztest::WaitForWindowSize(game, 1920, 1080, 30));
-    const oztest::StretchedMenus menus{game, 1920, 1080};
+    // The window the start made covers the desktop, and the menus' points stand where the
+    // stretch puts them.
+    const std::string desktop = oztest::Run("xdotool getdisplaygeometry");
+    const size_t blank = desktop.find(' ');
+    STEP(blank != std::string::npos);
+    const int width = std::atoi(desktop.c_str()), height = std::atoi(desktop.c_str() + blank);
+    STEP(oztest::WaitForWindowSize(game, width, height, 30));
+    const oztest::StretchedMenus menus{game, width, height};
     STEP(menus.WaitForScreen("menu_mainMenu", "full_main_menu", 120));
     STEP(game.Focus());
     STEP(menus.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "full_random"));
