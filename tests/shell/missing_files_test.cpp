@@ -427,6 +427,12 @@ TEST_F(MissingFiles, AStartInFullScreenThroughARandomMapAskOnlyForAbsentFiles) {
               static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
                                          std::chrono::steady_clock::now() - started)
                                          .count()));
+  // The options still ask for full screen at the first resolution.
+  ConfigManager options;
+  ASSERT_TRUE(options.load(game.File("config.bin")));
+  EXPECT_EQ(options.config().fullscreen, 1);
+  EXPECT_EQ(options.config().resolution, 0);
+  EXPECT_EQ(options.config().profileSlot, 1);
 }
 
 }  // namespace
