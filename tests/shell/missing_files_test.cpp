@@ -411,6 +411,9 @@ TEST_F(MissingFiles, AStartInFullScreenThroughARandomMapAskOnlyForAbsentFiles) {
     STEP(blank != std::string::npos);
     const int width = std::atoi(desktop.c_str()), height = std::atoi(desktop.c_str() + blank);
     STEP(oztest::WaitForWindowSize(game, width, height, 30));
+    const std::string geometry = oztest::Run("xdotool getwindowgeometry --shell " + game.Window());
+    EXPECT_NE(geometry.find("X=0\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=0\n"), std::string::npos) << geometry;
     const oztest::StretchedMenus menus{game, width, height};
     STEP(menus.WaitForScreen("menu_mainMenu", "full_main_menu", 120));
     STEP(game.Focus());
