@@ -113,7 +113,7 @@ const Translated kMenuTexts[] = {
     {"menu_options/Back", {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
     {"menu_options/fullscreen_caption", {"Full screen", "Vollbild", "Pantalla completa", "Plein écran", "Schermo intero"}},
     {"menu_chooseGame/Play", {"Play", "Spielen", "Jugar", "Jouer", "Gioca"}},
-    {"menu_hs/Reset", {"Clear scores", "Punkte löschen", "Borrar récords", "Effacer les scores", "Azzera i punteggi"}},
+    {"menu_hs/Reset", {"Play again", "Nochmal spielen", "Jugar otra vez", "Rejouer", "Gioca ancora"}},
     {"menu_game/Menu", {"Menu", "Menü", "Menú", "Menu", "Menù"}},
     {"menu_credits/Back", {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
     {"menu_popupIngame/Resume", {"Resume", "Weiter", "Continuar", "Reprendre", "Riprendi"}},

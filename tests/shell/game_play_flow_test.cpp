@@ -26,7 +26,6 @@
 #include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tests/support/temp_dir.h"
-#include "tools/map_writer.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
 
@@ -263,15 +262,7 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
   // World 2's map 26 is file 276: one square just above the paddle's start, hit by the first
   // shot at any launch angle. So few bricks also bring the next-map capsule at once, which
   // the paddle waiting in the middle catches: either way the board is completed.
-  BrixelData::MapContent board;
-  board.world = 1;
-  board.variant = 276 % 4;
-  BrixelData::MapRecord square;
-  square.id = 0;
-  square.y = 5.5f;
-  square.sink = 0.5f;
-  board.records.push_back(square);
-  ASSERT_TRUE(BrixelData::writeMapFile(game.File("Data/maps_pc/0276.map"), board));
+  ASSERT_TRUE(oztest::WriteOneBrickMap(game, 276, 0.0f, 5.5f, 0.5f));
   // The after-game popup and the booking are on no other route that logs missing files.
   const std::string log = game.File("missing_files.txt");
   Start({oztest::MissingFilesLogSetting(log)});

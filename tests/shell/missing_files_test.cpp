@@ -26,6 +26,7 @@
 #include "tests/shell/missing_files_log.h"
 #include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
+#include "shell/save_data.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
 
@@ -59,6 +60,16 @@ class MissingFiles : public testing::Test {
     tools::SaveImageContent save = oztest::OnePlayer();
     if (edit) edit(save.profiles[0]);
     ASSERT_TRUE(oztest::WritePlayer(game.folder(), save, oztest::Windowed));
+  }
+
+  // The player in level mode at world 1 map 2 with 4200 points and `lives` lives.
+  void WriteTreeWithLevelRun(int lives) {
+    WriteTreeWithPlayer([lives](tools::SaveImageProfile& ada) {
+      ada.previewWorld = ada.levelWorld = 1;
+      ada.previewMap = ada.levelMap = 2;
+      ada.levelScore = 4200;
+      ada.levelLives = lives;
+    });
   }
 
   // Starts the program with its log, runs the route and checks what the log names, whatever
@@ -275,12 +286,7 @@ TEST_F(MissingFiles, WorldFoursEleventhPageWithMap251PlayedAsksOnlyForAbsentFile
 }
 
 TEST_F(MissingFiles, ALevelModeRunRestartedFromThePauseAsksOnlyForAbsentFiles) {
-  WriteTreeWithPlayer([](tools::SaveImageProfile& ada) {
-    ada.previewWorld = ada.levelWorld = 1;
-    ada.previewMap = ada.levelMap = 2;
-    ada.levelScore = 4200;
-    ada.levelLives = 3;
-  });
+  WriteTreeWithLevelRun(3);
   if (HasFatalFailure()) return;
   Run(false, [&] {
     STEP(MainMenu());
@@ -323,6 +329,113 @@ TEST_F(MissingFiles, TheOptionsWithAResolutionChangeAndFromThePauseAskOnlyForAbs
     STEP(game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, "random_main_menu"));
     return ExitThroughCredits();
   });
+}
+
+// The save image as the store reads it; false when it cannot be read whole.
+bool ReadStore(const std::string& path, SaveData& store) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  return store.decodeImage(bytes);
+}
+
+// Level mode with one life and 4200 points: the ball lost on a board of one brick in its top
+// right corner ends the run in the game-over popup, the run's score enters the high scores
+// at rank 1 under the profile's name, and the table shows it highlighted.
+TEST_F(MissingFiles, ALevelModeRunLostToTheGameOverPopupAndItsHighScoreAskOnlyForAbsentFiles) {
+  WriteTreeWithLevelRun(1);
+  if (HasFatalFailure()) return;
+  // World 1's map 2: the brick stands where a ball launched from the left edge never goes.
+  ASSERT_TRUE(oztest::WriteOneBrickMap(game, 2, 6.0f, -6.0f));
+
+  const auto started = std::chrono::steady_clock::now();
+  Run(false, [&] {
+    STEP(MainMenu());
+    STEP(game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "over_level"));
+    STEP(game.ClickUntil("menu_levelMode", "Play", "menu_levelMode", false, "over_game"));
+    STEP(BoardShown("over_game"));
+    STEP(oztest::LoseTheBall(game, "over_lost"));
+    // OK leads to the table, the new rank highlighted on its page, and the button for a
+    // new run shown, as after a game only.
+    STEP(game.ClickUntil("menu_popupAfterGame", "OK", "menu_hs", true, "over_high_scores"));
+    const std::pair<int, int> row1 = game.Centre("menu_hs", "highlight_1");
+    const std::pair<int, int> row2 = game.Centre("menu_hs", "highlight_2");
+    const std::pair<int, int> reset = game.Centre("menu_hs", "Reset");
+    const uint32_t background = oztest::ScreenColour("menu_hs").rgb;
+    STEP(WaitForPicture("over_high_scores", [&](const Pixmap& p) {
+      return NearColour(p.At(row1.first - 2, row1.second), oztest::kHighScoreHighlight) &&
+             NearColour(p.At(row2.first - 2, row2.second), background) &&
+             !NearColour(p.At(reset.first - 60, reset.second - 10), background);
+    }, 20));
+    STEP(game.ClickUntil("menu_hs", "Back", "menu_mainMenu", true, "over_main_menu"));
+    return ExitThroughCredits();
+  });
+  std::printf("the lost run took %lld s\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count()));
+
+  // The image holds the entry: the profile's name, the map where the run was lost, the
+  // run's score; the profile starts again there with 3 lives and no score.
+  SaveData store;
+  ASSERT_TRUE(ReadStore(game.File("Oz3_Backup_Save.dat"), store));
+  ASSERT_TRUE(store.isHighScoreUsed(1));
+  HighScoreRecord first;
+  store.getHighScore(1, first);
+  EXPECT_EQ(first.name, L"Ada");
+  EXPECT_EQ(first.score, 4200);
+  EXPECT_EQ(first.world(), 1);
+  EXPECT_EQ(first.map(), 2);
+  EXPECT_FALSE(store.isHighScoreUsed(2));
+  ProfileRecord ada;
+  store.getProfile(1, ada);
+  EXPECT_EQ(ada.levelPair(), (MapPair{1, 2}));
+  EXPECT_EQ(ada.levelLives, 3);
+  EXPECT_EQ(ada.levelScore, 0);
+}
+
+// Full screen as the options ask for it. Xvfb offers one display mode, its own size, so no
+// mode of the menus' size exists: the program covers the desktop with a borderless window
+// of the desktop's size and stretches the menus over it.
+TEST_F(MissingFiles, AStartInFullScreenThroughARandomMapAskOnlyForAbsentFiles) {
+  ASSERT_TRUE(game.WriteTree());
+  ASSERT_TRUE(oztest::WritePlayer(game.folder(), oztest::OnePlayer(), [](BrixelConfig& c) {
+    c.resolution = 0;
+    c.fullscreen = 1;
+  }));
+  const auto started = std::chrono::steady_clock::now();
+  Run(false, [&] {
+    // The window the start made covers the desktop, and the menus' points stand where the
+    // stretch puts them.
+    const std::string desktop = oztest::Run("xdotool getdisplaygeometry");
+    const size_t blank = desktop.find(' ');
+    STEP(blank != std::string::npos);
+    const int width = std::atoi(desktop.c_str()), height = std::atoi(desktop.c_str() + blank);
+    STEP(oztest::WaitForWindowSize(game, width, height, 30));
+    const std::string geometry = oztest::Run("xdotool getwindowgeometry --shell " + game.Window());
+    EXPECT_NE(geometry.find("X=0\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=0\n"), std::string::npos) << geometry;
+    const oztest::StretchedMenus menus{game, width, height};
+    STEP(menus.WaitForScreen("menu_mainMenu", "full_main_menu", 120));
+    STEP(game.Focus());
+    STEP(menus.ClickUntil("menu_mainMenu", "RandomGame", "menu_mainMenu", false, "full_random"));
+    STEP(BoardShown("full_random"));
+    STEP(menus.EscUntil("menu_popupIngame", "full_pause"));
+    STEP(menus.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, "full_quit"));
+    STEP(menus.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, "full_main_menu_again"));
+    const std::optional<int> status = menus.ExitThroughCredits("full_");
+    EXPECT_EQ(status, std::optional<int>(0)) << game.process().Stderr();
+    return status == 0;
+  });
+  std::printf("the full-screen run took %lld s\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count()));
+  // The options still ask for full screen at the first resolution.
+  ConfigManager options;
+  ASSERT_TRUE(options.load(game.File("config.bin")));
+  EXPECT_EQ(options.config().fullscreen, 1);
+  EXPECT_EQ(options.config().resolution, 0);
+  EXPECT_EQ(options.config().profileSlot, 1);
 }
 
 }  // namespace
