@@ -216,7 +216,7 @@ inline bool SameKeyBytes(const Matrix34& a, const Matrix34& b) {
 // last frame it covers.
 // In place: a key is written at or before its own place, after the comparison that reads it.
 void CompactKeys(ModelNodeData& data, ModelNode& node) {
-  std::vector<Matrix34>& keys = data.keys;
+  ModelList<Matrix34>& keys = data.keys;
   data.keyEnds.clear();
   data.keyEnds.reserve(keys.size());
   size_t kept = 0;
@@ -264,8 +264,8 @@ void ScanLightName(const std::string& name, ModelLight& light) {
   }
 }
 
-ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
-  ModelLight light;
+ModelLight BuildLight(const SceneLight& s, const std::string& nodeName, ModelArena* arena) {
+  ModelLight light(arena);
   if (s.color.size() == 1) {
     for (float m : s.multiply) light.colour.push_back({s.color[0][0] * m, s.color[0][1] * m, s.color[0][2] * m});
   } else if (s.multiply.size() == 1) {
@@ -316,6 +316,33 @@ ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
   return light;
 }
 
+// Room for the lists a load of this scene makes, with a little to spare for each list's
+// alignment; what does not fit takes further blocks.
+size_t ArenaBytes(const SceneModel& scene) {
+  size_t frames = scene.nodes.size(), lists = 3 * scene.nodes.size();
+  for (const SceneNode& n : scene.nodes) frames += n.matrix.size();
+  for (const SceneMesh& m : scene.meshes) frames += m.matrix.size();
+  for (const SceneBone& b : scene.bones) frames += b.matrix.size();
+  for (const SceneCamera& c : scene.cameras) frames += c.matrix.size();
+  for (const SceneLight& l : scene.lights) frames += l.matrix.size() + std::max(l.color.size(), l.multiply.size()) + 1;
+  size_t bytes = frames * (sizeof(Matrix34) + sizeof(uint16_t)) + scene.nodes.size() * sizeof(int16_t);
+  for (const SceneCamera& c : scene.cameras) bytes += c.fov_deg.size() * sizeof(float);
+  for (const SceneTextureMap& t : scene.textureMaps)
+    bytes += (t.uoff.size() + t.voff.size() + t.uscl.size() + t.vscl.size()) * sizeof(float);
+  lists += 4 * scene.textureMaps.size() + scene.cameras.size() + scene.lights.size();
+  // Per mesh: both layouts' elements with their streams, the parts and their indices, and
+  // the visibility track.
+  constexpr size_t kElements = 2 * 13;
+  for (const SceneMesh& m : scene.meshes) bytes += kElements * (sizeof(VertexElement) + 1) + m.visibility.size() * sizeof(float);
+  lists += 4 * scene.meshes.size();
+  for (const SceneTriangleBuffer& t : scene.triangleBuffers) {
+    bytes += t.parts.size() * sizeof(MeshPart);
+    for (const std::vector<SceneTriangle>& part : t.parts) bytes += part.size() * sizeof(SceneTriangle);
+    lists += t.parts.size();
+  }
+  return bytes + lists * alignof(std::max_align_t);
+}
+
 }  // namespace
 
 bool CRender::Object::Load(const std::string& scenePath, const LoaderTriple* triple) {
@@ -356,6 +383,8 @@ void CRender::Object::ClearModel() {
   vertexBuffers.clear();
   textureMaps.clear();
   textureRefs.clear();
+  // Every list from it is gone by now.
+  arena.reset();
   loaded = false;
 }
 
@@ -431,9 +460,11 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   progress += 1;
 
   // Inverse bind matrices and animation sources.
+  arena.emplace(ArenaBytes(scene));
+  ModelArena* const lists = &*arena;
   nodes.assign(count, ModelNode{});
-  nodeData.assign(count, ModelNodeData{});
-  for (int k = 0; k < count; ++k) nodeData[k].children.reserve(childCount[k]);
+  nodeData.reserve(count);
+  for (int k = 0; k < count; ++k) nodeData.emplace_back(lists).children.reserve(childCount[k]);
   std::vector<const std::vector<Matrix44>*> source(count, nullptr);
   static const std::vector<Matrix44> kIdentitySource{Matrix44::Identity()};
   std::vector<bool> ownSource(count, true);
@@ -573,13 +604,14 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   for (const SceneLight& light : scene.lights) {
     bool valid = light.node >= 0 && light.node < count;
     // The node names have moved into the node table, at the nodes' new positions.
-    lights.push_back(BuildLight(light, valid ? nodeData[newPos[light.node]].name : std::string()));
+    lights.push_back(BuildLight(light, valid ? nodeData[newPos[light.node]].name : std::string(), lists));
   }
   Print("L");
   progress += 1;
 
-  // The scene goes at the end of the load: its arrays are taken, not copied.
-  for (SceneCamera& camera : scene.cameras) cameras.push_back(std::move(camera.fov_deg));
+  // Copied, not taken: the records keep their storage for the next read.
+  cameras.reserve(scene.cameras.size());
+  for (const SceneCamera& camera : scene.cameras) cameras.emplace_back(camera.fov_deg.begin(), camera.fov_deg.end(), lists);
   Print("C");
   progress = 200;
   Print("t");
@@ -655,12 +687,13 @@ void CRender::Object::BuildLayerMasks() {
 }
 
 void CRender::Object::PrepareTextureMaps(SceneModel& scene) {
-  for (SceneTextureMap& s : scene.textureMaps) {
-    ModelTextureMap map;
-    map.uoff = std::move(s.uoff);
-    map.voff = std::move(s.voff);
-    map.uscl = std::move(s.uscl);
-    map.vscl = std::move(s.vscl);
+  textureMaps.reserve(scene.textureMaps.size());
+  for (const SceneTextureMap& s : scene.textureMaps) {
+    ModelTextureMap map(&*arena);
+    map.uoff.assign(s.uoff.begin(), s.uoff.end());
+    map.voff.assign(s.voff.begin(), s.voff.end());
+    map.uscl.assign(s.uscl.begin(), s.uscl.end());
+    map.vscl.assign(s.vscl.begin(), s.vscl.end());
     map.file = s.file >= 0 && static_cast<size_t>(s.file) < textureRefs.size() ? s.file : -1;
     textureMaps.push_back(std::move(map));
   }

@@ -136,9 +136,9 @@ TEST(SceneLoad, OrdersNodesDepthFirstByTheirSubnodeLists) {
   ASSERT_TRUE(LoadPrinting(FiveNodes({5, 3}, {1}), model, dir, printed));
   EXPECT_EQ(printed.find("disagree"), std::string::npos);
   ExpectNodeTable(model, {{"", "n2", "n5", "n3", "n1", "n4"}, {0, 0, 1, 1, 3, 0}, {6, 4, 1, 2, 1, 1}});
-  EXPECT_EQ(model.nodeData[0].children, (std::vector<int16_t>{1, 5}));
-  EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 3}));
-  EXPECT_EQ(model.nodeData[3].children, (std::vector<int16_t>{4}));
+  EXPECT_EQ(oztest::Items(model.nodeData[0].children), (std::vector<int16_t>{1, 5}));
+  EXPECT_EQ(oztest::Items(model.nodeData[1].children), (std::vector<int16_t>{2, 3}));
+  EXPECT_EQ(oztest::Items(model.nodeData[3].children), (std::vector<int16_t>{4}));
   EXPECT_EQ(model.FindNode("n1"), 4);
   EXPECT_EQ(model.FindNode(nullptr), 6);
   EXPECT_EQ(model.FindNode("n9"), -1);
@@ -165,7 +165,7 @@ TEST(SceneLoad, ListsThatDisagreeWithTheParentsAreMendedFromThem) {
     EXPECT_NE(out.find("the node lists disagree with the parents; the parents are used"),
               std::string::npos) << c.what;
     ExpectNodeTable(model, byParents);
-    EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 4})) << c.what;
+    EXPECT_EQ(oztest::Items(model.nodeData[1].children), (std::vector<int16_t>{2, 4})) << c.what;
   }
   // Written without any list, the parents are used as they are.
   CRender::Object model;
@@ -277,7 +277,7 @@ TEST(SceneLoad, IdenticalNeighbourKeysAreStoredOnce) {
   ASSERT_EQ(model.nodeData[1].keys.size(), 2u);
   EXPECT_EQ(model.nodeData[1].keys[0].at(0, 3), 1.0f);
   EXPECT_EQ(model.nodeData[1].keys[1].at(0, 3), 2.0f);
-  EXPECT_EQ(model.nodeData[1].keyEnds, (std::vector<uint16_t>{2, 3}));
+  EXPECT_EQ(oztest::Items(model.nodeData[1].keyEnds), (std::vector<uint16_t>{2, 3}));
   EXPECT_EQ(model.nodeData[0].keys.size(), 1u);
   EXPECT_TRUE(model.nodeData[0].keys[0] == Matrix34::Identity());
 }
@@ -333,7 +333,7 @@ TEST(SceneLoad, LightColoursAreColourTimesMultiplier) {
       l.color = c.color;
       l.multiply = c.multiply;
     });
-    EXPECT_EQ(light.colour, c.expected);
+    EXPECT_EQ(oztest::Items(light.colour), c.expected);
   }
 }
 
