@@ -38,8 +38,8 @@ inline constexpr int kMaxModelLayer = kMaxModelNodes - 1;
 using LayerMask = std::bitset<kMaxModelNodes>;  // bit = node position
 
 // The lists a load builds per node, mesh, light, camera and texture map come from the
-// model's arena (CRender::Object::arena), all given back at once when the model is emptied. A list made
-// without a resource (a model built by hand) uses the heap.
+// model's arena (CRender::Object::arena) and are all given back at once when the model is
+// emptied. A list made without a resource (a model built by hand) uses the heap.
 template <class T>
 using ModelList = std::pmr::vector<T>;
 using ModelArena = std::pmr::memory_resource;

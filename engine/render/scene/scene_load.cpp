@@ -223,7 +223,8 @@ class KeyWriter {
     keys_ = data.keys.data();
     ends_ = data.keyEnds.data();
   }
-  void Add(const Matrix34& key) {
+  // In line: it runs once per frame of every track.
+  [[gnu::always_inline]] void Add(const Matrix34& key) {
     ++frame_;
     if (kept_ && SameKeyBytes(keys_[kept_ - 1], key)) {
       ends_[kept_ - 1] = frame_;
