@@ -11,6 +11,8 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,13 @@ inline constexpr int kMaxModelLayer = kMaxModelNodes - 1;
 
 using LayerMask = std::bitset<kMaxModelNodes>;  // bit = node position
 
+// The lists a load builds per node, mesh, light, camera and texture map come from the
+// model's arena (CRender::Object::arena) and are all given back at once when the model is
+// emptied. A list made without a resource (a model built by hand) uses the heap.
+template <class T>
+using ModelList = std::pmr::vector<T>;
+using ModelArena = std::pmr::memory_resource;
+
 // Device capability bits the load reads. Tangents are asked for by bit 1, which no device
 // here sets and nothing here generates. Bit 2 skins on the device: the bone weights and
 // indices then go into the vertex layout, and no mesh is skinned on the CPU.
@@ -51,17 +60,21 @@ struct ModelNode {
 };
 
 struct ModelNodeData {
+  ModelNodeData() = default;
+  explicit ModelNodeData(ModelArena* arena) : children(arena), keys(arena), keyEnds(arena) {}
   std::string name;
   std::string userText;
   Matrix34 inverseBind = Matrix34::Identity();
-  std::vector<int16_t> children;
-  std::vector<Matrix34> keys;      // local transforms, at least one
-  std::vector<uint16_t> keyEnds;   // per key: one past the last frame it covers
+  ModelList<int16_t> children;
+  ModelList<Matrix34> keys;      // local transforms, at least one
+  ModelList<uint16_t> keyEnds;   // per key: one past the last frame it covers
   uint16_t subtreeSize = 1;        // the node and all its descendants
 };
 
 struct MeshPart {
   static constexpr int32_t kTriangleList = 1;
+  MeshPart() = default;
+  explicit MeshPart(ModelArena* arena) : indices(arena) {}
   DataBuffer* indexBuffer = nullptr;  // made by the upload from `indices`
   int32_t primitive = kTriangleList;
   int32_t indexBits = 8;  // 8, 16 or 32, from the largest index
@@ -72,7 +85,7 @@ struct MeshPart {
   int32_t material = -1;  // position in the model's materials, -1 = none
   // Triangle vertex indices plus the mesh's first vertex; triangles naming a vertex the
   // mesh lacks were dropped.
-  std::vector<uint32_t> indices;
+  ModelList<uint32_t> indices;
 };
 
 // One vertex of a CPU-skinned mesh (64 bytes).
@@ -95,9 +108,12 @@ struct ModelVertexBuffer {
 };
 
 struct ModelMesh {
+  ModelMesh() = default;
+  explicit ModelMesh(ModelArena* arena)
+      : streams(arena), elementStream(arena), parts(arena), visibility(arena) {}
   // One element per element of both vertex layouts; buffer pointers are set by the upload.
-  std::vector<VertexElement> streams;
-  std::vector<uint8_t> elementStream;  // per element of `streams`: 0 or 1
+  ModelList<VertexElement> streams;
+  ModelList<uint8_t> elementStream;  // per element of `streams`: 0 or 1
   DataBuffer* stream0 = nullptr;       // set by the upload
   DataBuffer* stream1 = nullptr;
   int32_t buffer[2] = {-1, -1};  // the model's vertexBuffers behind streams 0 and 1
@@ -111,8 +127,8 @@ struct ModelMesh {
   std::vector<SkinVertex> skinVertices;
   const void* lastPalette = nullptr;  // the render core's skinning cache key; null after load
   int32_t billboard = 0;  // 0 none, 1 full, 2 about X, 3 about Y, 4 about Z
-  std::vector<MeshPart> parts;
-  std::vector<float> visibility;
+  ModelList<MeshPart> parts;
+  ModelList<float> visibility;
   uint8_t skinned = 0;
   uint8_t noFog = 0;
   int32_t rootBone = 0;  // the bone whose palette matrix places the bounds; 0 = none
@@ -133,7 +149,9 @@ struct ModelMesh {
 };
 
 struct ModelLight {
-  std::vector<Float3> colour;  // colour x multiplier, one per key
+  ModelLight() = default;
+  explicit ModelLight(ModelArena* arena) : colour(arena) {}
+  ModelList<Float3> colour;  // colour x multiplier, one per key
   float ambientFactor = 1.0f;
   float diffuseFactor = 1.0f;
   float specularFactor = 0.0f;
@@ -149,8 +167,10 @@ struct ModelLight {
 };
 
 struct ModelTextureMap {
+  ModelTextureMap() = default;
+  explicit ModelTextureMap(ModelArena* arena) : uoff(arena), voff(arena), uscl(arena), vscl(arena) {}
   DeviceTexture* texture = nullptr;  // the device's, null until textures are loaded
-  std::vector<float> uoff, voff, uscl, vscl;
+  ModelList<float> uoff, voff, uscl, vscl;
   int32_t file = -1;  // position in the texture references, -1 = none
 
   // Scale about the texture centre, then offset, for coordinates used as a row vector.
@@ -280,6 +300,10 @@ class CRender::Object {
   // or null when the slot has none.
   const std::string* TextureFileName(int material, int slot) const;
 
+  // Where a load's lists live, sized for the scene; declared before every list, so that it
+  // goes last. Emptied with the model (ClearModel).
+  std::optional<std::pmr::monotonic_buffer_resource> arena;
+
   // State, as the upload, the draw and the render core read it.
   Device* device = nullptr;  // set by the upload; null while unloaded
   int pendingTextures = 0;
@@ -299,7 +323,7 @@ class CRender::Object {
   std::vector<ModelMesh> meshes;
   std::vector<int16_t> boneNodes;  // per scene bone, its node
   std::vector<ModelLight> lights;
-  std::vector<std::vector<float>> cameras;  // per scene camera, its field of view per frame
+  std::vector<ModelList<float>> cameras;  // per scene camera, its field of view per frame
   std::vector<ModelMaterial> materials;
   int optionBits = 0;
   std::vector<ModelVertexBuffer> vertexBuffers;  // the own and the batch buffers

@@ -30,7 +30,7 @@ void TrackPosition(size_t n, float time, size_t& i, float& f) {
 
 }  // namespace
 
-float SampleFloatTrack(const std::vector<float>& track, float time) {
+float SampleFloatTrack(std::span<const float> track, float time) {
   if (track.empty()) return 0;
   if (track.size() == 1) return track[0];
   size_t i;
@@ -39,7 +39,7 @@ float SampleFloatTrack(const std::vector<float>& track, float time) {
   return f * track[i + 1] + (1 - f) * track[i];
 }
 
-Float3 SampleVec3Track(const std::vector<Float3>& track, float time) {
+Float3 SampleVec3Track(std::span<const Float3> track, float time) {
   if (track.empty()) return {0, 0, 0};
   if (track.size() == 1) return track[0];
   size_t i;
@@ -50,7 +50,7 @@ Float3 SampleVec3Track(const std::vector<Float3>& track, float time) {
   return r;
 }
 
-Matrix34 SampleNodeKeys(const std::vector<Matrix34>& keys, const std::vector<uint16_t>& ends,
+Matrix34 SampleNodeKeys(std::span<const Matrix34> keys, std::span<const uint16_t> ends,
                         int frame, float fraction) {
   if (keys.empty() || ends.size() != keys.size()) return Matrix34::Identity();
   int last = ends.back();

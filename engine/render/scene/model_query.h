@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "engine/math/model_math.h"
 #include "engine/render/scene/scene_records.h"
@@ -13,9 +13,9 @@
 void SplitFrameTime(float time, int& frame, float& fraction);
 
 // A negative time counts as 0; an empty track gives 0, one entry that entry.
-float SampleFloatTrack(const std::vector<float>& track, float time);
-Float3 SampleVec3Track(const std::vector<Float3>& track, float time);
+float SampleFloatTrack(std::span<const float> track, float time);
+Float3 SampleVec3Track(std::span<const Float3> track, float time);
 // Keys with their ends at frame `frame`, blended towards the next key by `fraction` on the
 // last frame a key covers.
-Matrix34 SampleNodeKeys(const std::vector<Matrix34>& keys, const std::vector<uint16_t>& ends,
+Matrix34 SampleNodeKeys(std::span<const Matrix34> keys, std::span<const uint16_t> ends,
                         int frame, float fraction);

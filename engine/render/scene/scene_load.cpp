@@ -212,23 +212,62 @@ inline bool SameKeyBytes(const Matrix34& a, const Matrix34& b) {
 #endif
 }
 
-// Keys equal byte for byte to the next one are dropped; each kept key ends one past the
-// last frame it covers.
-// In place: a key is written at or before its own place, after the comparison that reads it.
-void CompactKeys(ModelNodeData& data, ModelNode& node) {
-  std::vector<Matrix34>& keys = data.keys;
-  data.keyEnds.clear();
-  data.keyEnds.reserve(keys.size());
-  size_t kept = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + 1 < keys.size() && SameKeyBytes(keys[i], keys[i + 1])) continue;
-    if (kept != i) keys[kept] = keys[i];
-    ++kept;
-    data.keyEnds.push_back(static_cast<uint16_t>(i + 1));
+// A node's keys as they are made, frame by frame, into room for every frame: a key equal
+// byte for byte to the one before it is not kept again, the kept one's end moves past it
+// instead. Each kept key ends one past the last frame it covers.
+class KeyWriter {
+ public:
+  KeyWriter(ModelNodeData& data, size_t frames) : data_(data) {
+    data.keys.resize(frames);
+    data.keyEnds.resize(frames);
+    keys_ = data.keys.data();
+    ends_ = data.keyEnds.data();
   }
-  keys.resize(kept);
-  node.animated = keys.size() > 1 ? 1 : 0;
+  // In line: it runs once per frame of every track.
+  [[gnu::always_inline]] void Add(const Matrix34& key) {
+    ++frame_;
+    if (kept_ && SameKeyBytes(keys_[kept_ - 1], key)) {
+      ends_[kept_ - 1] = frame_;
+      return;
+    }
+    keys_[kept_] = key;
+    ends_[kept_++] = frame_;
+  }
+  // The node is animated when more than one key is left.
+  void Finish(ModelNode& node) {
+    data_.keys.resize(kept_);
+    data_.keyEnds.resize(kept_);
+    node.animated = kept_ > 1 ? 1 : 0;
+  }
+
+ private:
+  ModelNodeData& data_;
+  Matrix34* keys_;
+  uint16_t* ends_;
+  size_t kept_ = 0;
+  uint16_t frame_ = 0;
+};
+
+// One identity key for frame 0.
+void IdentityKey(ModelNodeData& data) {
+  data.keys.assign(1, Matrix34::Identity());
+  data.keyEnds.assign(1, 1);
 }
+
+// A name's first eight bytes, zeros past its end, as a number whose order is the order of
+// the names where the two numbers differ.
+uint64_t NamePrefix(const std::string& name) {
+  uint64_t prefix = 0;
+  const size_t n = std::min<size_t>(name.size(), 8);
+  for (size_t i = 0; i < n; ++i) prefix |= uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+  return prefix;
+}
+
+struct NameKey {
+  uint64_t prefix;
+  int16_t node;
+};
+
 
 // Numbers after a marker in a light node's name.
 float NumberAt(const std::string& text, size_t pos) {
@@ -264,8 +303,8 @@ void ScanLightName(const std::string& name, ModelLight& light) {
   }
 }
 
-ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
-  ModelLight light;
+ModelLight BuildLight(const SceneLight& s, const std::string& nodeName, ModelArena* arena) {
+  ModelLight light(arena);
   if (s.color.size() == 1) {
     for (float m : s.multiply) light.colour.push_back({s.color[0][0] * m, s.color[0][1] * m, s.color[0][2] * m});
   } else if (s.multiply.size() == 1) {
@@ -316,6 +355,33 @@ ModelLight BuildLight(const SceneLight& s, const std::string& nodeName) {
   return light;
 }
 
+// Room for the lists a load of this scene makes, with a little to spare for each list's
+// alignment; what does not fit takes further blocks.
+size_t ArenaBytes(const SceneModel& scene) {
+  size_t frames = scene.nodes.size(), lists = 3 * scene.nodes.size();
+  for (const SceneNode& n : scene.nodes) frames += n.matrix.size();
+  for (const SceneMesh& m : scene.meshes) frames += m.matrix.size();
+  for (const SceneBone& b : scene.bones) frames += b.matrix.size();
+  for (const SceneCamera& c : scene.cameras) frames += c.matrix.size();
+  for (const SceneLight& l : scene.lights) frames += l.matrix.size() + std::max(l.color.size(), l.multiply.size()) + 1;
+  size_t bytes = frames * (sizeof(Matrix34) + sizeof(uint16_t)) + scene.nodes.size() * sizeof(int16_t);
+  for (const SceneCamera& c : scene.cameras) bytes += c.fov_deg.size() * sizeof(float);
+  for (const SceneTextureMap& t : scene.textureMaps)
+    bytes += (t.uoff.size() + t.voff.size() + t.uscl.size() + t.vscl.size()) * sizeof(float);
+  lists += 4 * scene.textureMaps.size() + scene.cameras.size() + scene.lights.size();
+  // Per mesh: both layouts' elements with their streams, the parts and their indices, and
+  // the visibility track.
+  constexpr size_t kElements = 2 * 13;
+  for (const SceneMesh& m : scene.meshes) bytes += kElements * (sizeof(VertexElement) + 1) + m.visibility.size() * sizeof(float);
+  lists += 4 * scene.meshes.size();
+  for (const SceneTriangleBuffer& t : scene.triangleBuffers) {
+    bytes += t.parts.size() * sizeof(MeshPart);
+    for (const std::vector<SceneTriangle>& part : t.parts) bytes += part.size() * sizeof(SceneTriangle);
+    lists += t.parts.size();
+  }
+  return bytes + lists * alignof(std::max_align_t);
+}
+
 }  // namespace
 
 bool CRender::Object::Load(const std::string& scenePath, const LoaderTriple* triple) {
@@ -356,6 +422,8 @@ void CRender::Object::ClearModel() {
   vertexBuffers.clear();
   textureMaps.clear();
   textureRefs.clear();
+  // Every list from it is gone by now.
+  arena.reset();
   loaded = false;
 }
 
@@ -431,12 +499,13 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   progress += 1;
 
   // Inverse bind matrices and animation sources.
+  arena.emplace(ArenaBytes(scene));
+  ModelArena* const lists = &*arena;
   nodes.assign(count, ModelNode{});
-  nodeData.assign(count, ModelNodeData{});
-  for (int k = 0; k < count; ++k) nodeData[k].children.reserve(childCount[k]);
+  nodeData.reserve(count);
+  for (int k = 0; k < count; ++k) nodeData.emplace_back(lists).children.reserve(childCount[k]);
   std::vector<const std::vector<Matrix44>*> source(count, nullptr);
   static const std::vector<Matrix44> kIdentitySource{Matrix44::Identity()};
-  std::vector<bool> ownSource(count, true);
   for (int k = 0; k < count; ++k) {
     const SceneNode& s = scene.nodes[order[k]];
     const Matrix44* inverseBind = &s.inv0_matrix;
@@ -509,12 +578,13 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     const std::vector<Matrix44>& world = *source[k];
     if (world.empty()) {
       source[k] = source[node.parent];
-      data.keys.assign(1, Matrix34::Identity());
+      IdentityKey(data);
       continue;
     }
-    data.keys.reserve(world.size());
+    KeyWriter keys(data, world.size());
     if (node.parent == 0) {
-      for (const Matrix44& m : world) data.keys.push_back(FileToMatrix34(m));
+      for (const Matrix44& m : world) keys.Add(FileToMatrix34(m));
+      keys.Finish(node);
       continue;
     }
     // A parent track shorter than the child's holds its last matrix.
@@ -538,14 +608,21 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     }
     const ParentInverse* parentInverse = inverses.data() + inverseAt[node.parent];
     const size_t last = parentWorld.size() - 1;
-    for (size_t f = 0; f < world.size(); ++f) data.keys.push_back(LocalKey(world[f], parentInverse[std::min(f, last)]));
+    for (size_t f = 0; f < world.size(); ++f) keys.Add(LocalKey(world[f], parentInverse[std::min(f, last)]));
+    keys.Finish(node);
   }
   // Name index: a name held by several nodes names the last of them, and each later one is
   // reported in node order.
-  std::vector<int16_t> byName(static_cast<size_t>(count - 1));
-  for (int k = 1; k < count; ++k) byName[k - 1] = static_cast<int16_t>(k);
-  std::stable_sort(byName.begin(), byName.end(),
-                   [this](int16_t a, int16_t b) { return nodeData[a].name < nodeData[b].name; });
+  // Sorted by name and then node, most pairs told apart by their first bytes alone.
+  std::vector<NameKey> names(static_cast<size_t>(count - 1));
+  for (int k = 1; k < count; ++k) names[k - 1] = {NamePrefix(nodeData[k].name), static_cast<int16_t>(k)};
+  std::sort(names.begin(), names.end(), [this](const NameKey& a, const NameKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (const int c = nodeData[a.node].name.compare(nodeData[b.node].name)) return c < 0;
+    return a.node < b.node;
+  });
+  std::vector<int16_t> byName(names.size());
+  for (size_t i = 0; i < names.size(); ++i) byName[i] = names[i].node;
   std::vector<uint8_t> repeated(static_cast<size_t>(count), 0);
   for (size_t i = 1; i < byName.size(); ++i)
     if (nodeData[byName[i]].name == nodeData[byName[i - 1]].name) repeated[byName[i]] = 1;
@@ -559,9 +636,8 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     if (i + 1 == byName.size() || nodeData[byName[i]].name != nodeData[byName[i + 1]].name)
       nameIndex.push_back(byName[i]);
   nodeData[0].subtreeSize = static_cast<uint16_t>(count);
-  nodeData[0].keys.assign(1, Matrix34::Identity());
+  IdentityKey(nodeData[0]);
 
-  for (int k = 0; k < count; ++k) CompactKeys(nodeData[k], nodes[k]);
   Print("I");
   progress += 1;
 
@@ -573,13 +649,14 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   for (const SceneLight& light : scene.lights) {
     bool valid = light.node >= 0 && light.node < count;
     // The node names have moved into the node table, at the nodes' new positions.
-    lights.push_back(BuildLight(light, valid ? nodeData[newPos[light.node]].name : std::string()));
+    lights.push_back(BuildLight(light, valid ? nodeData[newPos[light.node]].name : std::string(), lists));
   }
   Print("L");
   progress += 1;
 
-  // The scene goes at the end of the load: its arrays are taken, not copied.
-  for (SceneCamera& camera : scene.cameras) cameras.push_back(std::move(camera.fov_deg));
+  // Copied, not taken: the records keep their storage for the next read.
+  cameras.reserve(scene.cameras.size());
+  for (const SceneCamera& camera : scene.cameras) cameras.emplace_back(camera.fov_deg.begin(), camera.fov_deg.end(), lists);
   Print("C");
   progress = 200;
   Print("t");
@@ -655,12 +732,13 @@ void CRender::Object::BuildLayerMasks() {
 }
 
 void CRender::Object::PrepareTextureMaps(SceneModel& scene) {
-  for (SceneTextureMap& s : scene.textureMaps) {
-    ModelTextureMap map;
-    map.uoff = std::move(s.uoff);
-    map.voff = std::move(s.voff);
-    map.uscl = std::move(s.uscl);
-    map.vscl = std::move(s.vscl);
+  textureMaps.reserve(scene.textureMaps.size());
+  for (const SceneTextureMap& s : scene.textureMaps) {
+    ModelTextureMap map(&*arena);
+    map.uoff.assign(s.uoff.begin(), s.uoff.end());
+    map.voff.assign(s.voff.begin(), s.voff.end());
+    map.uscl.assign(s.uscl.begin(), s.uscl.end());
+    map.vscl.assign(s.vscl.begin(), s.vscl.end());
     map.file = s.file >= 0 && static_cast<size_t>(s.file) < textureRefs.size() ? s.file : -1;
     textureMaps.push_back(std::move(map));
   }

@@ -198,7 +198,9 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
   static const SceneVertexBuffer kNoVertices;
   static const SceneTriangleBuffer kNoTriangles;
   const size_t meshCount = scene.meshes.size();
-  meshes.assign(meshCount, ModelMesh{});
+  ModelArena* const lists = &*arena;
+  meshes.reserve(meshCount);
+  for (size_t i = 0; i < meshCount; ++i) meshes.emplace_back(lists);
 
   // Per mesh: its positions and normals (transformed for unskinned meshes), and its two
   // layouts. A vertex buffer shared by two meshes is copied first, so that it is never
@@ -395,13 +397,13 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
     mesh.hasColours = 0;
     for (const VertexElement& e : mesh.streams)
       if (e.semantic == VertexElement::kColour) mesh.hasColours = 1;
-    mesh.visibility = std::move(s.visibility);
+    mesh.visibility.assign(s.visibility.begin(), s.visibility.end());
     mesh.noFog = s.name.find("!nofog") != std::string::npos;
     mesh.billboard = BillboardMode(s.name);
     const uint32_t count = vertexCount[i];
-    mesh.parts.resize(tb.parts.size());
+    mesh.parts.reserve(tb.parts.size());
     for (size_t p = 0; p < tb.parts.size(); ++p) {
-      MeshPart& part = mesh.parts[p];
+      MeshPart& part = mesh.parts.emplace_back(lists);
       uint32_t largest = 0;
       uint32_t smallest = UINT32_MAX;
       const uint32_t first = static_cast<uint32_t>(mesh.firstVertex);

@@ -112,8 +112,12 @@ class Reader {
   template <class T>
   void RawFrom(const SceneFile::Field& field, T& out) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const size_t n = std::min(sizeof(T), field.data.size());
-    if (n) std::memcpy(&out, field.data.data(), n);
+    // The whole value, as most fields hold, is a copy of known size.
+    if (field.data.size() >= sizeof(T)) {
+      std::memcpy(&out, field.data.data(), sizeof(T));
+      return;
+    }
+    if (!field.data.empty()) std::memcpy(&out, field.data.data(), field.data.size());
   }
   void Parts(const std::string& countKey, const std::string& prefix,
              std::vector<std::vector<SceneTriangle>>& parts) {

@@ -142,7 +142,7 @@ TEST_F(ModelDisplay, TheTextureCacheSharesOneTextureAndFreesItWithTheLastModel) 
   EXPECT_EQ(device.GetIndices(1, mesh.parts[0].indexBuffer, mesh.parts[0].indexBits, 0, 36,
                               indices.data()),
             12);
-  EXPECT_EQ(indices, mesh.parts[0].indices);
+  EXPECT_EQ(indices, std::vector<uint32_t>(mesh.parts[0].indices.begin(), mesh.parts[0].indices.end()));
 
   // Drawn 4 in front of a camera at the origin, the box's face fills the middle of the
   // window with the texture's green.

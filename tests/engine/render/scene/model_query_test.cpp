@@ -29,7 +29,7 @@ TEST(SampleFloatTrack, LoopsWithPeriodOneLessThanItsEntries) {
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(SampleFloatTrack(c.track, c.time), c.expected) << c.time;
   EXPECT_EQ(SampleVec3Track({}, 1), (Float3{0, 0, 0}));
-  Float3 v = SampleVec3Track({{0, 0, 0}, {2, 4, 8}, {0, 0, 0}}, 0.5f);
+  Float3 v = SampleVec3Track(std::vector<Float3>{{0, 0, 0}, {2, 4, 8}, {0, 0, 0}}, 0.5f);
   EXPECT_EQ(v, (Float3{1, 2, 4}));
 }
 
@@ -55,7 +55,7 @@ TEST(SampleNodeKeys, BlendsOnlyOnTheLastFrameOfAKey) {
   EXPECT_EQ(SampleNodeKeys(k3, k3Ends, 1, 0.0f).m[0], 2.0f);
   EXPECT_EQ(SampleNodeKeys(k3, k3Ends, 2, 0.0f).m[0], 1.0f);
   // One frame: that key at any time.
-  EXPECT_EQ(SampleNodeKeys({Scaled(4)}, {1}, 99, 0.5f).m[0], 4.0f);
+  EXPECT_EQ(SampleNodeKeys(std::vector<Matrix34>{Scaled(4)}, std::vector<uint16_t>{1}, 99, 0.5f).m[0], 4.0f);
 }
 
 TEST(ModelTextureMap, ScalesAboutTheCentreThenOffsets) {

@@ -121,7 +121,7 @@ TEST(ModelUpload, IndexBuffersReadBackAsThePartsIndicesAtEachWidth) {
     EXPECT_EQ(SceneCore().device.GetIndices(1, part.indexBuffer, part.indexBits, 0,
                                             part.indexCount, back.data()),
               2);
-    EXPECT_EQ(back, part.indices) << c.bits;
+    EXPECT_EQ(back, oztest::Items(part.indices)) << c.bits;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "engine/math/matrix.h"
@@ -136,9 +137,9 @@ TEST(SceneLoad, OrdersNodesDepthFirstByTheirSubnodeLists) {
   ASSERT_TRUE(LoadPrinting(FiveNodes({5, 3}, {1}), model, dir, printed));
   EXPECT_EQ(printed.find("disagree"), std::string::npos);
   ExpectNodeTable(model, {{"", "n2", "n5", "n3", "n1", "n4"}, {0, 0, 1, 1, 3, 0}, {6, 4, 1, 2, 1, 1}});
-  EXPECT_EQ(model.nodeData[0].children, (std::vector<int16_t>{1, 5}));
-  EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 3}));
-  EXPECT_EQ(model.nodeData[3].children, (std::vector<int16_t>{4}));
+  EXPECT_EQ(oztest::Items(model.nodeData[0].children), (std::vector<int16_t>{1, 5}));
+  EXPECT_EQ(oztest::Items(model.nodeData[1].children), (std::vector<int16_t>{2, 3}));
+  EXPECT_EQ(oztest::Items(model.nodeData[3].children), (std::vector<int16_t>{4}));
   EXPECT_EQ(model.FindNode("n1"), 4);
   EXPECT_EQ(model.FindNode(nullptr), 6);
   EXPECT_EQ(model.FindNode("n9"), -1);
@@ -165,7 +166,7 @@ TEST(SceneLoad, ListsThatDisagreeWithTheParentsAreMendedFromThem) {
     EXPECT_NE(out.find("the node lists disagree with the parents; the parents are used"),
               std::string::npos) << c.what;
     ExpectNodeTable(model, byParents);
-    EXPECT_EQ(model.nodeData[1].children, (std::vector<int16_t>{2, 4})) << c.what;
+    EXPECT_EQ(oztest::Items(model.nodeData[1].children), (std::vector<int16_t>{2, 4})) << c.what;
   }
   // Written without any list, the parents are used as they are.
   CRender::Object model;
@@ -277,7 +278,7 @@ TEST(SceneLoad, IdenticalNeighbourKeysAreStoredOnce) {
   ASSERT_EQ(model.nodeData[1].keys.size(), 2u);
   EXPECT_EQ(model.nodeData[1].keys[0].at(0, 3), 1.0f);
   EXPECT_EQ(model.nodeData[1].keys[1].at(0, 3), 2.0f);
-  EXPECT_EQ(model.nodeData[1].keyEnds, (std::vector<uint16_t>{2, 3}));
+  EXPECT_EQ(oztest::Items(model.nodeData[1].keyEnds), (std::vector<uint16_t>{2, 3}));
   EXPECT_EQ(model.nodeData[0].keys.size(), 1u);
   EXPECT_TRUE(model.nodeData[0].keys[0] == Matrix34::Identity());
 }
@@ -333,7 +334,7 @@ TEST(SceneLoad, LightColoursAreColourTimesMultiplier) {
       l.color = c.color;
       l.multiply = c.multiply;
     });
-    EXPECT_EQ(light.colour, c.expected);
+    EXPECT_EQ(oztest::Items(light.colour), c.expected);
   }
 }
 
@@ -427,25 +428,48 @@ TEST(SceneLoad, ShadowingSpotsGetAProjectionAndNamesSetFactorsAndFog) {
 }
 
 // What a load leaves in memory, as bytes to compare.
-std::string LoadedBytes(const std::string& path) {
-  CRender::Object model;
+// What a load built, as bytes: every list of the node table, meshes, lights, cameras and
+// texture maps, with its length; only "failed" for a failed load.
+std::string ModelBytes(const CRender::Object& model, bool ok) {
+  if (!ok) return "failed";
+  std::string out("ok");
+  auto add = [&out](const void* p, size_t n) {
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(static_cast<const char*>(p), n);
+  };
+  auto list = [&add](const auto& items) { add(items.data(), items.size() * sizeof(items[0])); };
+  for (const ModelNodeData& d : model.nodeData) {
+    out += d.name + '|' + d.userText + '|';
+    list(d.keys);
+    list(d.keyEnds);
+    list(d.children);
+    add(&d.inverseBind, sizeof d.inverseBind);
+  }
+  list(model.nameIndex);
+  for (const ModelVertexBuffer& b : model.vertexBuffers) list(b.bytes);
+  for (const ModelMesh& m : model.meshes) {
+    list(m.visibility);
+    list(m.streams);
+    list(m.elementStream);
+    for (const MeshPart& part : m.parts) list(part.indices);
+  }
+  for (const ModelLight& light : model.lights) list(light.colour);
+  for (const ModelList<float>& fov : model.cameras) list(fov);
+  for (const ModelTextureMap& map : model.textureMaps)
+    for (const ModelList<float>* track : {&map.uoff, &map.voff, &map.uscl, &map.vscl}) list(*track);
+  return out;
+}
+
+std::string Built(CRender::Object& model, const std::string& path) {
   testing::internal::CaptureStdout();
   const bool ok = model.BuildScene(path);
   testing::internal::GetCapturedStdout();
-  std::string out(ok ? "ok" : "failed");
-  auto add = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-  for (const ModelNodeData& d : model.nodeData) {
-    out += d.name + '|' + d.userText + '|';
-    add(d.keys.data(), d.keys.size() * sizeof(Matrix34));
-    add(d.keyEnds.data(), d.keyEnds.size() * sizeof(uint16_t));
-    add(&d.inverseBind, sizeof d.inverseBind);
-  }
-  for (const ModelVertexBuffer& b : model.vertexBuffers) add(b.bytes.data(), b.bytes.size());
-  for (const ModelMesh& m : model.meshes) {
-    add(m.visibility.data(), m.visibility.size() * sizeof(float));
-    for (const MeshPart& part : m.parts) add(part.indices.data(), part.indices.size() * sizeof(uint32_t));
-  }
-  return out;
+  return ModelBytes(model, ok);
+}
+
+std::string LoadedBytes(const std::string& path) {
+  CRender::Object model;
+  return Built(model, path);
 }
 
 // What the load computes is the engine's arithmetic bit for bit: each local key is the
@@ -560,6 +584,40 @@ TEST(SceneLoad, LoadsInARowLoadAsOnAFreshThread) {
   EXPECT_EQ(fresh["cut.3dn"], "failed");
   EXPECT_NE(fresh["small.3dn"], "failed");
   for (const std::string& name : sequence) EXPECT_EQ(LoadedBytes(dir.file(name)), fresh[name]) << name;
+  // One model loaded again and again, a failed load and an unload among them, holds only
+  // what its last load built.
+  CRender::Object again, empty;
+  for (const std::string& name : sequence) {
+    EXPECT_EQ(Built(again, dir.file(name)), fresh[name]) << name;
+    again.ClearModel();
+    EXPECT_EQ(ModelBytes(again, true), ModelBytes(empty, true)) << name;
+    EXPECT_EQ(Built(again, dir.file(name)), fresh[name]) << name;
+  }
+}
+
+// The name index follows the byte order of the names and gives a repeated name to its
+// last node, also where names agree in their first eight bytes or one begins another.
+TEST(SceneLoad, TheNameIndexIsInByteOrderPastTheFirstEightBytes) {
+  const std::vector<std::string> names = {
+      "element10", "element1", "element10", "elemen", "", "element1\xff", "element1\x7f",
+      "\xe9l\xe9ment", "elementary", "element1", "Element1", "element100000", "e"};
+  SceneFiles files = PlainNodes(std::vector<int32_t>(names.size(), 0));
+  for (size_t i = 0; i < names.size(); ++i) files.model.nodes[i + 1].name = names[i];
+  oztest::TempDir dir;
+  CRender::Object model;
+  std::string printed;
+  ASSERT_TRUE(LoadPrinting(files, model, dir, printed));
+  std::map<std::string, int> last;
+  for (size_t i = 0; i < names.size(); ++i) last[names[i]] = static_cast<int>(i) + 1;
+  std::vector<int16_t> expected;
+  for (const auto& [name, node] : last) expected.push_back(static_cast<int16_t>(node));
+  EXPECT_EQ(model.nameIndex, expected);
+  for (const auto& [name, node] : last) EXPECT_EQ(model.FindNode(name.c_str()), node) << name;
+  // Each later node of a repeated name is reported once, in node order.
+  const std::string in = " in file " + dir.file("scene.3dn") + "\n";
+  const size_t first = printed.find("ERROR: DUPLICATE NODE");
+  EXPECT_EQ(printed.find("ERROR: DUPLICATE NODE element10" + in + "ERROR: DUPLICATE NODE element1" + in), first);
+  EXPECT_EQ(printed.find("ERROR: DUPLICATE", printed.find("element1" + in, first) + 1), std::string::npos);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(SceneMeshes, LargeMeshesGetTheirOwnBuffersAndSmallOnesShareByFormat) {
   EXPECT_EQ(a.firstVertex, 0);
   EXPECT_EQ(b.firstVertex, 600);
   EXPECT_EQ(b.lastVertex, 1199);
-  EXPECT_EQ(b.parts[0].indices, (std::vector<uint32_t>{600, 601, 1199}));
+  EXPECT_EQ(oztest::Items(b.parts[0].indices), (std::vector<uint32_t>{600, 601, 1199}));
   EXPECT_NE(big.buffer[0], a.buffer[0]);
   EXPECT_EQ(big.firstVertex, 0);
   EXPECT_EQ(big.lastVertex, 1024);
@@ -142,7 +142,7 @@ TEST(SceneMeshes, TrianglesNamingMissingVerticesAreDroppedAndEmptyMeshesHaveZero
   author.AddMesh("nothing", 0, 0, {TranslationMatrix(3, 3, 3)}, AuthorMesh{});
   Loaded scene(author.Finish());
   ASSERT_TRUE(scene.ok);
-  EXPECT_EQ(scene.Mesh("holes").parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
+  EXPECT_EQ(oztest::Items(scene.Mesh("holes").parts[0].indices), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
   const ModelMesh& nothing = scene.Mesh("nothing");
   EXPECT_EQ(nothing.VertexCount(), 0);
   EXPECT_TRUE(nothing.parts.empty());

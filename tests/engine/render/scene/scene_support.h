@@ -20,6 +20,12 @@
 
 namespace oztest {
 
+// A model list's entries as a plain vector, to compare with one.
+template <class T>
+std::vector<T> Items(const ModelList<T>& list) {
+  return std::vector<T>(list.begin(), list.end());
+}
+
 // The render core scenes load into, current for the whole test program (scene_core.cpp).
 struct SceneTestCore {
   SceneTestCore() {
