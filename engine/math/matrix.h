@@ -53,6 +53,9 @@ bool InvertMatrix4(Matrix4& out, const Matrix4& in);
 // and nothing printed, when either matrix is singular: the caller then inverts them one by
 // one.
 bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]);
+// Two Matrix4::Invert at once, only a pivot of exactly 0 stopping them: each result is
+// Invert's bit for bit. False, with both outputs undefined, when either is singular.
+bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]);
 // Upper-left 3x3 of RotationX(a0) * RotationY(a1) * RotationZ(a2), row by row.
 void EulerToMatrix3(float out[9], const float angles[3]);
 

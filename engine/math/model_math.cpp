@@ -1,6 +1,7 @@
 #include "engine/math/model_math.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/math/matrix.h"
@@ -42,8 +43,15 @@ bool OrthonormalizeMatrix34(const Matrix34& m, Matrix34& n, Matrix34& f, Matrix3
   NormalizeVec3(row1);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) n.at(r, c) *= s;
-  Matrix34 mInv = m, nInv = n;
-  if (!InvertMatrix34(mInv) || !InvertMatrix34(nInv)) return false;
+  // Both inverses at once: the same bits as InvertMatrix34 on each.
+  Oz3::Matrix4 in[2], out[2];
+  const Matrix44 m44 = Matrix34To44(m), n44 = Matrix34To44(n);
+  std::memcpy(in[0].m, m44.m, sizeof m44.m);
+  std::memcpy(in[1].m, n44.m, sizeof n44.m);
+  if (!Oz3::InvertMatrix4PairExact(out, in)) return false;
+  Matrix34 mInv, nInv;
+  std::memcpy(mInv.m, out[0].m, sizeof mInv.m);
+  std::memcpy(nInv.m, out[1].m, sizeof nInv.m);
   f = MultiplyMatrix34(mInv, n);
   g = MultiplyMatrix34(nInv, m);
   return true;

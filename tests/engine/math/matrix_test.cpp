@@ -157,6 +157,33 @@ TEST(InvertMatrix4, APairMatchesTheSingleInversesBitForBit) {
   EXPECT_GT(pairs, 300);
 }
 
+// The exact pair: Invert's bits for each, pivots below InvertMatrix4's threshold taken,
+// false only on a pivot of exactly 0.
+TEST(InvertMatrix4, AnExactPairMatchesInvertBitForBit) {
+  uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / float(1 << 20);
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    Matrix4 in[2], got[2];
+    for (Matrix4& m : in)
+      for (int i = 0; i < 16; ++i) m[i] = next();
+    if (trial % 3 == 0) in[trial % 2].SetIdentity(), in[trial % 2][10] = 1e-7f;  // a tiny pivot
+    if (trial % 5 == 0) in[1][0] = 0;                                           // a row swap
+    if (trial % 7 == 0) in[trial % 2][4] = in[trial % 2][5] = in[trial % 2][6] = in[trial % 2][7] = 0;
+    Matrix4 want[2] = {in[0], in[1]};
+    const bool invertible = want[0].Invert() & want[1].Invert();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Oz3::InvertMatrix4PairExact(got, in), invertible) << trial;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    if (!invertible) continue;
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[k][i]), std::bit_cast<uint32_t>(want[k][i])) << trial << " " << k << " " << i;
+  }
+}
+
 TEST(Matrix4, SingularInvertLeavesIdentity) {
   Matrix4 m;
   m.SetIdentity();
