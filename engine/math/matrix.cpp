@@ -272,23 +272,22 @@ bool InvertMatrix4(Matrix4& out, const Matrix4& in) {
   return true;
 }
 
-bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) {
+namespace {
+
+bool InvertPair(Matrix4 out[2], const Matrix4 in[2], float minPivot) {
   float a0[16], a1[16];
   std::memcpy(a0, in[0].m, sizeof a0);
   std::memcpy(a1, in[1].m, sizeof a1);
   out[0].SetIdentity();
   out[1].SetIdentity();
-  return EliminatePair(a0, out[0].m, a1, out[1].m, 0.000001f);
+  return EliminatePair(a0, out[0].m, a1, out[1].m, minPivot);
 }
 
-bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]) {
-  float a0[16], a1[16];
-  std::memcpy(a0, in[0].m, sizeof a0);
-  std::memcpy(a1, in[1].m, sizeof a1);
-  out[0].SetIdentity();
-  out[1].SetIdentity();
-  return EliminatePair(a0, out[0].m, a1, out[1].m, 0.0f);
-}
+}  // namespace
+
+bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) { return InvertPair(out, in, 0.000001f); }
+
+bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]) { return InvertPair(out, in, 0.0f); }
 
 void EulerToMatrix3(float out[9], const float angles[3]) {
   Matrix4 x, y, z, xy, xyz;

@@ -105,12 +105,18 @@ bool ReferenceInverse(const float in[16], float out[16]) {
   return true;
 }
 
-TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
-  uint32_t seed = 12345;
-  auto next = [&seed] {
+// Values in about -8 to 8 from a fixed seed, the same run after run.
+struct SeededFloats {
+  uint32_t seed;
+  explicit SeededFloats(uint32_t start) : seed(start) {}
+  float operator()() {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / float(1 << 20);
-  };
+  }
+};
+
+TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
+  SeededFloats next(12345u);
   for (int trial = 0; trial < 500; ++trial) {
     Matrix4 in, got;
     for (int i = 0; i < 16; ++i) in[i] = next();
@@ -130,11 +136,7 @@ TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
 // Two at a time: each the single inverse bit for bit, whichever of the pair needs row
 // swaps; false, printing nothing, when either is singular.
 TEST(InvertMatrix4, APairMatchesTheSingleInversesBitForBit) {
-  uint32_t seed = 777;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / float(1 << 20);
-  };
+  SeededFloats next(777u);
   int pairs = 0;
   for (int trial = 0; trial < 500; ++trial) {
     Matrix4 in[2], got[2];
@@ -160,11 +162,7 @@ TEST(InvertMatrix4, APairMatchesTheSingleInversesBitForBit) {
 // The exact pair: Invert's bits for each, pivots below InvertMatrix4's threshold taken,
 // false only on a pivot of exactly 0.
 TEST(InvertMatrix4, AnExactPairMatchesInvertBitForBit) {
-  uint32_t seed = 4242;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(static_cast<int32_t>(seed >> 8) - (1 << 23)) / float(1 << 20);
-  };
+  SeededFloats next(4242u);
   for (int trial = 0; trial < 300; ++trial) {
     Matrix4 in[2], got[2];
     for (Matrix4& m : in)
