@@ -223,26 +223,38 @@ bool Eliminate(float* __restrict a, float* __restrict b, float minPivot) {
   return true;
 }
 
-// Eliminate on two matrices, each step taken on both before the next: the same products
-// and differences for each as Eliminate makes, so the same bits.
-bool EliminatePair(float* __restrict a0, float* __restrict b0, float* __restrict a1,
-                   float* __restrict b1, float minPivot) {
-  float* const as[2] = {a0, a1};
-  float* const bs[2] = {b0, b1};
+// Eliminate on N matrices, each step taken on all before the next: the same products and
+// differences for each as Eliminate makes, so the same bits.
+template <int N>
+bool EliminateMany(float* const* as, float* const* bs, float minPivot) {
   for (int col = 0; col < 4; ++col) {
-    int pivotRows[2];
-    for (int k = 0; k < 2; ++k) {
+    int pivotRows[N];
+    for (int k = 0; k < N; ++k) {
       pivotRows[k] = PivotRow(as[k], col, minPivot);
       if (pivotRows[k] < 0) return false;
     }
-    Row rowA[2], rowB[2];
-    for (int k = 0; k < 2; ++k) TakePivot(as[k], bs[k], col, pivotRows[k], rowA[k], rowB[k]);
+    Row rowA[N], rowB[N];
+    for (int k = 0; k < N; ++k) TakePivot(as[k], bs[k], col, pivotRows[k], rowA[k], rowB[k]);
     for (int row = 0; row < 4; ++row) {
       if (row == col) continue;
-      for (int k = 0; k < 2; ++k) EliminateRow(as[k], bs[k], row, col, rowA[k], rowB[k]);
+      for (int k = 0; k < N; ++k) EliminateRow(as[k], bs[k], row, col, rowA[k], rowB[k]);
     }
   }
   return true;
+}
+
+template <int N>
+bool InvertMany(Matrix4* out, const Matrix4* in, float minPivot) {
+  float a[N][16];
+  float* as[N];
+  float* bs[N];
+  for (int k = 0; k < N; ++k) {
+    std::memcpy(a[k], in[k].m, sizeof a[k]);
+    out[k].SetIdentity();
+    as[k] = a[k];
+    bs[k] = out[k].m;
+  }
+  return EliminateMany<N>(as, bs, minPivot);
 }
 
 }  // namespace
@@ -272,22 +284,11 @@ bool InvertMatrix4(Matrix4& out, const Matrix4& in) {
   return true;
 }
 
-namespace {
+bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) { return InvertMany<2>(out, in, 0.000001f); }
 
-bool InvertPair(Matrix4 out[2], const Matrix4 in[2], float minPivot) {
-  float a0[16], a1[16];
-  std::memcpy(a0, in[0].m, sizeof a0);
-  std::memcpy(a1, in[1].m, sizeof a1);
-  out[0].SetIdentity();
-  out[1].SetIdentity();
-  return EliminatePair(a0, out[0].m, a1, out[1].m, minPivot);
-}
+bool InvertMatrix4Quad(Matrix4 out[4], const Matrix4 in[4]) { return InvertMany<4>(out, in, 0.000001f); }
 
-}  // namespace
-
-bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) { return InvertPair(out, in, 0.000001f); }
-
-bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]) { return InvertPair(out, in, 0.0f); }
+bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]) { return InvertMany<2>(out, in, 0.0f); }
 
 void EulerToMatrix3(float out[9], const float angles[3]) {
   Matrix4 x, y, z, xy, xyz;

@@ -53,6 +53,8 @@ bool InvertMatrix4(Matrix4& out, const Matrix4& in);
 // and nothing printed, when either matrix is singular: the caller then inverts them one by
 // one.
 bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]);
+// The same for four at once.
+bool InvertMatrix4Quad(Matrix4 out[4], const Matrix4 in[4]);
 // Two Matrix4::Invert at once, only a pivot of exactly 0 stopping them: each result is
 // Invert's bit for bit. False, with both outputs undefined, when either is singular.
 bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]);

@@ -591,8 +591,18 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
     if (inverseAt[node.parent] < 0) {
       inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
-      // Two frames at a time where both invert; a singular one (which prints) alone.
+      // Four or two frames at a time where all invert; a singular one (which prints) alone.
       for (size_t f = 0; f < parentWorld.size();) {
+        if (f + 3 < parentWorld.size()) {
+          const Oz3::Matrix4 in[4] = {FileToMatrix4(parentWorld[f]), FileToMatrix4(parentWorld[f + 1]),
+                                      FileToMatrix4(parentWorld[f + 2]), FileToMatrix4(parentWorld[f + 3])};
+          Oz3::Matrix4 out[4];
+          if (Oz3::InvertMatrix4Quad(out, in)) {
+            for (const Oz3::Matrix4& inverse : out) inverses.emplace_back(inverse);
+            f += 4;
+            continue;
+          }
+        }
         if (f + 1 < parentWorld.size()) {
           const Oz3::Matrix4 in[2] = {FileToMatrix4(parentWorld[f]), FileToMatrix4(parentWorld[f + 1])};
           Oz3::Matrix4 out[2];

@@ -159,6 +159,31 @@ TEST(InvertMatrix4, APairMatchesTheSingleInversesBitForBit) {
   EXPECT_GT(pairs, 300);
 }
 
+// Four at a time: each InvertMatrix4's bits, wherever a row swap falls; false, printing
+// nothing, when any is singular.
+TEST(InvertMatrix4, AQuadMatchesTheSingleInversesBitForBit) {
+  SeededFloats next(31337u);
+  for (int trial = 0; trial < 300; ++trial) {
+    Matrix4 in[4], got[4];
+    for (Matrix4& m : in)
+      for (int i = 0; i < 16; ++i) m[i] = next();
+    in[trial % 4][0] = 0;                                              // a row swap
+    if (trial % 5 == 0) in[(trial / 5) % 4][10] = in[(trial / 5) % 4][6] = in[(trial / 5) % 4][2] = in[(trial / 5) % 4][14] = 0;  // singular
+    Matrix4 want[4];
+    bool invertible = true;
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 4; ++k) invertible &= Oz3::InvertMatrix4(want[k], in[k]);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Oz3::InvertMatrix4Quad(got, in), invertible) << trial;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    if (!invertible) continue;
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[k][i]), std::bit_cast<uint32_t>(want[k][i])) << trial << " " << k << " " << i;
+  }
+}
+
 // The exact pair: Invert's bits for each, pivots below InvertMatrix4's threshold taken,
 // false only on a pivot of exactly 0.
 TEST(InvertMatrix4, AnExactPairMatchesInvertBitForBit) {

@@ -268,6 +268,39 @@ TEST(SceneLoad, LocalKeysComeFromTheChildsAndTheParentsWorldTracks) {
   }
 }
 
+// Parent frames are inverted several at a time: a singular one, wherever it falls in a
+// group, alone takes the identity and prints once, and its neighbours keep their keys.
+TEST(SceneLoad, ASingularParentFrameAnywhereInTheTrackTakesTheIdentityAlone) {
+  oztest::TempDir dir;
+  for (int singular : {0, 3, 5, 8}) {
+    KeyCase c;
+    for (int f = 0; f < 9; ++f) {
+      c.parent.push_back(f == singular ? Matrix34ToFile(Matrix34{}) : FileTranslation(float(f), 0, 0));
+      c.child.push_back(FileTranslation(10.0f + 2.0f * float(f), 1, 0));
+    }
+    SceneFiles files = PlainNodes({0, 1});
+    files.model.nodes[1].matrix = c.parent;
+    files.model.nodes[2].matrix = c.child;
+    const std::string path = dir.file("singular.3dn");
+    ASSERT_TRUE(tools::WriteScene(path, files));
+    CRender::Object model;
+    testing::internal::CaptureStdout();
+    const bool loaded = model.Load(path, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << singular;
+    size_t failures = 0;
+    for (size_t at = out.find("INVERSE FAILED!"); at != std::string::npos; at = out.find("INVERSE FAILED!", at + 1))
+      ++failures;
+    EXPECT_EQ(failures, 1u) << singular;
+    ASSERT_EQ(model.nodeData[2].keys.size(), 9u) << singular;
+    for (int f = 0; f < 9; ++f) {
+      const float x = f == singular ? 10.0f + 2.0f * float(f) : 10.0f + float(f);
+      EXPECT_EQ(model.nodeData[2].keys[f].at(0, 3), x) << singular << " " << f;
+      EXPECT_EQ(model.nodeData[2].keys[f].at(1, 3), 1.0f) << singular << " " << f;
+    }
+  }
+}
+
 TEST(SceneLoad, IdenticalNeighbourKeysAreStoredOnce) {
   SceneFiles files = PlainNodes({0});
   Matrix44 a = FileTranslation(1, 0, 0), b = FileTranslation(2, 0, 0);
