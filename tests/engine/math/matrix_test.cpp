@@ -115,6 +115,18 @@ struct SeededFloats {
   }
 };
 
+// Every element of count matrices (a Matrix4 or 16 floats each) the same bits as its twin,
+// NaNs included.
+template <class Got, class Want>
+testing::AssertionResult SameBits(const Got* got, const Want* want, int count) {
+  for (int k = 0; k < count; ++k)
+    for (int i = 0; i < 16; ++i)
+      if (std::bit_cast<uint32_t>(got[k][i]) != std::bit_cast<uint32_t>(want[k][i]))
+        return testing::AssertionFailure() << "matrix " << k << " element " << i << ": "
+                                           << got[k][i] << " against " << want[k][i];
+  return testing::AssertionSuccess();
+}
+
 TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
   SeededFloats next(12345u);
   for (int trial = 0; trial < 500; ++trial) {
@@ -129,7 +141,7 @@ TEST(InvertMatrix4, MatchesTheElementWiseEliminationBitForBit) {
     ASSERT_EQ(Oz3::InvertMatrix4(got, in), invertible) << trial;
     testing::internal::GetCapturedStdout();
     if (!invertible) continue;
-    for (int i = 0; i < 16; ++i) ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << trial << " " << i;
+    ASSERT_TRUE(SameBits(&got, &want, 1)) << trial;
   }
 }
 
@@ -152,9 +164,7 @@ TEST(InvertMatrix4, APairMatchesTheSingleInversesBitForBit) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     if (!invertible) continue;
     ++pairs;
-    for (int k = 0; k < 2; ++k)
-      for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(std::bit_cast<uint32_t>(got[k][i]), std::bit_cast<uint32_t>(want[k][i])) << trial << " " << k << " " << i;
+    ASSERT_TRUE(SameBits(got, want, 2)) << trial;
   }
   EXPECT_GT(pairs, 300);
 }
@@ -178,9 +188,7 @@ TEST(InvertMatrix4, AQuadMatchesTheSingleInversesBitForBit) {
     ASSERT_EQ(Oz3::InvertMatrix4Quad(got, in), invertible) << trial;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     if (!invertible) continue;
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(std::bit_cast<uint32_t>(got[k][i]), std::bit_cast<uint32_t>(want[k][i])) << trial << " " << k << " " << i;
+    ASSERT_TRUE(SameBits(got, want, 4)) << trial;
   }
 }
 
@@ -201,9 +209,7 @@ TEST(InvertMatrix4, AnExactPairMatchesInvertBitForBit) {
     ASSERT_EQ(Oz3::InvertMatrix4PairExact(got, in), invertible) << trial;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     if (!invertible) continue;
-    for (int k = 0; k < 2; ++k)
-      for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(std::bit_cast<uint32_t>(got[k][i]), std::bit_cast<uint32_t>(want[k][i])) << trial << " " << k << " " << i;
+    ASSERT_TRUE(SameBits(got, want, 2)) << trial;
   }
 }
 
