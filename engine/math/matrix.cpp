@@ -211,20 +211,9 @@ struct Row {};
 #endif
 }
 
-bool Eliminate(float* __restrict a, float* __restrict b, float minPivot) {
-  for (int col = 0; col < 4; ++col) {
-    const int pivotRow = PivotRow(a, col, minPivot);
-    if (pivotRow < 0) return false;
-    Row rowA, rowB;
-    TakePivot(a, b, col, pivotRow, rowA, rowB);
-    for (int row = 0; row < 4; ++row)
-      if (row != col) EliminateRow(a, b, row, col, rowA, rowB);
-  }
-  return true;
-}
-
-// Eliminate on N matrices, each step taken on all before the next: the same products and
-// differences for each as Eliminate makes, so the same bits.
+// Gauss-Jordan elimination with partial pivoting on N matrices at once, each step taken on
+// all before the next: each gets the same products and differences, so the same bits, as
+// it would alone.
 template <int N>
 bool EliminateMany(float* const* as, float* const* bs, float minPivot) {
   for (int col = 0; col < 4; ++col) {
@@ -242,6 +231,12 @@ bool EliminateMany(float* const* as, float* const* bs, float minPivot) {
   }
   return true;
 }
+
+bool Eliminate(float* a, float* b, float minPivot) { return EliminateMany<1>(&a, &b, minPivot); }
+
+// The smallest pivot InvertMatrix4 and its pair and quad take: below it a matrix counts as
+// singular.
+constexpr float kMinPivot = 0.000001f;
 
 template <int N>
 bool InvertMany(Matrix4* out, const Matrix4* in, float minPivot) {
@@ -277,16 +272,16 @@ bool InvertMatrix4(Matrix4& out, const Matrix4& in) {
   float a[16];
   std::memcpy(a, in.m, sizeof a);
   out.SetIdentity();
-  if (!Eliminate(a, out.m, 0.000001f)) {
+  if (!Eliminate(a, out.m, kMinPivot)) {
     std::printf("INVERSE FAILED!\n");
     return false;
   }
   return true;
 }
 
-bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) { return InvertMany<2>(out, in, 0.000001f); }
+bool InvertMatrix4Pair(Matrix4 out[2], const Matrix4 in[2]) { return InvertMany<2>(out, in, kMinPivot); }
 
-bool InvertMatrix4Quad(Matrix4 out[4], const Matrix4 in[4]) { return InvertMany<4>(out, in, 0.000001f); }
+bool InvertMatrix4Quad(Matrix4 out[4], const Matrix4 in[4]) { return InvertMany<4>(out, in, kMinPivot); }
 
 bool InvertMatrix4PairExact(Matrix4 out[2], const Matrix4 in[2]) { return InvertMany<2>(out, in, 0.0f); }
 
