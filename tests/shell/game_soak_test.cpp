@@ -21,7 +21,7 @@ namespace {
 
 TEST(GameSoak, StartedAndClosedAgainAndAgainEndsWithStatus0AndKeepsTheFiles) {
   const char* env = std::getenv("OZ_SOAK_RUNS");
-  const int runs = env ? std::atoi(env) : 2;
+  const int runs = env ? std::atoi(env) : 20;
   const uint32_t seed = std::random_device()();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
