@@ -3,17 +3,20 @@
 #include "engine/core/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace Oz3 {
 
 const char* const kBackupSaveFileName = "Oz3_Backup_Save.dat";
+const char* const kSetAsideBackupSaveFileName = "Oz3_Backup_Save.dat.bad";
 
 namespace {
 
@@ -75,11 +78,24 @@ bool ReadBackupSave(void* buffer) {
     return false;
   }
   std::vector<unsigned char> image(gImageSize);
-  size_t got = std::fread(image.data(), 1, image.size(), f);
+  const size_t got = std::fread(image.data(), 1, image.size(), f);
+  // A short file is an image whose end is missing; a read that fails is no image at all.
+  const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (got != image.size()) return false;
-  std::copy(image.begin(), image.end(), static_cast<unsigned char*>(buffer));
-  return true;
+  std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(got),
+            static_cast<unsigned char*>(buffer));
+  return !failed;
+}
+
+SetAside SetBackupSaveAside() {
+  struct stat info;
+  if (::lstat(kBackupSaveFileName, &info) != 0 && errno == ENOENT) return SetAside::kNothingThere;
+  if (std::rename(kBackupSaveFileName, kSetAsideBackupSaveFileName) == 0) return SetAside::kKept;
+  // An earlier folder of that name that rename cannot replace.
+  std::error_code ignored;
+  std::filesystem::remove_all(kSetAsideBackupSaveFileName, ignored);
+  return std::rename(kBackupSaveFileName, kSetAsideBackupSaveFileName) == 0 ? SetAside::kKept
+                                                                         : SetAside::kNotKept;
 }
 
 }  // namespace Oz3

@@ -7,6 +7,8 @@
 namespace Oz3 {
 
 extern const char* const kBackupSaveFileName;
+// Where an image that could not be used is kept when a fresh one takes its place.
+extern const char* const kSetAsideBackupSaveFileName;
 
 // The image size in bytes; 1 until the shell sets the size of its image.
 void SetBackupSaveSize(uint32_t bytes);
@@ -18,7 +20,14 @@ bool IsBackupSaveAccessible();
 // and renamed over it, so a failed write leaves the old image as it was. False when any
 // step fails.
 bool WriteBackupSave(const void* buffer);
-// True only when the whole image was read; otherwise the buffer is left as it was.
+// Reads up to the image size; a shorter file fills the start of the buffer and leaves the
+// rest as it was. False when the file does not open or a read fails (a folder, an I/O
+// error); the buffer may then hold part of the file.
 bool ReadBackupSave(void* buffer);
+
+enum class SetAside { kNothingThere, kKept, kNotKept };
+// Moves whatever stands at the image's name (a file that does not open or read, a folder)
+// to kSetAsideBackupSaveFileName, replacing an earlier one there.
+SetAside SetBackupSaveAside();
 
 }  // namespace Oz3

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
@@ -33,13 +34,71 @@ TEST_F(BackupSaveTest, RoundTripsTheWholeImage) {
   EXPECT_EQ(read, image);
 }
 
-TEST_F(BackupSaveTest, MissingOrShortImageIsNotRead) {
+TEST_F(BackupSaveTest, AShortImageFillsTheStartOfTheBufferAndIsRead) {
+  const auto pattern = oztest::PatternBytes(kImageSize);
+  for (size_t length : {size_t(0), size_t(1), size_t(4096), size_t(kImageSize - 1)}) {
+    SCOPED_TRACE(length);
+    oztest::WriteBytes("Oz3_Backup_Save.dat",
+                       std::vector<unsigned char>(
+                           pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(length)));
+    std::vector<unsigned char> buffer(kImageSize, 0xAB);
+    ASSERT_TRUE(Oz3::ReadBackupSave(buffer.data()));
+    EXPECT_TRUE(std::equal(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(length),
+                           buffer.begin()));
+    // The tail is the caller's, as it was.
+    EXPECT_EQ(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(length), buffer.end(), 0xAB),
+              static_cast<std::ptrdiff_t>(kImageSize - length));
+  }
+  // A longer file gives its first image-size bytes.
+  auto longer = pattern;
+  longer.push_back(0x5A);
+  oztest::WriteBytes("Oz3_Backup_Save.dat", longer);
+  std::vector<unsigned char> buffer(kImageSize);
+  ASSERT_TRUE(Oz3::ReadBackupSave(buffer.data()));
+  EXPECT_EQ(buffer, pattern);
+}
+
+TEST_F(BackupSaveTest, AMissingImageOrAFolderIsNotRead) {
   std::vector<unsigned char> buffer(kImageSize, 0xAB);
   EXPECT_FALSE(Oz3::ReadBackupSave(buffer.data()));
-  oztest::WriteBytes("Oz3_Backup_Save.dat", oztest::PatternBytes(kImageSize - 1));
+  // A folder opens on this system, but no read of it succeeds.
+  std::filesystem::create_directory("Oz3_Backup_Save.dat");
+  EXPECT_FALSE(Oz3::IsFirstStart());
   EXPECT_FALSE(Oz3::ReadBackupSave(buffer.data()));
-  // The caller's buffer is left exactly as it was.
   EXPECT_EQ(buffer, std::vector<unsigned char>(kImageSize, 0xAB));
+}
+
+TEST_F(BackupSaveTest, WhatCannotBeUsedIsSetAsideReplacingAnEarlierOne) {
+  namespace fs = std::filesystem;
+  const std::string bad = Oz3::kSetAsideBackupSaveFileName;
+  EXPECT_EQ(bad, "Oz3_Backup_Save.dat.bad");
+  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kNothingThere);
+  EXPECT_FALSE(fs::exists(bad));
+
+  // A file: moved whole.
+  const auto first = oztest::PatternBytes(100);
+  oztest::WriteBytes("Oz3_Backup_Save.dat", first);
+  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
+  EXPECT_FALSE(fs::exists("Oz3_Backup_Save.dat"));
+  EXPECT_EQ(oztest::ReadBytes(bad), first);
+
+  // A link to itself does not open (as a first start sees it) but stands there: the link
+  // goes, and the earlier file gives way to it.
+  fs::create_symlink("Oz3_Backup_Save.dat", "Oz3_Backup_Save.dat");
+  EXPECT_TRUE(Oz3::IsFirstStart());
+  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
+  EXPECT_TRUE(fs::is_symlink(bad));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("Oz3_Backup_Save.dat")));
+
+  // A folder, over the link; then a file over a folder that holds something.
+  fs::create_directory("Oz3_Backup_Save.dat");
+  oztest::WriteBytes("Oz3_Backup_Save.dat/inside", first);
+  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
+  EXPECT_TRUE(fs::is_directory(bad));
+  const auto second = oztest::PatternBytes(7);
+  oztest::WriteBytes("Oz3_Backup_Save.dat", second);
+  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
+  EXPECT_EQ(oztest::ReadBytes(bad), second);
 }
 
 TEST_F(BackupSaveTest, FailedCreateKeepsTheOldImage) {
