@@ -38,6 +38,53 @@ void emptyProfile(ProfileRecord& r) { r = ProfileRecord(); }
 
 bool validSlot(int slot, size_t count) { return slot >= 1 && static_cast<size_t>(slot) <= count; }
 
+// What the name box can have typed: codes 32 to 255 (a pair of surrogates has become one
+// character by now and is one stand-in).
+void boundName(std::wstring& name) {
+  for (wchar_t& c : name)
+    if (c < 32 || c > 255) c = SaveData::kNameStandIn;
+}
+
+void boundPair(int8_t& world, uint8_t& map) {
+  if (isPlayableMap(world, map)) return;
+  world = 1;
+  map = 1;
+}
+
+void boundProfile(ProfileRecord& r) {
+  boundName(r.name);
+  boundPair(r.previewWorld, r.previewMap);
+  boundPair(r.levelWorld, r.levelMap);
+  r.levelScore = std::clamp(r.levelScore, 0, SaveData::kMaxStoredScore);
+  if (r.levelLives < 1) r.levelLives = SaveData::kStartLives;
+  r.levelLives = std::min(r.levelLives, SaveData::kMaxStoredLives);
+  // The game writes 3 for a completed map and nothing else.
+  for (int8_t& result : r.mapResults)
+    if (result != 3) result = 0;
+}
+
+// False when the entry is none the game could have made: it never enters a score of 0.
+bool boundHighScore(HighScoreRecord& r) {
+  if (r.score <= 0) {
+    r.score = -1;
+    return false;
+  }
+  r.score = std::min(r.score, SaveData::kMaxStoredScore);
+  boundName(r.name);
+  int8_t world = r.world();
+  uint8_t map = r.map();
+  boundPair(world, map);
+  r.level = HighScoreRecord::packLevel(world, map);
+  return true;
+}
+
+void boundSnapshot(LevelModeSnapshot& s) {
+  // The count indexes the table: never more than it holds.
+  s.count = std::min(s.count, LevelModeSnapshot::kMaxIds);
+  s.score = std::min(s.score, static_cast<uint32_t>(SaveData::kMaxStoredScore));
+  s.valid = s.valid != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 bool isPlayableMap(int world, int map) {
@@ -185,6 +232,7 @@ void SaveData::decode(std::span<const uint8_t, kImageSize> image) {
     r.levelLives = static_cast<int32_t>(getU32(p + 28));
     std::memcpy(r.mapResults.data(), p + 32, ProfileRecord::kResultCount);
     profiles_[i].used = !r.name.empty();
+    if (profiles_[i].used) boundProfile(r);
   }
   highScores_.resize(kHighScoreCount);
   for (size_t i = 0; i < kHighScoreCount; ++i) {
@@ -193,17 +241,17 @@ void SaveData::decode(std::span<const uint8_t, kImageSize> image) {
     r.name = decodeSaveName(p);
     r.score = static_cast<int32_t>(getU32(p + 20));
     r.level = getU16(p + 24);
-    highScores_[i].used = r.score != -1;
+    highScores_[i].used = r.score != -1 && boundHighScore(r);
   }
   snapshots_.resize(kSnapshotCount);
   for (size_t i = 0; i < kSnapshotCount; ++i) {
     LevelModeSnapshot& s = snapshots_[i].snapshot;
     const uint8_t* p = image.data() + kSnapshotsOffset + i * kSnapshotSize;
-    // The count comes from the file: never more than the table holds.
-    s.count = std::min(getU32(p), LevelModeSnapshot::kMaxIds);
+    s.count = getU32(p);
     for (size_t k = 0; k < LevelModeSnapshot::kMaxIds; ++k) s.ids[k] = getU32(p + 4 + 4 * k);
     s.score = getU32(p + 8196);
     s.valid = getU32(p + 8200);
+    boundSnapshot(s);
     snapshots_[i].used = true;
   }
 }
@@ -215,9 +263,27 @@ std::vector<uint8_t> SaveData::encodeImage() const {
 }
 
 bool SaveData::decodeImage(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kImageSize) return false;
-  decode(bytes.first<kImageSize>());
-  return true;
+  if (bytes.size() >= kImageSize) {
+    decode(bytes.first<kImageSize>());
+    return true;
+  }
+  std::vector<uint8_t> image(kImageSize);
+  std::copy(bytes.begin(), bytes.end(), image.begin());
+  decode(std::span<const uint8_t, kImageSize>(image.data(), kImageSize));
+  return false;
+}
+
+bool SaveData::readImage(std::vector<uint8_t>& image) {
+  // What a short file does not reach stays zero.
+  std::fill(image.begin(), image.end(), uint8_t(0));
+  return Oz3::ReadBackupSave(image.data());
+}
+
+void SaveData::setAside() {
+  const Oz3::SetAside result = Oz3::SetBackupSaveAside();
+  if (result == Oz3::SetAside::kNothingThere) return;
+  std::fputs(result == Oz3::SetAside::kKept ? kSetAsideLine : kNotSetAsideLine, stdout);
+  std::fflush(stdout);
 }
 
 std::string SaveData::screenPath() const { return status_ ? status_->currentScreenPath() : ""; }
@@ -278,13 +344,19 @@ bool SaveData::load() {
     std::fflush(stdout);
   }
   std::vector<uint8_t> image(kImageSize);
-  if (first) writeNewImage(image);
-  bool read = Oz3::ReadBackupSave(image.data());
+  if (first) {
+    // Something that does not open may still stand there; it is not written over.
+    setAside();
+    writeNewImage(image);
+  }
+  bool read = readImage(image);
   if (!read) {
     showStatus(SaveStatusKind::kCorruptedData, true);
     showStatus(SaveStatusKind::kCorruptedData, false);
+    // After a first start the file is the one just written, or none.
+    if (!first) setAside();
     writeNewImage(image);
-    read = Oz3::ReadBackupSave(image.data());
+    read = readImage(image);
   }
   if (read) {
     decode(std::span<const uint8_t, kImageSize>(image.data(), kImageSize));
@@ -320,7 +392,7 @@ bool SaveData::save() {
   // The read-back: memory then holds what the image holds (a name cut to 10 units). Should
   // the fresh file not read, memory keeps the data just written rather than defaults.
   std::vector<uint8_t> back(kImageSize);
-  if (Oz3::ReadBackupSave(back.data())) {
+  if (readImage(back)) {
     decode(std::span<const uint8_t, kImageSize>(back.data(), kImageSize));
     Oz3::gDebug << "Udalo sie odczytac" << Oz3::kDebugLineEnd;
   } else {

@@ -45,8 +45,8 @@ struct ProfileRecord {
   int8_t getMapResult(int world, int map) const;
   void setMapResult(int world, int map, int8_t value);
 
-  // The pairs as stored may come from a damaged image: one that names no map gives 1-1,
-  // while the stored bytes stay as they are.
+  // A pair that names no map gives 1-1 (a record set by hand may hold one; a loaded one
+  // never does).
   MapPair levelPair() const;
   MapPair previewPair() const;
 };
@@ -108,11 +108,28 @@ class SaveData {
   static constexpr size_t kImageSize =
       kSnapshotsOffset + kSnapshotCount * kSnapshotSize;  // 46980
   static constexpr uint32_t kCreatingSaveMinMs = 500;
+  // What a load lets through of the values the image holds: no more than the game can make
+  // of them. A score is at most nine digits, so that a run's score and a map's together
+  // stay within an int. A life capsule drops only below five lives and at most two fall at
+  // once, so no run holds more than six; one with none left starts again with three, as a
+  // lost run does.
+  static constexpr int32_t kMaxStoredScore = 999999999;
+  static constexpr int32_t kMaxStoredLives = 6;
+  static constexpr int32_t kStartLives = 3;
+  // Name units outside what the name box takes (codes 32 to 255) read as this.
+  static constexpr wchar_t kNameStandIn = L'?';
   // Where the flow goes after a status screen took the place of the caller's screen.
   static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_chooseProfile";
   // The one line on standard output when the image could not be written.
   static constexpr const char* kWriteFailedLine =
       "SAVE FAILED: Oz3_Backup_Save.dat could not be written, the old save is kept\n";
+  // The lines when a fresh image is to take the place of one that could not be used.
+  static constexpr const char* kSetAsideLine =
+      "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, it is kept as "
+      "Oz3_Backup_Save.dat.bad\n";
+  static constexpr const char* kNotSetAsideLine =
+      "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, nor moved to "
+      "Oz3_Backup_Save.dat.bad\n";
 
   struct ProfileSlot {
     bool used = false;
@@ -138,12 +155,16 @@ class SaveData {
   // reset, the size report on standard output, the backup-save size, no status sink.
   void init();
 
-  // The image is kImageSize bytes; encode zeroes it first.
+  // The image is kImageSize bytes; encode zeroes it first. Decoding brings every value of a
+  // used slot, and every snapshot, into the range the game itself produces (see the
+  // bounds above; a pair that names no map becomes 1-1, a result other than 3 is 0, a
+  // high score of 0 or below frees its rank). A free profile keeps its bytes: nothing
+  // reads them.
   void encode(std::span<uint8_t, kImageSize> image) const;
   void decode(std::span<const uint8_t, kImageSize> image);
   std::vector<uint8_t> encodeImage() const;
-  // Decodes an image of any length as a read of the file would take it: fewer than
-  // kImageSize bytes are refused (false, the store unchanged); bytes after them are ignored.
+  // Decodes bytes of any length as a read of the file takes them: what is missing of the
+  // image is zero, bytes after it are ignored. True when the bytes held a whole image.
   bool decodeImage(std::span<const uint8_t> bytes);
 
   // False when a status screen took the place of the caller's screen; the flow has then
@@ -186,6 +207,9 @@ class SaveData {
   bool writeNewImage(std::vector<uint8_t>& image);
   bool writeImage(const std::vector<uint8_t>& image);
   bool endOnStatusScreen(const std::string& before);
+  // Reads the file into the zeroed image.
+  static bool readImage(std::vector<uint8_t>& image);
+  static void setAside();
 
   std::vector<ProfileSlot> profiles_;
   std::vector<HighScoreSlot> highScores_;

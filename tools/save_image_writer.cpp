@@ -47,7 +47,7 @@ SaveImageContent FirstStartSaveContent() { return SaveImageContent(); }
 SaveImageContent FullSaveContent() {
   SaveImageContent c;
   const std::u16string names[5] = {u"Anna-Maria", u"\u00c9lodie Sch", u"J\u00fcrgen_Kno",
-                                   u"Zo\u00eb \U0001F600wxyz", u"Player0005"};
+                                   u"Zo\u00eb \u00e5\u00f8wxyz", u"Player0005"};
   for (size_t n = 0; n < 5; ++n) {
     SaveImageProfile& p = c.profiles[n];
     p.name = names[n];

@@ -51,8 +51,8 @@ bool WriteSaveImage(const std::string& path, const SaveImageContent& content);
 
 // What a first start writes: every slot empty (score and lives -1), no snapshot.
 SaveImageContent FirstStartSaveContent();
-// Every slot in use: names of 10 units (one with a surrogate pair), results, full
-// snapshots, the scores in order.
+// Every slot in use, as a game could have written it: names of 10 units (accents among
+// them), results, full snapshots, the scores in order.
 SaveImageContent FullSaveContent();
 
 // The fuzz seeds of the image decoder: a first start and a full image.

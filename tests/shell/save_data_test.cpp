@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,13 +106,12 @@ TEST(SaveImage, FullImageRoundTrips) {
     EXPECT_EQ(gs.valid, ws.valid);
     EXPECT_TRUE(std::equal(ws.ids.begin(), ws.ids.end(), gs.ids.begin()));
   }
-  // UTF-16 in the image, 32-bit wchar_t in memory: accents, and one character as a pair.
+  // UTF-16 in the image, 32-bit wchar_t in memory.
   ProfileRecord p;
   store.getProfile(2, p);
   EXPECT_EQ(p.name, L"\u00c9lodie Sch");
   store.getProfile(4, p);
-  EXPECT_EQ(p.name, L"Zo\u00eb \U0001F600wxyz");
-  EXPECT_EQ(p.name.size(), 9u);
+  EXPECT_EQ(p.name, L"Zo\u00eb \u00e5\u00f8wxyz");
   HighScoreRecord h;
   store.getHighScore(4, h);
   EXPECT_EQ(h.name, L"RankDscore");
@@ -132,11 +134,13 @@ TEST(SaveImage, NamesAreCutToTenUnitsAndReadBackCut) {
       {L"TwelveLetter", L"TwelveLett"},
       {L"Ten Letter", L"Ten Letter"},
       {L"", L""},
-      // A character beyond 0xFFFF takes two units and is never cut in half.
+      // A character beyond 0xFFFF takes two units and is never cut in half; read back, it
+      // is one character the name box could not have taken, and so a stand-in.
       {L"Nine01234\U0001F600", L"Nine01234"},
-      {L"Eight012\U0001F600", L"Eight012\U0001F600"},
+      {L"Eight012\U0001F600", L"Eight012?"},
       {L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7\u0153\u20ac",
-       L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7\u0153\u20ac"},
+       L"\u00e0\u00e9\u00ee\u00f5\u00fc\u00df\u00f1\u00e7??"},
+      {L"Tab\tName\u00ff", L"Tab?Name\u00ff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
@@ -162,10 +166,11 @@ TEST(SaveImage, DecodingDerivesTheUsedSlots) {
   // A nameless profile with results and progress is free.
   c.profiles[0].mapResults = {3, 3, 0, 3};
   c.profiles[0].levelScore = 500;
-  c.profiles[1].name = u"Named";
-  // A score of -1 is free whatever its name; 0 is a used entry.
+  c.profiles[1] = {u"Named", 1, 1, 1, 1, 0, 3, {}};
+  // A score of -1 is free whatever its name; 1 is a used entry (0 is none the game enters,
+  // see below).
   c.highScores[0].name = u"Ghost";
-  c.highScores[1].score = 0;
+  c.highScores[1] = {u"", 1, HighScoreRecord::packLevel(1, 1)};
   c.snapshots[2].valid = 1;
   SaveData store;
   store.reset();
@@ -185,73 +190,196 @@ TEST(SaveImage, DecodingDerivesTheUsedSlots) {
   EXPECT_EQ(store.encodeImage(), tools::SaveImageBytes(c));
 }
 
-TEST(SaveImage, BrokenImagesOfEveryLength) {
-  const std::vector<uint8_t> full = tools::SaveImageBytes(tools::FullSaveContent());
-  std::vector<uint8_t> longer = full;
-  longer.push_back(0x5A);
-  SaveData store;
-  store.reset();
-  const std::vector<uint8_t> before = store.encodeImage();
-  for (size_t n = 0; n <= longer.size(); ++n) {
-    const bool taken = store.decodeImage(std::span<const uint8_t>(longer.data(), n));
-    ASSERT_EQ(taken, n >= 46980) << n;
-    if (!taken) continue;
-    EXPECT_EQ(store.encodeImage(), full) << n;
-  }
-  SaveData untouched;
-  untouched.reset();
-  for (size_t n : {0, 1, 1035, 46979})
-    untouched.decodeImage(std::span<const uint8_t>(full.data(), n));
-  EXPECT_EQ(untouched.encodeImage(), before);
-}
-
-// The same through the file: a short image is corrupted data; the message waits for a
-// click, a fresh image replaces the broken one and the defaults are read from it.
-TEST(SaveImage, BrokenFilesAreReplacedByAFreshImage) {
-  const std::vector<uint8_t> full = tools::SaveImageBytes(tools::FullSaveContent());
-  std::vector<uint8_t> longer = full;
-  longer.push_back(0x5A);
-  SaveFolder folder(SaveFolder::kInMemory);
-  RecordingStatus status;
-  folder.store.setStatusSink(&status);
-  const std::vector<std::string> corrupted = {
-      "show corrupted menu_dataCorrupted", "hide corrupted", "show creating menu_creatingSave",
-      "sleep 480", "hide creating", "leave Data/data_menu/menu_chooseProfile"};
-  // Every length takes minutes under the sanitizers: by default every entry's edges and
-  // a stride between them; OZ_SAVE_EVERY_LENGTH=1 runs them all.
+// Lengths around every record's edges and a stride between them; OZ_SAVE_EVERY_LENGTH=1
+// gives them all (minutes under the sanitizers).
+std::vector<size_t> CutLengths(size_t longest) {
   std::vector<size_t> lengths;
   const bool every = std::getenv("OZ_SAVE_EVERY_LENGTH") != nullptr;
-  for (size_t n = 0; n <= longer.size(); ++n) {
-    bool edge = n % 97 == 0 || n + 2 >= longer.size();
+  for (size_t n = 0; n <= longest; ++n) {
+    bool edge = n % 97 == 0 || n + 2 >= longest;
     const struct {
       size_t at, size, end;
     } sections[] = {{0, 1036, 5180}, {5180, 26, 5960}, {5960, 8204, 46980}};
     for (const auto& sec : sections) {
       if (n < sec.at || n > sec.end) continue;
       const size_t into = (n - sec.at) % sec.size;
-      if (into <= 1 || into == sec.size - 1) edge = true;
+      if (into <= 1 || into == sec.size - 1 || (sec.size == 1036 && (into == 21 || into == 23)))
+        edge = true;
     }
     if (every || edge) lengths.push_back(n);
   }
-  for (size_t n : lengths) {
-    folder.store.createProfile(1, L"Before");
-    oztest::WriteBytes(kFile, std::vector<uint8_t>(longer.begin(), longer.begin() + n));
-    status.calls.clear();
-    const bool stayed = folder.store.load();
+  return lengths;
+}
+
+// A cut that takes the map byte of a pair and leaves its world byte: the pair names no
+// map then and loads as 1-1, so the world byte before the cut becomes 1.
+bool CutsAPair(size_t n) {
+  if (n < 5180) return n % 1036 == 21 || n % 1036 == 23;
+  if (n < 5960) return (n - 5180) % 26 == 25;
+  return false;
+}
+
+// What a file of the first n bytes of `full` holds for the store: its bytes, zero beyond.
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& full, size_t n) {
+  std::vector<uint8_t> image(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+  image.resize(46980, 0);
+  return image;
+}
+
+TEST(SaveImage, ImagesOfEveryLengthDecodeAsFarAsTheyGo) {
+  const std::vector<uint8_t> full = tools::SaveImageBytes(tools::FullSaveContent());
+  std::vector<uint8_t> longer = full;
+  longer.push_back(0x5A);
+  for (size_t n : CutLengths(longer.size())) {
+    SCOPED_TRACE(n);
+    SaveData store;
+    store.reset();
+    EXPECT_EQ(store.decodeImage(std::span<const uint8_t>(longer.data(), n)), n >= 46980);
+    const std::vector<uint8_t> image = store.encodeImage();
     if (n >= 46980) {
-      ASSERT_TRUE(stayed) << n;
-      ASSERT_TRUE(status.calls.empty()) << n;
-      ASSERT_TRUE(folder.store.isProfileUsed(5)) << n;
+      EXPECT_EQ(image, full);
       continue;
     }
-    ASSERT_FALSE(stayed) << n;
-    ASSERT_EQ(status.calls, corrupted) << n;
-    ASSERT_FALSE(folder.store.isProfileUsed(1)) << n;
-    ASSERT_EQ(FileBytes(), GoldenFirstStartImage()) << n;
+    // Every byte before the cut is as the full image has it; past it, what zeros load as.
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_EQ(image[i], CutsAPair(n) && i == n - 1 ? 1 : full[i]) << "byte " << i;
+    SaveData zeros;
+    zeros.reset();
+    zeros.decodeImage(Cut(full, n));
+    EXPECT_EQ(image, zeros.encodeImage());
   }
 }
 
-TEST(SaveImage, StoredPairsAreCheckedWhereUsedAndKept) {
+// The cuts the players meet: the last byte missing, a file that ends in the high scores or
+// in the snapshots. Everything before the cut is loaded, and the next save keeps it.
+TEST(SaveImage, ShortFilesAreReadAndTheNextSaveKeepsWhatTheyHeld) {
+  const tools::SaveImageContent content = tools::FullSaveContent();
+  const std::vector<uint8_t> full = tools::SaveImageBytes(content);
+  const struct {
+    const char* what;
+    size_t length;
+    int wholeRanks;      // high scores wholly before the cut
+    int wholeSnapshots;  // snapshots wholly before the cut
+  } cuts[] = {
+      {"one byte short", 46979, 30, 4},
+      {"in rank 12's score", 5180 + 11 * 26 + 21, 11, 0},
+      {"in snapshot 3's indices", 5960 + 2 * 8204 + 1001, 30, 2},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.what);
+    SaveFolder folder;
+    RecordingStatus status;
+    folder.store.setStatusSink(&status);
+    oztest::WriteBytes(kFile, std::vector<uint8_t>(full.begin(), full.begin() +
+                                                                 static_cast<std::ptrdiff_t>(cut.length)));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(folder.store.load());
+    EXPECT_EQ(CapturedStdout(), "");
+    EXPECT_TRUE(status.calls.empty());
+
+    SaveData whole;
+    whole.reset();
+    whole.decodeImage(full);
+    for (int slot = 1; slot <= 5; ++slot) {
+      ProfileRecord got, want;
+      folder.store.getProfile(slot, got);
+      whole.getProfile(slot, want);
+      EXPECT_EQ(got, want) << "profile " << slot;
+    }
+    for (int rank = 1; rank <= 30; ++rank) {
+      HighScoreRecord got, want;
+      folder.store.getHighScore(rank, got);
+      whole.getHighScore(rank, want);
+      if (rank <= cut.wholeRanks) EXPECT_EQ(got, want) << "rank " << rank;
+      if (rank > cut.wholeRanks + 1) EXPECT_FALSE(folder.store.isHighScoreUsed(rank)) << rank;
+    }
+    if (cut.wholeRanks < 30) {
+      // As far as it goes: the name, and the low byte of 670 000.
+      HighScoreRecord partly;
+      folder.store.getHighScore(cut.wholeRanks + 1, partly);
+      EXPECT_EQ(partly.name, L"RankLscore");
+      EXPECT_EQ(partly.score, 0x30);
+    }
+    for (int slot = 1; slot <= 5; ++slot) {
+      const LevelModeSnapshot& got = *folder.store.getSnapshot(slot);
+      const LevelModeSnapshot& want = *whole.getSnapshot(slot);
+      if (slot <= cut.wholeSnapshots) {
+        EXPECT_EQ(got.count, want.count) << slot;
+        EXPECT_EQ(got.ids, want.ids) << slot;
+        EXPECT_EQ(got.score, want.score) << slot;
+        EXPECT_EQ(got.valid, want.valid) << slot;
+      } else if (slot > cut.wholeSnapshots + 1) {
+        EXPECT_EQ(got.valid, 0u) << slot;
+      }
+    }
+
+    ASSERT_TRUE(folder.store.save());
+    ASSERT_TRUE(folder.store.lastSaveWritten());
+    const std::vector<uint8_t> saved = FileBytes();
+    ASSERT_EQ(saved.size(), full.size());
+    EXPECT_TRUE(std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut.length),
+                           saved.begin()));
+  }
+  // Through the files at many lengths: nothing is shown, the load stays on the caller's
+  // screen, and the image saved next starts with the bytes the file had.
+  std::vector<uint8_t> longer = full;
+  longer.push_back(0x5A);
+  SaveFolder folder(SaveFolder::kInMemory);
+  RecordingStatus status;
+  folder.store.setStatusSink(&status);
+  for (size_t n : CutLengths(longer.size())) {
+    folder.store.createProfile(1, L"Before");
+    oztest::WriteBytes(kFile, std::vector<uint8_t>(longer.begin(),
+                                                   longer.begin() + static_cast<std::ptrdiff_t>(n)));
+    ASSERT_TRUE(folder.store.load()) << n;
+    ASSERT_TRUE(status.calls.empty()) << n;
+    ASSERT_TRUE(folder.store.save()) << n;
+    const std::vector<uint8_t> saved = FileBytes();
+    ASSERT_EQ(saved.size(), 46980u) << n;
+    for (size_t i = 0; i < std::min<size_t>(n, 46980); ++i)
+      ASSERT_EQ(saved[i], CutsAPair(n) && i == n - 1 ? 1 : full[i]) << n << " byte " << i;
+  }
+}
+
+// A file that opens but does not read (here a folder in its place) cannot be used: the
+// damaged-data message, then a fresh image; the old one is kept beside it, and a second
+// such event replaces the first one kept.
+TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
+  namespace fs = std::filesystem;
+  SaveFolder folder;
+  RecordingStatus status;
+  folder.store.setStatusSink(&status);
+  const std::string bad = std::string(kFile) + ".bad";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    fs::create_directory(kFile);
+    oztest::WriteBytes(std::string(kFile) + "/round", {static_cast<uint8_t>(round)});
+    status.calls.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(folder.store.load());
+    EXPECT_EQ(CapturedStdout(), SaveData::kSetAsideLine);
+    EXPECT_EQ(status.calls, (std::vector<std::string>{
+                                "show corrupted menu_dataCorrupted", "hide corrupted",
+                                "show creating menu_creatingSave", "sleep 480", "hide creating",
+                                "leave Data/data_menu/menu_chooseProfile"}));
+    EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
+    EXPECT_EQ(oztest::ReadBytes(bad + "/round"), std::vector<uint8_t>{static_cast<uint8_t>(round)});
+    fs::remove(kFile);
+  }
+  // A name that does not even open (a link to itself) is what a first start sees; it is
+  // kept too before the first image takes its place.
+  fs::create_symlink(kFile, kFile);
+  status.calls.clear();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(folder.store.load());
+  EXPECT_EQ(CapturedStdout(), std::string("\n################################### FIRST START") +
+                                  SaveData::kSetAsideLine);
+  EXPECT_EQ(status.calls.front(), "show creating menu_creatingSave");
+  EXPECT_TRUE(fs::is_symlink(bad));
+  EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
+}
+
+TEST(SaveImage, StoredPairsThatNameNoMapLoadAs1To1) {
   struct Case {
     int world, map;
     bool playable;
@@ -265,20 +393,123 @@ TEST(SaveImage, StoredPairsAreCheckedWhereUsedAndKept) {
     EXPECT_EQ(isPlayableMap(c.world, c.map), c.playable);
     tools::SaveImageContent content;
     content.profiles[0].name = u"Pairs";
+    content.profiles[0].levelScore = 0;
+    content.profiles[0].levelLives = 3;
     content.profiles[0].levelWorld = static_cast<int8_t>(c.world);
     content.profiles[0].levelMap = static_cast<uint8_t>(c.map);
     content.profiles[0].previewWorld = static_cast<int8_t>(c.world);
     content.profiles[0].previewMap = static_cast<uint8_t>(c.map);
-    const std::vector<uint8_t> bytes = tools::SaveImageBytes(content);
+    content.highScores[0] = {u"Pairs", 10, static_cast<uint16_t>((c.world & 0xFF) | c.map << 8)};
     SaveData store;
     store.reset();
-    ASSERT_TRUE(store.decodeImage(bytes));
+    ASSERT_TRUE(store.decodeImage(tools::SaveImageBytes(content)));
     ProfileRecord p;
     store.getProfile(1, p);
     const MapPair want = c.playable ? MapPair{c.world, c.map} : MapPair{1, 1};
+    EXPECT_EQ((MapPair{p.levelWorld, p.levelMap}), want);
+    EXPECT_EQ((MapPair{p.previewWorld, p.previewMap}), want);
     EXPECT_EQ(p.levelPair(), want);
-    EXPECT_EQ(p.previewPair(), want);
-    EXPECT_EQ(store.encodeImage(), bytes);
+    HighScoreRecord h;
+    store.getHighScore(1, h);
+    EXPECT_EQ((MapPair{h.world(), h.map()}), want);
+    // The image written next holds the pairs as loaded.
+    content.profiles[0].levelWorld = content.profiles[0].previewWorld = static_cast<int8_t>(want.world);
+    content.profiles[0].levelMap = content.profiles[0].previewMap = static_cast<uint8_t>(want.map);
+    content.highScores[0].level = HighScoreRecord::packLevel(want.world, want.map);
+    EXPECT_EQ(store.encodeImage(), tools::SaveImageBytes(content));
+  }
+}
+
+// One field of a good image damaged at a time: each loads as the nearest value the game
+// itself could have written, and the rest of the image as it was.
+TEST(SaveImage, DamagedFieldsLoadInTheRangeTheGameProduces) {
+  using Content = tools::SaveImageContent;
+  const auto good = [] {
+    Content c;
+    c.profiles[0] = {u"Ann", 2, 17, 2, 18, 4200, 2, {}};
+    c.profiles[0].mapResults = {3, 0, 3};
+    c.highScores[0] = {u"Ann", 5000, HighScoreRecord::packLevel(3, 9)};
+    c.highScores[1] = {u"Bob", 400, HighScoreRecord::packLevel(1, 2)};
+    c.snapshots[0] = {3, {4, 1, 2}, 120, 1};
+    return c;
+  };
+  const struct {
+    const char* field;
+    std::function<void(Content&)> damage, loaded;  // the bytes written, what loads
+    bool rank1Used = true;
+  } cases[] = {
+      {"score INT_MAX", [](Content& c) { c.profiles[0].levelScore = INT_MAX; },
+       [](Content& c) { c.profiles[0].levelScore = 999999999; }},
+      {"score 1e9", [](Content& c) { c.profiles[0].levelScore = 1000000000; },
+       [](Content& c) { c.profiles[0].levelScore = 999999999; }},
+      {"score nine digits", [](Content& c) { c.profiles[0].levelScore = 999999999; },
+       [](Content&) {}},
+      {"score negative", [](Content& c) { c.profiles[0].levelScore = -5; },
+       [](Content& c) { c.profiles[0].levelScore = 0; }},
+      {"lives -1", [](Content& c) { c.profiles[0].levelLives = -1; },
+       [](Content& c) { c.profiles[0].levelLives = 3; }},
+      {"lives 0", [](Content& c) { c.profiles[0].levelLives = 0; },
+       [](Content& c) { c.profiles[0].levelLives = 3; }},
+      {"lives INT_MIN", [](Content& c) { c.profiles[0].levelLives = INT_MIN; },
+       [](Content& c) { c.profiles[0].levelLives = 3; }},
+      {"lives 6", [](Content& c) { c.profiles[0].levelLives = 6; }, [](Content&) {}},
+      {"lives 1 806 395 167", [](Content& c) { c.profiles[0].levelLives = 1806395167; },
+       [](Content& c) { c.profiles[0].levelLives = 6; }},
+      {"level pair 9-0", [](Content& c) { c.profiles[0].levelWorld = 9, c.profiles[0].levelMap = 0; },
+       [](Content& c) { c.profiles[0].levelWorld = 1, c.profiles[0].levelMap = 1; }},
+      {"preview pair -3-200", [](Content& c) { c.profiles[0].previewWorld = -3; },
+       [](Content& c) { c.profiles[0].previewWorld = 1, c.profiles[0].previewMap = 1; }},
+      {"medals 1, 2, 4, -1", [](Content& c) { c.profiles[0].mapResults = {1, 2, 4, -1, 3}; },
+       [](Content& c) { c.profiles[0].mapResults = {0, 0, 0, 0, 3}; }},
+      {"name units",
+       [](Content& c) {
+         c.profiles[0].name = {u'A', char16_t(1), u'\u00ff', u'n', char16_t(0xD800), u'\u4e00'};
+       },
+       [](Content& c) { c.profiles[0].name = u"A?\u00ffn??"; }},
+      {"name pair", [](Content& c) { c.profiles[0].name = u"\U0001F600x"; },
+       [](Content& c) { c.profiles[0].name = u"?x"; }},
+      {"high score 0 frees its rank", [](Content& c) { c.highScores[0].score = 0; },
+       [](Content& c) { c.highScores[0].score = -1; }, false},
+      {"high score negative frees its rank", [](Content& c) { c.highScores[0].score = -77; },
+       [](Content& c) { c.highScores[0].score = -1; }, false},
+      {"high score INT_MAX", [](Content& c) { c.highScores[0].score = INT_MAX; },
+       [](Content& c) { c.highScores[0].score = 999999999; }},
+      {"high score level 0-0", [](Content& c) { c.highScores[0].level = 0; },
+       [](Content& c) { c.highScores[0].level = HighScoreRecord::packLevel(1, 1); }},
+      {"high score level 2-251", [](Content& c) { c.highScores[0].level = HighScoreRecord::packLevel(2, 251); },
+       [](Content& c) { c.highScores[0].level = HighScoreRecord::packLevel(1, 1); }},
+      {"high score name", [](Content& c) { c.highScores[0].name = u"\u0007Ann\u20ac"; },
+       [](Content& c) { c.highScores[0].name = u"?Ann?"; }},
+      {"snapshot count", [](Content& c) { c.snapshots[0].count = 0xFFFFFFFF; },
+       [](Content& c) { c.snapshots[0].count = 2048; }},
+      {"snapshot score", [](Content& c) { c.snapshots[0].score = 0xFFFFFFFF; },
+       [](Content& c) { c.snapshots[0].score = 999999999; }},
+      {"snapshot valid 7", [](Content& c) { c.snapshots[0].valid = 7; },
+       [](Content& c) { c.snapshots[0].valid = 1; }},
+      {"snapshot valid in a free slot", [](Content& c) { c.snapshots[3].valid = 0x80000000; },
+       [](Content& c) { c.snapshots[3].valid = 1; }},
+      // A free profile is nobody's: its bytes stay as they are, however wrong.
+      {"free profile", [](Content& c) { c.profiles[4] = {u"", -9, 0, 77, 255, INT_MIN, -8, {5, 6}}; },
+       [](Content&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Content damaged = good();
+    c.damage(damaged);
+    Content want = damaged;
+    c.loaded(want);
+    SaveData store;
+    store.reset();
+    ASSERT_TRUE(store.decodeImage(tools::SaveImageBytes(damaged)));
+    EXPECT_EQ(store.encodeImage(), tools::SaveImageBytes(want));
+    EXPECT_EQ(store.isHighScoreUsed(1), c.rank1Used);
+    EXPECT_TRUE(store.isHighScoreUsed(2));
+    EXPECT_TRUE(store.isProfileUsed(1));
+    // Loaded again, nothing moves: the bounds hold what they let through.
+    SaveData again;
+    again.reset();
+    again.decodeImage(store.encodeImage());
+    EXPECT_EQ(again.encodeImage(), store.encodeImage());
   }
 }
 

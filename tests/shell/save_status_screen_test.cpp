@@ -36,6 +36,13 @@ class SaveStatusScreenTest : public shelltest::ShellLoopTest {
     AddTextTableLine(L"menu_dataCorrupted The save is damaged");
   }
 
+  // The written menu's first screen, shown.
+  static void StartOnLogo(GuiManager& gui) {
+    gui.LoadGlobalSettings("Data/data_menu/options");
+    gui.LoadScreens("Data/data_menu/logo1", false);
+    Enter(gui);
+  }
+
   // Steps and frames until the current screen is shown.
   static void Enter(GuiManager& gui) {
     for (int i = 0; i < 120 && gui.GetCurrentScreenState() != GuiScreen::kShown; ++i) {
@@ -96,21 +103,29 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
   const struct {
     const char* what;
     std::vector<unsigned char> image;  // the file before the load; empty: none
+    bool folder;                       // a folder in the file's place
     std::vector<std::wstring> messages;
     bool result;
     const char* finalScreen;
+    size_t sizeAfter;
   } cases[] = {
-      {"first start", {}, {L"Creating the save"}, false, SaveData::kStatusReturnScreen},
-      {"a cut image", std::vector<unsigned char>(1000, 7),
-       {L"The save is damaged", L"Creating the save"}, false, SaveData::kStatusReturnScreen},
-      {"a whole image", std::vector<unsigned char>(SaveData::kImageSize, 0), {}, true,
-       "Data/data_menu/logo1"},
+      {"first start", {}, false, {L"Creating the save"}, false, SaveData::kStatusReturnScreen,
+       SaveData::kImageSize},
+      {"an image that does not read", {}, true, {L"The save is damaged", L"Creating the save"},
+       false, SaveData::kStatusReturnScreen, SaveData::kImageSize},
+      // Read as far as it goes, and left as it is until the next save.
+      {"a cut image", std::vector<unsigned char>(1000, 7), false, {}, true,
+       "Data/data_menu/logo1", 1000},
+      {"a whole image", std::vector<unsigned char>(SaveData::kImageSize, 0), false, {}, true,
+       "Data/data_menu/logo1", SaveData::kImageSize},
   };
   WriteMenu(0.2f);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(SaveData::kFileName);
+    std::filesystem::remove_all(std::string(SaveData::kFileName) + ".bad");
     if (!c.image.empty()) oztest::WriteBytes(SaveData::kFileName, c.image);
+    if (c.folder) std::filesystem::create_directory(SaveData::kFileName);
     shelltest::ScriptedHost host;
     SuperProject_PC app(host);
     testing::internal::CaptureStdout();
@@ -154,13 +169,15 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
       EXPECT_GE(damagedFrames, 6);
     }
     EXPECT_TRUE(sink.isShown(c.finalScreen)) << app.gui->GetCurrentScreenPath();
-    EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
-    // A whole image draws nothing of its own.
+    EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), c.sizeAfter);
+    EXPECT_EQ(std::filesystem::is_directory(std::string(SaveData::kFileName) + ".bad"), c.folder);
+    // A readable image draws nothing of its own.
     if (c.messages.empty()) {
       EXPECT_EQ(host.frames, 0);
     }
   }
   std::filesystem::remove(SaveData::kFileName);
+  std::filesystem::remove_all(std::string(SaveData::kFileName) + ".bad");
 }
 
 TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeReleased) {
@@ -179,9 +196,7 @@ TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeRelease
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GuiManager gui;
-    gui.LoadGlobalSettings("Data/data_menu/options");
-    gui.LoadScreens("Data/data_menu/logo1", false);
-    ASSERT_NO_FATAL_FAILURE(Enter(gui));
+    ASSERT_NO_FATAL_FAILURE(StartOnLogo(gui));
     shelltest::ScriptedHost host;
     SaveStatusScreen sink(gui, host);
     sink.showStatus(SaveStatusKind::kCorruptedData, "menu_dataCorrupted");
