@@ -62,6 +62,12 @@ std::string chooseLanguageFolder() {
   return std::string(kLanguageRoot) + "en";
 }
 
+void loadLanguageTexts() {
+  languageFolder = chooseLanguageFolder();
+  TextTable.clear();
+  LoadTextTableFiles();
+}
+
 void loadLanguage(GuiManager& gui) {
   languageFolder = chooseLanguageFolder();
   std::printf("language dir: %s\n", languageFolder.c_str());

@@ -21,6 +21,10 @@ inline constexpr const char* kLanguageFile = "Data/localization/emu_lang.txt";
 void loadLanguage(GuiManager& gui);
 // The folder the language file names, "Data/localization/en" when it names none.
 std::string chooseLanguageFolder();
+// languageFolder := the chosen folder and the text table filled from it, without a word on
+// standard output and without touching a control: the save store's messages need their
+// texts before the menus exist.
+void loadLanguageTexts();
 // Sets each line's control text; a file that does not open sets nothing.
 void loadControlTexts(GuiManager& gui, const std::string& path);
 // languageFolder + "/text_credits.txt"; a file that does not open sets nothing.

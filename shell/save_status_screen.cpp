@@ -52,11 +52,18 @@ bool SaveStatusScreen::runUntil(const std::function<bool()>& done, bool bounded)
   }
 }
 
-void SaveStatusScreen::showStatus(SaveStatusKind, const std::string& textKey) {
+void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKey) {
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(kScreen, false);
-  // GoToScreen has loaded the screen, so its label exists now.
-  gui_.SetControlText(kLabel, LookupText(textKey));
+  std::wstring text = LookupText(textKey);
+  if (kind == SaveStatusKind::kCorruptedData) {
+    const std::wstring goOn = LookupText(kGoOnKey);
+    if (!goOn.empty()) text += (text.empty() ? L"" : L" ") + goOn;
+  }
+  // GoToScreen has loaded the screen, so its label exists now. Without a text the label
+  // shows its own words from the screen file rather than going blank.
+  if (!labelOwnText_) labelOwnText_ = gui_.GetControlText(kLabel);
+  gui_.SetControlText(kLabel, text.empty() ? *labelOwnText_ : text);
   runUntil([this] { return isShown(kScreen); });
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/main_loop.h"
@@ -18,6 +19,8 @@ class SaveStatusScreen : public SaveStatusSink {
  public:
   static constexpr const char* kScreen = "Data/data_menu/menu_saveCommunicate";
   static constexpr const char* kLabel = "menu_saveCommunicate/text";
+  // Follows the damaged-data message: that screen waits for a click.
+  static constexpr const char* kGoOnKey = "menu_clickToGoOn";
   // A switch that has not finished after this many ticks (10 s) is given up, so a screen
   // that never shows cannot hold the program.
   static constexpr int64_t kMaxWaitTicks = 600;
@@ -50,4 +53,5 @@ class SaveStatusScreen : public SaveStatusSink {
   IDrawable* backdrop_ = nullptr;
   int lastButtons_ = 0;
   bool released_ = false;
+  std::optional<std::wstring> labelOwnText_;
 };

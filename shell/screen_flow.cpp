@@ -77,6 +77,8 @@ void SuperProject_PC::updateLogo() {
   }
   // Still fading in: the step comes again.
   if (gui->GetCurrentScreenState() != kScreenShown) return;
+  // The store's messages are shown in the chosen language: its texts come first.
+  loadLanguageTexts();
   // A status screen that took logo2's place asked for the profile choice; the main menu
   // asked for here replaces that request.
   SaveData::instance().load();

@@ -143,6 +143,12 @@ const Translated kMenuTexts[] = {
     {"menu_unknownProfile", {"stranger", "Unbekannter", "desconocido", "inconnu", "sconosciuto"}},
 };
 
+// The save store's damaged-data message: what follows it, so that the player knows the
+// screen waits for a click.
+const Translated kSaveStatusTexts[] = {
+    {"menu_clickToGoOn", {"Click to go on.", "Zum Fortfahren klicken.", "Haz clic para continuar.", "Cliquez pour continuer.", "Fai clic per continuare."}},
+};
+
 // The credits screen: each section fills one control.
 const Translated kCredits[] = {
     {"menu_credits/title", {"Credits", "Mitwirkende", "Créditos", "Générique", "Riconoscimenti"}},
@@ -170,6 +176,7 @@ LanguageTexts GameLanguageTexts(const std::string& code) {
   AddLines(texts.games, kGameTexts, language);
   texts.menu.push_back({"", U"// " + FromUtf8(kLanguageCodes[language]) + U": control texts by path"});
   AddLines(texts.menu, kMenuTexts, language);
+  AddLines(texts.menu, kSaveStatusTexts, language);
   return texts;
 }
 

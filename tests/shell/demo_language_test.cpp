@@ -26,7 +26,8 @@ std::vector<std::string> KeysLookedUp() {
       // the game
       "brx_end_game_over", "brx_end_completed_map", "brx_bonus_header",
       // the save store and the main menu
-      "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_unknownProfile",
+      "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_clickToGoOn",
+      "menu_unknownProfile",
       "menu_mainMenu/welcome",
       // the popups
       "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",

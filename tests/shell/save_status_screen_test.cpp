@@ -15,6 +15,7 @@
 #include "shell/save_data.h"
 #include "shell/save_status_screen.h"
 #include "shell/super_project.h"
+#include "gui/text_table.h"
 #include "tests/shell/shell_loop_fixture.h"
 #include "tools/menu_tree_writer.h"
 
@@ -236,6 +237,40 @@ TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileChoice) 
   EXPECT_TRUE(sink.isShown(kProfiles)) << app.gui->GetCurrentScreenPath();
   EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
   std::filesystem::remove(SaveData::kFileName);
+}
+
+// The demo tree's status screen: the damaged-data message says that a click goes on; a
+// message whose text the table lacks shows the label's own words, not an empty screen.
+TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKeepsTheLabels) {
+  ASSERT_TRUE(tools::WriteMenuTree("."));
+  GuiManager gui;
+  ASSERT_NO_FATAL_FAILURE(StartOnLogo(gui));
+  shelltest::ScriptedHost host;
+  SaveStatusScreen sink(gui, host);
+  const struct {
+    const char* what;
+    std::vector<const wchar_t*> table;
+    SaveStatusKind kind;
+    const char* key;
+    const wchar_t* shown;
+  } cases[] = {
+      {"damaged", {L"menu_dataCorrupted The save is damaged.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kCorruptedData, "menu_dataCorrupted", L"The save is damaged. Click on."},
+      {"creating", {L"menu_creatingSave Creating.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kCreatingSave, "menu_creatingSave", L"Creating."},
+      {"damaged, no word on the click", {L"menu_dataCorrupted The save is damaged."},
+       SaveStatusKind::kCorruptedData, "menu_dataCorrupted", L"The save is damaged."},
+      {"damaged, only the word on the click", {L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kCorruptedData, "menu_dataCorrupted", L"Click on."},
+      {"no texts at all", {}, SaveStatusKind::kCreatingSave, "menu_creatingSave", L"Please wait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextTable.clear();
+    for (const wchar_t* line : c.table) AddTextTableLine(line);
+    sink.showStatus(c.kind, c.key);
+    EXPECT_EQ(gui.GetControlText(SaveStatusScreen::kLabel), c.shown);
+  }
 }
 
 TEST_F(SaveStatusScreenTest, ASaveWithoutAMessageStaysOnItsScreen) {

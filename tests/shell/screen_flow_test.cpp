@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/core/image.h"
@@ -17,10 +21,13 @@
 #include "gui/sub_button.h"
 #include "gui/text_table.h"
 #include "options/config.h"
+#include "shell/language.h"
 #include "shell/save_data.h"
+#include "shell/save_status_screen.h"
 #include "shell/super_project.h"
 #include "tests/shell/shell_loop_fixture.h"
 #include "tools/demo_tree.h"
+#include "tools/language_folder_writer.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
 
@@ -230,6 +237,57 @@ TEST_F(ScreenFlowTest, AFirstStartShowsItsMessageHalfASecondWritesTheImageAndLoa
   EXPECT_TRUE(StepUntil("menu_mainMenu")) << app->gui->GetCurrentScreenPath();
 }
 
+// The text of a key in a language of the demo tree.
+std::wstring DemoText(const std::string& code, const std::string& key) {
+  for (const tools::TextLine& line : tools::GameLanguageTexts(code).menu)
+    if (line.key == key) return std::wstring(line.text.begin(), line.text.end());
+  ADD_FAILURE() << "no " << key << " in " << code;
+  return L"";
+}
+
+// The save messages before the menus exist, in each language: the first start's, and the
+// damaged-data message with its word that a click goes on (a folder stands where the image
+// should be). The label shows each message's text as soon as the message is up.
+TEST_F(ScreenFlowTest, TheSaveMessagesSpeakTheChosenLanguage) {
+  for (const char* code : tools::kLanguageCodes) {
+    for (const bool damaged : {false, true}) {
+      SCOPED_TRACE(std::string(code) + (damaged ? ", damaged" : ", first start"));
+      std::ofstream(kLanguageFile) << code << "\n";
+      std::filesystem::remove_all(SaveData::kFileName);
+      std::filesystem::remove_all(std::string(SaveData::kFileName) + ".bad");
+      if (damaged) std::filesystem::create_directory(SaveData::kFileName);
+      const std::wstring corrupted =
+          DemoText(code, "menu_dataCorrupted") + L" " + DemoText(code, "menu_clickToGoOn");
+      const std::wstring creating = DemoText(code, "menu_creatingSave");
+      Start();
+      std::vector<std::wstring> shown;
+      int onCorrupted = 0;
+      host.onFrame = [&](int) {
+        shelltest::SetTicks(Oz3::GetTicks60() + 1);
+        GuiScreen* screen = app->gui->CurrentScreen();
+        if (!screen || screen->folderPath != SaveStatusScreen::kScreen ||
+            screen->state != GuiScreen::kShown)
+          return;
+        const std::wstring text = app->gui->GetControlText(SaveStatusScreen::kLabel);
+        if (shown.empty() || shown.back() != text) shown.push_back(text);
+        // The damaged-data message waits for a click: pressed, then released.
+        if (text == corrupted) host.buttons = ++onCorrupted >= 5 && onCorrupted < 10 ? 1 : 0;
+      };
+      for (int i = 0; i < 1000 && !app->loading; ++i) Step();
+      ASSERT_NE(app->loading, nullptr);
+      StartOutput();
+      const std::vector<std::wstring> want =
+          damaged ? std::vector<std::wstring>{corrupted, creating} : std::vector<std::wstring>{creating};
+      EXPECT_EQ(shown, want);
+      EXPECT_FALSE(creating.empty());
+      EXPECT_EQ(std::filesystem::is_directory(std::string(SaveData::kFileName) + ".bad"), damaged);
+      Finish();
+      host.onFrame = nullptr;
+      host.buttons = 0;
+    }
+  }
+}
+
 TEST_F(ScreenFlowTest, PlaceholdersTakeOnlyCellsOneTo25AndMissingMedalsStayEmpty) {
   const std::vector<std::pair<std::string, bool>> groups = {
       {"<canvas name=map_view1 align=center>", true},
@@ -307,6 +365,8 @@ TEST_F(MainMenuTest, TheGreetingAndThePlayButtonsFollowTheChosenProfile) {
       EXPECT_TRUE(StepUntil(gated ? "menu_changeProfile" : b.link))
           << app->gui->GetCurrentScreenPath();
       Finish();
+      host.onFrame = nullptr;
+      host.buttons = 0;
     }
   }
 }
