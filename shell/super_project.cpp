@@ -1,5 +1,7 @@
 #include "shell/super_project.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +82,11 @@ void SuperProject_PC::run() {
 }
 
 void SuperProject_PC::init() {
+  // The random game draws from std::rand: from the clock, each start picks anew.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto us =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  std::srand(static_cast<unsigned>(us ^ (us >> 32)));
   gui = std::make_unique<GuiManager>();
   gui->LoadGlobalSettings(kSettingsFolder);
   gui->LoadScreens(kFirstScreen, false);

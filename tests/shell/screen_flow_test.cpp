@@ -288,6 +288,25 @@ TEST_F(ScreenFlowTest, TheSaveMessagesSpeakTheChosenLanguage) {
   }
 }
 
+// The random game draws from std::rand, which each start seeds anew from the clock: two
+// starts a moment apart do not draw the same maps.
+TEST_F(ScreenFlowTest, EachStartSeedsTheRandomGameAfresh) {
+  std::vector<int> draws[2];
+  for (std::vector<int>& draw : draws) {
+    std::srand(1);
+    Start();
+    StartOutput();
+    for (int i = 0; i < 8; ++i) draw.push_back(std::rand());
+    Finish();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::srand(1);
+  std::vector<int> unseeded;
+  for (int i = 0; i < 8; ++i) unseeded.push_back(std::rand());
+  EXPECT_NE(draws[0], unseeded);
+  EXPECT_NE(draws[0], draws[1]);
+}
+
 TEST_F(ScreenFlowTest, PlaceholdersTakeOnlyCellsOneTo25AndMissingMedalsStayEmpty) {
   const std::vector<std::pair<std::string, bool>> groups = {
       {"<canvas name=map_view1 align=center>", true},
