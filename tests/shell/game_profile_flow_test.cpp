@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "options/config.h"
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tools/menu_tree_writer.h"
 #include "tools/save_image_writer.h"
@@ -30,18 +31,6 @@ constexpr uint32_t kPressedFace = 0xF0A030;
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The name field of a slot (1 to 5) of the save image: ten UTF-16 units, little-endian.
-std::u16string StoredName(const std::vector<uint8_t>& image, int slot) {
-  std::u16string name;
-  const size_t at = tools::kSaveProfileOffset + (slot - 1) * tools::kSaveProfileSize;
-  for (size_t i = 0; i < 10 && at + 2 * i + 1 < image.size(); ++i) {
-    const char16_t unit = static_cast<char16_t>(image[at + 2 * i] | image[at + 2 * i + 1] << 8);
-    if (!unit) break;
-    name += unit;
-  }
-  return name;
 }
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
@@ -113,7 +102,7 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
   {
     const std::vector<uint8_t> image = ReadBytes(saveFile);
     ASSERT_EQ(image.size(), tools::kSaveImageSize);
-    for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(StoredName(image, slot), u"") << slot;
+    for (int slot = 1; slot <= 5; ++slot) EXPECT_EQ(oztest::StoredName(image, slot), u"") << slot;
   }
 
   // A free slot: the click selects it and enables NewProfile, whose popup takes the name.
@@ -134,7 +123,7 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
   ASSERT_TRUE(named.has_value());
   // The slot's button now carries the name instead of the free slot's label.
   EXPECT_GT(SlotChanges(*chosen, *named, 2), 20);
-  EXPECT_EQ(Narrow(StoredName(ReadBytes(saveFile), 2)), "Zoe");
+  EXPECT_EQ(Narrow(oztest::StoredName(ReadBytes(saveFile), 2)), "Zoe");
 
   // Another slot and back selects slot 2 without going on; OK then takes it.
   ASSERT_TRUE(ChooseSlot(1, "slot1_chosen")) << game.Hex();
@@ -148,7 +137,7 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
     ConfigManager stored;
     ASSERT_TRUE(stored.load(game.File("config.bin")));
     EXPECT_EQ(stored.config().profileSlot, 2u);
-    EXPECT_EQ(Narrow(StoredName(ReadBytes(saveFile), 2)), "Zoe");
+    EXPECT_EQ(Narrow(oztest::StoredName(ReadBytes(saveFile), 2)), "Zoe");
   }
 
   // Back on the profile screen: the slot chosen anew, Delete, and Yes to the question.
@@ -166,7 +155,7 @@ TEST_F(GameProfileFlow, AFirstStartNamesAProfileChoosesItWithOkAndDeletesItAgain
   ASSERT_TRUE(deleted.has_value());
   // The free slot's label is back, as it stood before the profile was made.
   EXPECT_EQ(SlotChanges(*chosen, *deleted, 2), 0);
-  EXPECT_EQ(StoredName(ReadBytes(saveFile), 2), u"");
+  EXPECT_EQ(oztest::StoredName(ReadBytes(saveFile), 2), u"");
 }
 
 }  // namespace
