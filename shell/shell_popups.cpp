@@ -28,6 +28,13 @@ std::unique_ptr<PopupDialog> AfterGame(GuiManager* gui, const char* contentKey) 
   return popup;
 }
 
+// A text the popup's own file holds as well: the language's text when it has one, else the
+// file's stays.
+void SetTextWhenKnown(PopupDialog& popup, const char* control, const char* key) {
+  const std::wstring text = LookupText(key);
+  if (!text.empty()) popup.setText(control, text);
+}
+
 }  // namespace
 
 ShellPopups createShellPopups(GuiManager* gui) {
@@ -41,6 +48,7 @@ ShellPopups createShellPopups(GuiManager* gui) {
   for (int id = kPauseResume; id <= kPauseExit; ++id)
     p.pausePopup->setButtonText(id,
                                 LookupText(std::string("menu_popupIngame/") + pauseButtons[id]));
+  SetTextWhenKnown(*p.pausePopup, "Heading", "menu_popupIngame/Heading");
 
   p.quitPopup = Question(gui, "menu_question_quitgame");
   p.restartPopup = Question(gui, "menu_question_restartgame");
@@ -63,5 +71,6 @@ ShellPopups createShellPopups(GuiManager* gui) {
   p.profilePopup->setButtonText(kProfileEnd, LookupText("menu_popupProfile/End"));
   p.profilePopup->setButtonText(kProfileNext, LookupText("menu_popupProfile/Next"));
   p.profilePopup->setText("Heading", LookupText("menu_popupProfile/Heading"));
+  SetTextWhenKnown(*p.profilePopup, "prompt", "menu_popupProfile/prompt");
   return p;
 }

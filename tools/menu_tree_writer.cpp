@@ -30,8 +30,10 @@ const StyleSpec kStyles[] = {
     {"normal", "fonts/menu.png", "fonts/menu.data", 0xFFF0F0F0, 0, 0, 1, 1},
     {"title", "fonts/title.png", "fonts/title.data", 0xFFFFD060, 0, 0, 1, 1},
     {"small", "fonts/small.png", "fonts/small.data", 0xFFC8D0D8, 0, 0, 1, 1},
+    // The game screen's bonus notice.
+    {"notice", "fonts/notice.png", "fonts/notice.data", 0xFFFFE890, 0, 0, 1, 1},
 };
-const int kStylePixels[] = {22, 40, 16};
+const int kStylePixels[] = {22, 40, 16, 26};
 
 // The interface click, relative to the settings folder's parent as the settings name it.
 constexpr const char* kPressSound = "../sounds/click2.ogg";
@@ -110,7 +112,18 @@ class Menu {
     writer.BeginGroup("<label name=" + control + " text=" + Value(text) + extra + snap + ">");
     Add(MarkLayer("<label>", r.x, r.y, r.w, r.h));
     writer.EndGroup();
-    Centre(control, r, "label");
+    Centre(control, r, "label", extra.find(" hide") != std::string::npos, text);
+  }
+  // A label whose text the shell writes (a number, a name): its own text only stands in.
+  void ValueLabel(const std::string& control, const Rect& r, const std::string& text,
+             const std::string& extra = "") {
+    Label(control, r, text, extra);
+    centres.back().key.clear();
+  }
+  // The caption of the control comes from another key than its path.
+  void TextKey(const std::string& control, const std::string& key) {
+    for (MenuControlCentre& c : centres)
+      if (c.control == prefix + control) c.key = key;
   }
   void Title(const std::string& text) {
     Label("title", {40, 24, kMenuWidth - 80, 56}, text, " style=title align=center,middle");
@@ -129,7 +142,7 @@ class Menu {
     Face("<disabled>", r, kFaceOff, kRimOff);
     if (!text.empty()) Add(MarkLayer("<label>", r.x + 4, r.y + 4, r.w - 8, r.h - 8));
     writer.EndGroup();
-    Centre(control, r, kind);
+    Centre(control, r, kind, false, text);
   }
   void Link(const std::string& control, const Rect& r, const std::string& text,
             const std::string& target) {
@@ -194,8 +207,20 @@ class Menu {
   }
 
   void Centre(const std::string& control, const Rect& r, const std::string& kind,
-              bool hidden = false) {
-    centres.push_back({name, prefix + control, kind, r.x + r.w / 2, r.y + r.h / 2, hidden || onPage});
+              bool hidden = false, const std::string& text = "") {
+    // The snap words move a control by the difference of the two view sizes, or by half.
+    const auto shift = [this](const char* first, const char* half, int full) {
+      const size_t at = snap.find("snap=");
+      if (at == std::string::npos) return 0;
+      const std::string words = snap.substr(at);
+      if (words.find(half) != std::string::npos) return full / 2;
+      return words.find(first) != std::string::npos ? full : 0;
+    };
+    const std::string path = prefix + control;
+    centres.push_back({name, path, kind, r.x + r.w / 2, r.y + r.h / 2, hidden || onPage,
+                       shift("right", "center", 1280 - kMenuWidth),
+                       shift("bottom", "middle", 720 - kMenuHeight), text,
+                       text.empty() ? "" : name + "/" + path});
   }
 
   // The layer list and each picture once.
@@ -237,6 +262,7 @@ class Menu {
 };
 
 constexpr int kCentreX = kMenuWidth / 2;
+Rect ToRect(const GameScreen::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 Rect Centred(int y, int w, int h) { return {kCentreX - w / 2, y, w, h}; }
 // The action at the bottom right, opposite Back.
 constexpr Rect kAction = {784, 690, 200, 50};
@@ -250,28 +276,44 @@ constexpr Rect kPanelLeft = {292, 480, 140, 50}, kPanelMiddle = {442, 480, 140, 
 
 // --- Start-up screens ----------------------------------------------------------------------
 
+// A row of bricks in the four worlds' colours, under a logo's title.
+void Bricks(Menu& m, int y) {
+  const uint32_t colours[] = {0xD04040FF, 0x40A0D0FF, 0x50C050FF, 0xE0B030FF};
+  m.writer.BeginGroup("<bricks" + m.snap + ">");
+  for (int i = 0; i < 4; ++i) {
+    ScreenLayer brick = FlatLayer("<brick>", kMenuWidth / 2 - 190 + 96 * i, y, 84, 30, colours[i]);
+    brick.image.kind = LayerImage::Kind::kFrame;
+    brick.image.colour2 = kRim;
+    m.Add(brick);
+  }
+  m.writer.EndGroup();
+}
+
+// The logos and the loading screen are shown before the language is known: they hold the
+// name, a number and pictures only.
 void Logo1(Menu& m) {
   m.Background(0x10243C);
   m.Label("title", Centred(300, 700, 60), "BRIXEL", " style=title align=center,middle");
-  m.Label("subtitle", Centred(380, 700, 30), "a brick breaking game", " align=center,middle");
+  Bricks(m, 390);
 }
 
 void Logo2(Menu& m) {
   m.Background(0x3C1024);
-  m.Label("title", Centred(300, 700, 60), "Four worlds", " style=title align=center,middle");
-  m.Label("subtitle", Centred(380, 700, 30), "1001 boards", " align=center,middle");
+  m.Label("title", Centred(300, 700, 60), "1001", " style=title align=center,middle");
+  Bricks(m, 390);
 }
 
 void Loading(Menu& m) {
   m.Background(0x102A1A);
-  m.Label("title", Centred(280, 600, 50), "Loading", " style=title align=center,middle");
+  m.Label("title", Centred(280, 600, 50), "BRIXEL", " style=title align=center,middle");
   m.Progress("progress", Centred(380, 600, 24));
 }
 
 void SaveCommunicate(Menu& m) {
   m.ScreenTag("sound_in=Data/sounds/error.ogg");
   m.Background(0x2A2A10);
-  m.Label("text", Centred(320, 800, 100), "Please wait", " align=center,middle wrap");
+  // The save store writes its message here.
+  m.ValueLabel("text", Centred(320, 800, 100), "Please wait", " align=center,middle wrap");
 }
 
 // Where the save store sends the player when saving took another screen's place.
@@ -286,10 +328,14 @@ void ChooseProfile(Menu& m) {
 
 void Question(Menu& m) {
   m.Panel(0x2C3E66, kPanel);
-  m.Label("Content", {292, 239, 440, 200}, "Are you sure", " align=center,middle wrap");
+  // The shell gives each question and its answers their texts.
+  m.ValueLabel("Content", {292, 239, 440, 200}, "Are you sure", " align=center,middle wrap");
   m.Button("button", "Yes", kPanelLeft, "Yes");
   m.Button("button", "OK", kPanelMiddle, "OK");
   m.Button("button", "No", kPanelRight, "No");
+  m.TextKey("Yes", "menu_question_answerYes");
+  m.TextKey("OK", "menu_ok");
+  m.TextKey("No", "menu_question_answerNo");
 }
 
 void Pause(Menu& m) {
@@ -307,6 +353,7 @@ void AfterGame(Menu& m) {
   m.Button("button", "End", kPanelLeft, "Menu");
   m.Button("button", "OK", kPanelMiddle, "OK");
   m.Button("button", "Next", kPanelRight, "Next");
+  m.TextKey("OK", "menu_ok");
 }
 
 void NewProfile(Menu& m) {
@@ -418,11 +465,11 @@ void ChooseGame(Menu& m) {
     m.Canvas("map_view" + cell, {x + 12, y + 10, 96, 72}, kThumbnail, " align=center", "<normal>");
     m.Canvas("mark" + cell, {x + 94, y + 4, 22, 22}, kClear, " hide");
   }
-  m.Button("button", "Prev", {300, 610, 120, 44}, "Prev");
-  m.Label("actPage", {430, 615, 60, 34}, "1", " align=right,middle");
+  m.Button("button", "Prev", {270, 610, 150, 44}, "Prev");
+  m.ValueLabel("actPage", {430, 615, 60, 34}, "1", " align=right,middle");
   m.Label("pageOf", {495, 615, 40, 34}, "of", " align=center,middle");
-  m.Label("allPages", {540, 615, 60, 34}, "10", " align=middle");
-  m.Button("button", "Next", {610, 610, 120, 44}, "Next");
+  m.ValueLabel("allPages", {540, 615, 60, 34}, "10", " align=middle");
+  m.Button("button", "Next", {610, 610, 150, 44}, "Next");
   m.Back();
   m.Link("Play", kAction, "Play", "menu_game");
 }
@@ -432,13 +479,13 @@ void LevelMode(Menu& m) {
   m.Title("Level mode");
   // The preview's size is this layer's.
   m.Canvas("map_view", Centred(100, 400, 300), kThumbnail, " align=center,middle", "<normal>");
-  const char* rows[][3] = {{"player", "Player_value", "Player"}, {"level", "Level_value", "1-1"},
+  const char* rows[][3] = {{"player", "Player_value", "---"}, {"level", "Level_value", "1-1"},
                            {"score", "Score_value", "0"}, {"lifes", "lifes_value", "2"}};
   const char* captions[] = {"Player", "Level", "Score", "Lives"};
   for (int i = 0; i < 4; ++i) {
     m.Label(std::string(rows[i][0]) + "_caption", {312, 430 + 44 * i, 180, 34}, captions[i],
             " align=middle");
-    m.Label(rows[i][1], {512, 430 + 44 * i, 200, 34}, rows[i][2], " align=right,middle");
+    m.ValueLabel(rows[i][1], {512, 430 + 44 * i, 200, 34}, rows[i][2], " align=right,middle");
   }
   m.Back();
   m.Link("Play", kAction, "Play", "menu_game");
@@ -451,16 +498,16 @@ void HighScores(Menu& m) {
     const std::string row = std::to_string(r);
     const int y = 100 + 48 * (r - 1);
     m.Canvas("highlight_" + row, {100, y, 824, 42}, kHighlight, " hide");
-    m.Label("nr" + row, {110, y + 4, 60, 34}, row, " align=right,middle");
-    m.Label("name" + row, {200, y + 4, 300, 34}, "---", " align=middle");
-    m.Label("level" + row, {520, y + 4, 140, 34}, "---", " align=center,middle");
-    m.Label("score" + row, {680, y + 4, 230, 34}, "---", " align=right,middle");
+    m.ValueLabel("nr" + row, {110, y + 4, 60, 34}, row, " align=right,middle");
+    m.ValueLabel("name" + row, {200, y + 4, 300, 34}, "---", " align=middle");
+    m.ValueLabel("level" + row, {520, y + 4, 140, 34}, "---", " align=center,middle");
+    m.ValueLabel("score" + row, {680, y + 4, 230, 34}, "---", " align=right,middle");
   }
-  m.Button("button", "Prev", {300, 600, 120, 44}, "Prev");
-  m.Label("ActPage", {430, 605, 60, 34}, "1", " align=right,middle");
+  m.Button("button", "Prev", {270, 600, 150, 44}, "Prev");
+  m.ValueLabel("ActPage", {430, 605, 60, 34}, "1", " align=right,middle");
   m.Label("pageOf", {495, 605, 40, 34}, "of", " align=center,middle");
-  m.Label("AllPages", {540, 605, 60, 34}, "3", " align=middle");
-  m.Button("button", "Next", {610, 600, 120, 44}, "Next");
+  m.ValueLabel("AllPages", {540, 605, 60, 34}, "3", " align=middle");
+  m.Button("button", "Next", {610, 600, 150, 44}, "Next");
   m.Back();
   // A new level-mode run; the shell shows it after a game only.
   m.Button("button", "Reset", kAction, "Play again");
@@ -469,9 +516,10 @@ void HighScores(Menu& m) {
 void Options(Menu& m) {
   m.Background(0x483820);
   m.Title("Options");
-  m.Label("fullscreen_caption", {212, 160, 200, 34}, "Full screen", " align=middle");
+  // The captions leave room for long words, up to the left arrow of the list.
+  m.Label("fullscreen_caption", {152, 160, 280, 34}, "Full screen", " align=middle");
   m.Checkbox("FullScreen_ch", {452, 155, 44, 44});
-  m.Label("res_caption", {212, 240, 200, 34}, "Resolution", " align=middle");
+  m.Label("res_caption", {152, 240, 280, 34}, "Resolution", " align=middle");
   // One cell that settles on its item. The shell scrolls to column 0 for 1280x720 and to
   // column 1 for 1024x768, so the items stand in that order.
   const Rect cell = {492, 232, 200, 50};
@@ -499,9 +547,9 @@ void Options(Menu& m) {
   m.writer.EndGroup();
   m.writer.EndGroup();
   m.Centre("res_list", cell, "list");
-  m.Label("music_caption", {212, 330, 200, 34}, "Music", " align=middle");
+  m.Label("music_caption", {152, 330, 280, 34}, "Music", " align=middle");
   m.Slider("music_vol", {452, 332, 300, 30}, 1.0f);
-  m.Label("sound_caption", {212, 400, 200, 34}, "Sound", " align=middle");
+  m.Label("sound_caption", {152, 400, 280, 34}, "Sound", " align=middle");
   m.Slider("sound_vol", {452, 402, 300, 30}, 1.0f, "Data/sounds/options_click.ogg");
   // Both leave the screen; the shell turns them back to the game when it came from there.
   m.Back();
@@ -538,18 +586,23 @@ const std::vector<ScreenEntry>& Entries() {
   return entries;
 }
 
-// "menu_game" is the HUD's screen with the shell's pause button and two labels added.
+// "menu_game" is the HUD's screen with the shell's pause button and level added, each in
+// its block of the HUD.
 Menu GameMenu() {
   GameScreen places;
   Menu m("menu_game", GameScreen::kWidth, GameScreen::kHeight);
   m.writer = GameScreenWriter(places);
-  m.snap.clear();  // placed as the HUD is
-  m.Button("button", "Menu", {560, 440, 70, 30}, "Menu");
-  m.Label("Level_value", {10, 40, 150, 24}, "1-1");
-  m.Label("totalScoreVal", {10, 70, 150, 24}, "0");
-  const GameScreen::Rect* hud[] = {&places.score, &places.lives, &places.heading};
-  const char* names[] = {"Score_value", "Lives_value", "Heading"};
-  for (int i = 0; i < 3; ++i) m.Centre(names[i], {hud[i]->x, hud[i]->y, hud[i]->width, hud[i]->height}, "label");
+  for (const GameScreen::Control& c : places.controls) {
+    m.snap = c.snap;
+    m.Centre(c.name, ToRect(c.rect), c.kind, c.hidden, c.text);
+  }
+  m.snap = kHudMiddle;
+  m.Label("level_caption", ToRect(places.levelCaption), "Level", " align=right,middle");
+  m.ValueLabel("Level_value", ToRect(places.level), "1-1", " align=middle");
+  // The score shows a level-mode run's total already.
+  m.ValueLabel("totalScoreVal", ToRect(places.level), "0", " hide");
+  m.snap = kHudRight;
+  m.Button("button", "Menu", ToRect(places.menu), "Menu");
   return m;
 }
 

@@ -30,8 +30,15 @@ struct MenuControlCentre {
   std::string kind;     // its tag word: "button", "radio", "label", "canvas", ...
   int x, y;             // the centre of its area, in screen pixels at 1024x768
   bool hidden;          // hidden until the shell shows it
+  int wideShiftX, wideShiftY;  // how much further it stands at 1280x720 (its snap words)
+  std::string text;     // the caption its tag gives (UTF-8), empty for none
+  // The text-table key its caption is shown from: its path by default, the key the shell
+  // looks up for it, or empty where the shell or the game writes the text (a number, a
+  // name, a message).
+  std::string key;
 };
-// At 1280x720 the menu controls stand this much further (the game screen's do not move).
+// At 1280x720 the menu controls stand this much further; the game screen's keep to the
+// edges of the view (each centre's own shift).
 constexpr int kMenuWideShiftX = 128, kMenuWideShiftY = -24;
 
 // Every screen written with a background of its own, in writing order. "menu_game" is not

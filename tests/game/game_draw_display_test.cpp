@@ -20,6 +20,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/support/device_scene.h"
 #include "tests/support/display_support.h"
+#include "tests/support/frame_readback.h"
 #include "tests/support/gl_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tools/image_writer.h"
@@ -102,16 +103,10 @@ class GameOnScreen : public testing::TestWithParam<Kind> {
   // Where a scene point lands in the window (x from the left, y from the bottom) through
   // the camera the frame used.
   static bool Project(float x, float y, float z, int& px, int& py) {
-    const Oz3::Render& render = Oz3::GetRender();
-    const float* v = render.GetView();
-    float e[3];
-    for (int r = 0; r < 3; ++r) e[r] = v[4 * r] * x + v[4 * r + 1] * y + v[4 * r + 2] * z + v[4 * r + 3];
-    const float* p = render.GetProjection().m;
-    float c[4];
-    for (int r = 0; r < 4; ++r) c[r] = p[4 * r] * e[0] + p[4 * r + 1] * e[1] + p[4 * r + 2] * e[2] + p[4 * r + 3];
-    if (c[3] <= 0) return false;
-    px = static_cast<int>((c[0] / c[3] + 1) / 2 * kWidth);
-    py = static_cast<int>((c[1] / c[3] + 1) / 2 * kHeight);
+    float wx = 0, wy = 0;
+    if (!oztest::ProjectThroughCamera(x, y, z, kWidth, kHeight, wx, wy)) return false;
+    px = static_cast<int>(wx);
+    py = static_cast<int>(kHeight - wy);
     return px >= 0 && px < kWidth && py >= 0 && py < kHeight;
   }
   // The eye of the frame's camera, from the view's inverse.

@@ -11,20 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/bitmap.h"
-#include "engine/render/font.h"
 #include "engine/render/render.h"
 #include "engine/window/screen.h"
 #include "game/bonus.h"
 #include "game/game.h"
 #include "game/headless.h"
-#include "gui/canvas.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
 #include "gui/standard_controls.h"
-#include "gui/text_style.h"
 #include "options/config.h"
+#include "tests/game/hud_screen.h"
 #include "tests/support/display_support.h"
+#include "tests/support/frame_readback.h"
 #include "tests/support/gl_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tools/game_screen_writer.h"
@@ -69,13 +67,14 @@ using Rect = tools::GameScreen::Rect;
 
 std::pair<int, int> Centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
-// Lit pixels of the rectangle, row by row: the labels' text on the black clear colour.
+// Lit pixels of the rectangle, row by row: the labels' text, brighter than the backdrops and
+// panels behind it.
 std::vector<bool> TextPixels(const Rect& r) {
   std::vector<bool> lit;
   for (int y = r.y; y < r.y + r.height; ++y)
     for (int x = r.x; x < r.x + r.width; ++x) {
       const oztest::Pixel p = At(x, y);
-      lit.push_back(std::max({p.r, p.g, p.b}) > 64);
+      lit.push_back(std::max({p.r, p.g, p.b}) > 150);
     }
   return lit;
 }
@@ -107,18 +106,7 @@ class HudOnScreen : public testing::Test {
     game_->activeEffects = effects;
     game_->notice.text = notice;
     game_->updateHud(&gui, 0);
-    const auto ready = [&] {
-      if (gui.globalStyles.empty() || !gui.globalStyles[0]->font ||
-          !gui.globalStyles[0]->font->IsReady())
-        return false;
-      for (Super_Control* control : gui.CurrentScreen()->controls) {
-        auto* canvas = dynamic_cast<Sub_Canvas*>(control->implementation);
-        if (canvas && !control->hidden && (!canvas->image.bitmap || !canvas->image.bitmap->IsReady()))
-          return false;
-      }
-      return true;
-    };
-    ASSERT_TRUE(oztest::PumpUntil(ready));
+    ASSERT_TRUE(oztest::PumpUntil([&] { return game_test::HudScreenReady(gui); }));
     Oz3::Render& render = Oz3::GetRender();
     render.BeginScreenFrame();
     render.FinishFrame(false, true, 1, false);
@@ -132,13 +120,7 @@ class HudOnScreen : public testing::Test {
   void Screenshot(const std::string& name) {
     const std::filesystem::path shots = std::filesystem::current_path() / "hud_screenshots";
     std::filesystem::create_directories(shots);
-    tools::Picture picture(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const oztest::Pixel p = At(x, y);
-        picture.Set(x, y, (uint32_t(p.r) << 24) | (uint32_t(p.g) << 16) | (uint32_t(p.b) << 8) | 0xFF);
-      }
-    EXPECT_TRUE(tools::WritePicture((shots / name).string(), picture));
+    EXPECT_TRUE(tools::WritePicture((shots / name).string(), oztest::ReadBackPicture(kWidth, kHeight)));
   }
 
   oztest::TempDir dir;
@@ -154,19 +136,23 @@ TEST_F(HudOnScreen, IconsStandInTheSlotsOfTheShownEffects) {
   const auto [v1x, v1y] = Centre(places.views[0]);
   const auto [v2x, v2y] = Centre(places.views[1]);
   const auto [v3x, v3y] = Centre(places.views[2]);
+  // The bonuses' backdrop alone, above the first panel and beside its caption.
+  const int backX = places.bonusBack.x + 3, backY = places.bonusBack.y + 3;
+  const oztest::Pixel back = At(backX, backY);
+  const uint32_t backdrop = (uint32_t(back.r) << 24) | (uint32_t(back.g) << 16) | (uint32_t(back.b) << 8) | 0xFF;
   EXPECT_TRUE(Near(v1x, v1y, IconColour(places, "laser")));
   EXPECT_TRUE(Near(v2x, v2y, IconColour(places, "super_ball")));
-  EXPECT_TRUE(Near(v3x, v3y, 0x000000FF)) << "no third effect, no panel 3 or 4";
+  EXPECT_TRUE(Near(v3x, v3y, backdrop)) << "no third effect, no panel 3 or 4";
   EXPECT_TRUE(Near(kWidth / 2, kHeight / 2, 0x000000FF)) << "the board's place stays clear";
   // Panel 2 at its left edge, beside the first slot: half-transparent navy over black.
   const oztest::Pixel panel = At(places.panels[1].x + 2, places.panels[1].y + 2);
   EXPECT_GT(panel.b, panel.r);
   EXPECT_GT(panel.b, 10);
 
-  // Every effect over: slots and panels hidden, nothing drawn there.
+  // Every effect over: slots and panels hidden, only the backdrop drawn there.
   Show(1234567, 3, {});
-  EXPECT_TRUE(Near(v1x, v1y, 0x000000FF));
-  EXPECT_TRUE(Near(places.panels[1].x + 2, places.panels[1].y + 2, 0x000000FF));
+  EXPECT_TRUE(Near(v1x, v1y, backdrop));
+  EXPECT_TRUE(Near(places.panels[1].x + 2, places.panels[1].y + 2, backdrop));
 }
 
 TEST_F(HudOnScreen, LabelsDrawTheirTextAndANewScoreRedrawsIt) {

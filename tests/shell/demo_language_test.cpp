@@ -1,18 +1,27 @@
 // The language folders of the demo tree: each language has every text of the English one
 // and every text the game and the shell look up, read through the text table and the
-// shell's own loaders.
+// shell's own loaders; and every caption the start-up's screens and the shell's popups show
+// is in the chosen language's own words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/bonus.h"
+#include "gui/control.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_screen.h"
+#include "gui/standard_controls.h"
 #include "gui/text_table.h"
 #include "shell/language.h"
+#include "shell/shell_popups.h"
+#include "shell/super_project.h"
+#include "tests/support/caption_words.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_tree.h"
 #include "tools/screen_writer.h"
@@ -51,6 +60,51 @@ std::map<std::string, std::wstring> TableOf(const std::string& folder) {
   std::map<std::string, std::wstring> table = TextTable;
   TextTable.clear();
   return table;
+}
+
+// What the player sees in a language, by control path: the screens the menu start-up loads
+// with the language's control texts and credits, as the shell gives them, and each popup
+// the shell builds, opened on its own, with its shown controls ("<n>:<popup control>").
+std::map<std::string, std::wstring> ShownCaptions(const std::string& code) {
+  std::ofstream("Data/localization/emu_lang.txt") << code << "\n";
+  RegisterStandardControls(ControlRegistry());
+  GuiManager gui;
+  gui.fadesEnabled = false;
+  gui.LoadGlobalSettings("Data/data_menu/options");
+  for (const std::string& folder : SuperProject_PC::popupFolders()) gui.RegisterPopupFolder(folder);
+  for (const std::string& folder : SuperProject_PC::menuFolders()) gui.LoadScreens(folder, true);
+  loadLanguage(gui);
+  TextTable.clear();
+  LoadTextTableFiles();
+  std::map<std::string, std::wstring> shown;
+  const auto collect = [&](const GuiScreen& screen, const std::string& prefix, bool shownOnly) {
+    for (const auto& [name, index] : screen.controlIndex) {
+      const Super_Control* control = screen.controls[static_cast<size_t>(index)];
+      if (shownOnly && control->hidden) continue;
+      const std::wstring text = gui.GetControlText(screen.shortName + "/" + name);
+      if (!text.empty()) shown[prefix + name] = text;
+    }
+  };
+  for (const std::string& folder : SuperProject_PC::menuFolders())
+    for (const GuiScreen* screen : gui.screens)
+      if ("Data/data_menu/" + screen->shortName == folder) collect(*screen, screen->shortName + "/", false);
+  gui.Update(0, 0, 0);
+  const ShellPopups popups = createShellPopups(&gui);
+  const PopupDialog* const all[] = {popups.deleteProfilePopup.get(), popups.resetHighScoresPopup.get(),
+                                    popups.pausePopup.get(),         popups.quitPopup.get(),
+                                    popups.restartPopup.get(),       popups.levelCompletePopup.get(),
+                                    popups.mapCompletePopup.get(),   popups.gameOverPopup.get(),
+                                    popups.profilePopup.get()};
+  for (size_t i = 0; i < std::size(all); ++i) {
+    PopupDialog& popup = const_cast<PopupDialog&>(*all[i]);
+    popup.open();
+    const GuiScreen* current = gui.CurrentScreen();
+    if (current && !current->popups.empty())
+      collect(*current->popups.back(), std::to_string(i) + ":" + popup.getName() + "/", true);
+    popup.close();
+  }
+  TextTable.clear();
+  return shown;
 }
 
 bool HasNonAscii(const std::map<std::string, std::wstring>& table) {
@@ -97,6 +151,29 @@ TEST_F(DemoLanguages, EveryLanguageHasEveryText) {
     EXPECT_GT(translated, static_cast<int>(table.size()) / 2) << code;
     EXPECT_TRUE(HasNonAscii(table)) << code;
   }
+}
+
+TEST_F(DemoLanguages, EveryCaptionAPlayerSeesIsInTheChosenLanguage) {
+  // A player who chose German sees no English word: every caption but names and numbers
+  // differs from the English one, on every screen and in every popup.
+  oztest::ScopedWorkingDir cwd(dir->path());
+  const auto english = ShownCaptions("en");
+  ASSERT_GT(english.size(), 150u);
+  // Among them the pause heading, the new-profile prompt and the HUD's captions.
+  for (const char* path : {"2:menu_popupIngame/Heading", "8:menu_popupProfile/prompt",
+                           "menu_game/score_caption", "menu_game/bonus_caption"})
+    EXPECT_TRUE(english.count(path)) << path;
+  for (const char* code : {"de", "es", "fr", "it"}) {
+    const auto shown = ShownCaptions(code);
+    for (const auto& [path, text] : english) {
+      if (oztest::NameOrNumber(text)) continue;
+      const auto own = shown.find(path);
+      ASSERT_NE(own, shown.end()) << path << " shows nothing in " << code;
+      EXPECT_NE(oztest::FoldedWords(own->second), oztest::FoldedWords(text))
+          << path << " shows the English \"" << ToNarrowString(text) << "\" in " << code;
+    }
+  }
+  std::ofstream("Data/localization/emu_lang.txt") << "en\n";
 }
 
 TEST_F(DemoLanguages, TheLanguageFileAndTheCreditsOfEachLanguageReachTheControls) {

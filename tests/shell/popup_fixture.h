@@ -29,9 +29,10 @@ struct Place {
 inline Place PlaceOf(const std::string& control) {
   static const char* const names[] = {"Content", "Heading", "Yes",     "No",      "OK",
                                       "Resume",  "Restart", "Options", "Exit",    "Next",
-                                      "End",     "name_in", "Prev",    "actPage", "allPages"};
+                                      "End",     "name_in", "Prev",    "actPage", "allPages",
+                                      "prompt"};
   int i = 0;
-  while (i < 15 && control != names[i]) ++i;
+  while (i < 16 && control != names[i]) ++i;
   return {20.0f + static_cast<float>(i % 5) * 120.0f, 140.0f + static_cast<float>(i / 5) * 60.0f};
 }
 
@@ -82,7 +83,8 @@ class PopupTest : public guitest::ControlTest {
     EXPECT_TRUE(WriteScreen(
         menu + "menu_popup",
         {{"Content", K::kLabel}, {"Yes", K::kButton}, {"No", K::kButton}, {"OK", K::kButton}}));
-    EXPECT_TRUE(WriteScreen(menu + "menu_popupIngame", {{"Resume", K::kButton},
+    EXPECT_TRUE(WriteScreen(menu + "menu_popupIngame", {{"Heading", K::kLabel},
+                                                        {"Resume", K::kButton},
                                                         {"Restart", K::kButton},
                                                         {"Options", K::kButton},
                                                         {"Exit", K::kButton}}));
@@ -92,6 +94,7 @@ class PopupTest : public guitest::ControlTest {
                                                            {"End", K::kButton},
                                                            {"OK", K::kButton}}));
     EXPECT_TRUE(WriteScreen(menu + "menu_popupProfile", {{"Heading", K::kLabel},
+                                                         {"prompt", K::kLabel},
                                                          {"Next", K::kButton},
                                                          {"End", K::kButton},
                                                          {"name_in", K::kTextBox}}));

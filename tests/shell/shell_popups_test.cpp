@@ -43,7 +43,8 @@ const std::vector<Row>& Rows() {
        {{"Resume", "menu_popupIngame/Resume"},
         {"Restart", "menu_popupIngame/Restart"},
         {"Options", "menu_popupIngame/Options"},
-        {"Exit", "menu_popupIngame/Exit"}},
+        {"Exit", "menu_popupIngame/Exit"},
+        {"Heading", "menu_popupIngame/Heading"}},
        {}},
       {"quitPopup", &ShellPopups::quitPopup, "menu_popup",
        {{2, "Yes"}, {3, "No"}},
@@ -81,7 +82,8 @@ const std::vector<Row>& Rows() {
        {{0, "Next"}, {1, "End"}},
        {{"End", "menu_popupProfile/End"},
         {"Next", "menu_popupProfile/Next"},
-        {"Heading", "menu_popupProfile/Heading"}},
+        {"Heading", "menu_popupProfile/Heading"},
+        {"prompt", "menu_popupProfile/prompt"}},
        {}},
   };
   return rows;
@@ -155,6 +157,20 @@ TEST_F(ShellPopupsTest, EachPopupOpensOverItsFolderShowingItsTextsWithoutItsHidd
     popup.close();
     EXPECT_EQ(PopupCount(), 0u);
   }
+}
+
+TEST_F(ShellPopupsTest, APauseHeadingOrNamePromptTheLanguageLacksKeepsThePopupsOwnText) {
+  // The other texts are the language's whatever it holds; these two stand in the popups'
+  // files as well, and a language without them shows those.
+  FillTextTable();
+  TextTable.erase("menu_popupIngame/Heading");
+  TextTable.erase("menu_popupProfile/prompt");
+  const ShellPopups popups = createShellPopups(&gui);
+  const std::pair<const PopupDialog*, const char*> kept[] = {{popups.pausePopup.get(), "/Heading"},
+                                                             {popups.profilePopup.get(), "/prompt"}};
+  for (const auto& [popup, control] : kept)
+    for (const auto& [path, text] : popup->texts())
+      EXPECT_NE(path, popup->getPrefix() + control) << "set without a text of the language";
 }
 
 // In a process of its own (re-run through the test program), the nine take instance numbers

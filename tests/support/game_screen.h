@@ -237,7 +237,7 @@ class DemoTreeGame {
   std::pair<int, int> Centre(const std::string& screen, const std::string& control) const {
     const tools::MenuControlCentre c = ControlCentre(screen, control);
     if (!wide_) return {c.x, c.y};
-    return {c.x + tools::kMenuWideShiftX, c.y + tools::kMenuWideShiftY};
+    return {c.x + c.wideShiftX, c.y + c.wideShiftY};
   }
 
   // Pressed at one point, moved to another in small steps, released there.

@@ -2,25 +2,37 @@
 // is a folder with a layer list, every control path they poll or set is on its screen, every
 // text key they look up is in every language folder, every credits section and every
 // control text names a control, and every link in every layer list leads to a screen folder.
+// Every caption of every screen and popup has its text in every language, in the language's
+// own words, drawn with glyphs the fonts have and within its control.
 // The tree is written as `brixel-data demo` writes it and read through the GUI's own readers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/bonus.h"
+#include "gui/control.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_screen.h"
 #include "gui/layers_file.h"
 #include "gui/markup_tag.h"
+#include "gui/sub_button.h"
+#include "gui/sub_label.h"
+#include "gui/text_style.h"
 #include "gui/text_table.h"
 #include "gui/unicode_text_reader.h"
+#include "tests/support/caption_words.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_tree.h"
+#include "tools/game_screen_writer.h"
 #include "tools/language_folder_writer.h"
+#include "tools/menu_tree_writer.h"
 
 namespace {
 
@@ -283,6 +295,181 @@ TEST_F(DemoContract, EveryBackButtonLeadsSomewhere) {
       tag.Parse(record.groupPath.c_str());
       if (!tag.Has("name", "Back")) continue;
       EXPECT_FALSE(tag.Get("link", 0).empty()) << screen << "/Back has no link";
+    }
+  }
+}
+
+// ---- Captions in every language ------------------------------------------------------------
+
+// A language's texts by key: both text tables as the GUI reads them, and the credits
+// sections by their control paths.
+std::map<std::string, std::wstring> LanguageTexts(const std::string& code) {
+  const std::string folder = "Data/localization/" + code;
+  TextTable.clear();
+  languageFolder = folder;
+  LoadTextTableFiles();
+  std::map<std::string, std::wstring> texts = TextTable;
+  TextTable.clear();
+  std::string section;
+  for (const std::wstring& line : TextLines(folder + "/text_credits.txt")) {
+    if (line.empty() || line.rfind(L"//", 0) == 0) continue;
+    if (line.rfind(L">>", 0) == 0)
+      section = ToNarrowString(line.substr(2));
+    else if (!section.empty())
+      texts[section] += line;
+  }
+  return texts;
+}
+
+// Every control of the loaded screens that shows a text of its own: path and text.
+std::map<std::string, std::wstring> WrittenCaptions(const GuiManager& gui) {
+  std::map<std::string, std::wstring> captions;
+  for (GuiScreen* screen : gui.screens)
+    for (const auto& [name, index] : screen->controlIndex) {
+      Super_Control* control = screen->controls[static_cast<size_t>(index)];
+      const std::wstring text = control->implementation ? control->implementation->GetText() : L"";
+      if (!text.empty()) captions[screen->shortName + "/" + name] = text;
+    }
+  return captions;
+}
+
+std::map<std::string, tools::MenuControlCentre> CentresByPath() {
+  std::map<std::string, tools::MenuControlCentre> centres;
+  for (const tools::MenuControlCentre& c : tools::MenuControlCentres()) centres[c.screen + "/" + c.control] = c;
+  return centres;
+}
+
+// A font's glyph widths and line height, from its glyph table in the text form.
+struct GlyphWidths {
+  int lineHeight = 0;
+  std::map<wchar_t, int> widths;
+
+  bool Load(const std::string& path) {
+    std::ifstream in(path);
+    int count = 0;
+    if (!(in >> lineHeight >> count)) return false;
+    for (int i = 0; i < count; ++i) {
+      int code = 0, x = 0, y = 0, width = 0;
+      if (!(in >> code >> x >> y >> width)) return false;
+      widths[static_cast<wchar_t>(code)] = width;
+    }
+    return true;
+  }
+  int Measure(const std::wstring& text) const {
+    int width = 0;
+    for (wchar_t c : text) {
+      const auto found = widths.find(c);
+      if (found != widths.end()) width += found->second;
+    }
+    return width;
+  }
+  // Lines a word wrap into the width gives.
+  int Lines(const std::wstring& text, int width) const {
+    std::wistringstream words(text);
+    std::wstring word, line;
+    int lines = 0;
+    while (words >> word) {
+      const std::wstring longer = line.empty() ? word : line + L" " + word;
+      if (!line.empty() && Measure(longer) > width) {
+        ++lines;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    return lines + (line.empty() ? 0 : 1);
+  }
+};
+
+// The caption's box and style, for the label and button kinds that have one.
+const TextLabel* CaptionOf(const Super_Control* control) {
+  if (auto* label = dynamic_cast<Sub_Label*>(control->implementation)) return &label->caption;
+  if (auto* button = dynamic_cast<Sub_Button*>(control->implementation)) return &button->caption;
+  return nullptr;
+}
+
+TEST_F(DemoContract, EveryCaptionOfEveryScreenAndPopupHasItsTextInEveryLanguage) {
+  // A caption the shell and the game leave alone is shown from the text table by its key;
+  // the tag's own text stands in only when a language lacks it.
+  const std::unique_ptr<GuiManager> gui = LoadAll();
+  const std::map<std::string, std::wstring> captions = WrittenCaptions(*gui);
+  const auto centres = CentresByPath();
+  std::map<std::string, std::map<std::string, std::wstring>> languages;
+  for (const char* code : tools::kLanguageCodes) languages[code] = LanguageTexts(code);
+  size_t keyed = 0;
+  for (const auto& [path, text] : captions) {
+    const auto centre = centres.find(path);
+    ASSERT_NE(centre, centres.end()) << path << " is not in the writer's table";
+    if (centre->second.key.empty()) continue;  // the shell or the game writes it
+    ++keyed;
+    for (const auto& [code, texts] : languages) {
+      const auto found = texts.find(centre->second.key);
+      EXPECT_TRUE(found != texts.end() && !found->second.empty())
+          << path << " (key " << centre->second.key << ") has no text in " << code;
+    }
+  }
+  EXPECT_GT(keyed, 80u);
+  // Among them the ones the player meets first and last.
+  for (const char* path : {"menu_mainMenu/HighScores", "menu_mainMenu/Help", "menu_help/title",
+                           "menu_help/help_tabs/controls/text", "menu_options/res_caption",
+                           "menu_chooseGame/world4", "menu_popupIngame/Heading",
+                           "menu_popupProfile/prompt", "menu_game/score_caption",
+                           "menu_game/lives_caption", "menu_game/level_caption",
+                           "menu_game/bonus_caption"})
+    EXPECT_TRUE(captions.count(path)) << path << " shows no caption";
+}
+
+TEST_F(DemoContract, EveryLanguageSaysItsTextsInItsOwnWords) {
+  const auto english = LanguageTexts("en");
+  for (const char* code : tools::kLanguageCodes) {
+    if (std::string(code) == "en") continue;
+    const auto texts = LanguageTexts(code);
+    for (const auto& [key, text] : texts) {
+      const auto own = english.find(key);
+      if (own == english.end() || oztest::NameOrNumber(own->second)) continue;
+      EXPECT_NE(oztest::FoldedWords(text), oztest::FoldedWords(own->second))
+          << key << " in " << code << " is the English text";
+    }
+  }
+}
+
+TEST_F(DemoContract, EveryCaptionFitsItsControlInEveryLanguage) {
+  // Measured with the glyph tables of the settings' styles, as the label lays it out: one
+  // line within the label's box, or wrapped lines within its height.
+  const std::unique_ptr<GuiManager> gui = LoadAll();
+  std::map<std::string, GlyphWidths> fonts;
+  for (const TextStyle* style : gui->globalStyles)
+    ASSERT_TRUE(fonts[style->name].Load(style->glyphTableFile)) << style->glyphTableFile;
+  const auto centres = CentresByPath();
+  const std::map<std::string, std::wstring> captions = WrittenCaptions(*gui);
+  for (const char* code : tools::kLanguageCodes) {
+    auto texts = LanguageTexts(code);
+    const auto fits = [&](const std::string& what, const TextLabel& box, const std::wstring& text) {
+      const auto font = fonts.find(box.styleName);
+      ASSERT_NE(font, fonts.end()) << what << " names the style " << box.styleName;
+      for (wchar_t c : text)
+        EXPECT_TRUE(font->second.widths.count(c)) << what << " in " << code << ": no glyph for " << int(c);
+      if (box.wrap)
+        EXPECT_LE(font->second.Lines(text, box.width) * font->second.lineHeight, box.height)
+            << what << " in " << code << " takes too many lines";
+      else
+        EXPECT_LE(font->second.Measure(text), box.width) << what << " in " << code << " is too wide";
+    };
+    for (const auto& [path, own] : captions) {
+      const auto centre = centres.find(path);
+      if (centre == centres.end() || centre->second.key.empty()) continue;
+      const auto text = texts.find(centre->second.key);
+      if (text == texts.end()) continue;
+      const TextLabel* box = CaptionOf(gui->FindControl(path));
+      ASSERT_NE(box, nullptr) << path;
+      fits(path, *box, text->second);
+    }
+    // The notice of every bonus in the game screen's heading.
+    const TextLabel* heading = CaptionOf(gui->FindControl("menu_game/Heading"));
+    ASSERT_NE(heading, nullptr);
+    for (int type = 1; type <= Brixel::kBonusCount; ++type) {
+      const std::string key = std::string("brx_bonus_") + Brixel::bonusName(type);
+      fits(key, *heading, texts[key] + L" " + texts["brx_bonus_header"]);
     }
   }
 }

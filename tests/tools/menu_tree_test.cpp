@@ -128,9 +128,13 @@ TEST_F(MenuTree, EveryScreenHasTheControlsOfItsCentreTable) {
     EXPECT_EQ(control->hidden != 0, c.hidden) << path;
     EXPECT_TRUE(c.x >= 0 && c.x < tools::kMenuWidth && c.y >= 0 && c.y < tools::kMenuHeight)
         << path << " at " << c.x << ", " << c.y;
-    // At 1280x720 the menu's controls move to the middle, and stay on the screen.
-    if (c.screen == "menu_game") continue;
-    const int wideX = c.x + tools::kMenuWideShiftX, wideY = c.y + tools::kMenuWideShiftY;
+    // At 1280x720 the menu's controls move to the middle, the game screen's keep to their
+    // edges, and all stay on the screen.
+    if (c.screen != "menu_game") {
+      EXPECT_EQ(c.wideShiftX, tools::kMenuWideShiftX) << path;
+      EXPECT_EQ(c.wideShiftY, tools::kMenuWideShiftY) << path;
+    }
+    const int wideX = c.x + c.wideShiftX, wideY = c.y + c.wideShiftY;
     EXPECT_TRUE(wideX >= 0 && wideX < 1280 && wideY >= 0 && wideY < 720)
         << path << " at " << wideX << ", " << wideY << " on a 1280x720 screen";
   }
@@ -339,7 +343,7 @@ TEST_F(MenuTree, TheSettingsGiveFadesTheClickAndStylesWithFonts) {
     EXPECT_TRUE(fs::exists(style->fontImageFile)) << style->fontImageFile;
     EXPECT_TRUE(fs::exists(style->glyphTableFile)) << style->glyphTableFile;
   }
-  EXPECT_EQ(styles, (std::set<std::string>{"normal", "title", "small"}));
+  EXPECT_EQ(styles, (std::set<std::string>{"normal", "title", "small", "notice"}));
 }
 
 }  // namespace
