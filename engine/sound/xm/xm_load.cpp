@@ -47,8 +47,15 @@ class SizedHeader {
     f.Seek(start + size);
   }
   uint8_t Read8() { return at_ < kFields ? bytes_[at_++] : 0; }
-  uint16_t Read16() { return static_cast<uint16_t>(Read8() | Read8() << 8); }
-  uint32_t Read32() { return Read16() | static_cast<uint32_t>(Read16()) << 16; }
+  // Low part first: the two reads must not be left to the operands' unsequenced order.
+  uint16_t Read16() {
+    const uint16_t low = Read8();
+    return static_cast<uint16_t>(low | Read8() << 8);
+  }
+  uint32_t Read32() {
+    const uint32_t low = Read16();
+    return low | static_cast<uint32_t>(Read16()) << 16;
+  }
   void Skip(size_t count) { at_ += count; }
 
  private:
