@@ -30,9 +30,9 @@ bool ButtonSkin::Hit(float px, float py) {
   else if (images[kNormal].bitmap)
     test = &images[kNormal];
   if (!test) return false;
-  const int ix = static_cast<int>(std::trunc(px));
-  const int iy = static_cast<int>(std::trunc(py));
-  if (!(test->x < ix && ix < test->x + test->width && test->y < iy && iy < test->y + test->height))
+  const int ix = ClampToInt(px), iy = ClampToInt(py);
+  if (!(test->x < ix && ix < int64_t{test->x} + test->width && test->y < iy &&
+        iy < int64_t{test->y} + test->height))
     return false;
   return (test->bitmap->GetPixel(ix - test->x, iy - test->y) >> 24) != 0;
 }

@@ -68,10 +68,3 @@ SpriteRef StandardControl::Find(const std::vector<LayerRecord>& records, const c
 SpriteRef StandardControl::From(const LayerRecord& record) {
   return SpriteRef::FromLayer(this, record, env->frame);
 }
-
-int ClampToInt(double value, int low, int high) {
-  if (value != value) return 0;
-  if (value <= low) return low;
-  if (value >= high) return high;
-  return static_cast<int>(value);
-}

@@ -87,7 +87,3 @@ class StandardControl : public Super_Control::Sub_Controll {
                  const char* value = nullptr);
   SpriteRef From(const LayerRecord& record);
 };
-
-// A float truncated towards zero into [low, high]; NaN gives 0. Converting an out-of-range
-// float to int is undefined, and positions come from values the shell may set freely.
-int ClampToInt(double value, int low = -(1 << 30), int high = 1 << 30);

@@ -526,11 +526,9 @@ void GuiManager::RunLoadingFade(GuiScreen* screen, bool fadeIn, float endFade) {
     step = static_cast<float>(end - frameStart) / 1.0e6f;
     frameStart = end;
   }
+  // The loading screen stays on display through the slow part that follows a fade-in.
   const float fade = fadeIn ? 0.0f : endFade;
-  if (fadeIn)
-    PresentScreen(nullptr, &fade);
-  else
-    PresentScreen(screen, &fade);
+  PresentScreen(screen, &fade);
 }
 
 void GuiManager::Draw() {

@@ -301,6 +301,9 @@ void GuiScreen::Update(float dt) {
 }
 
 void GuiScreen::Draw() {
+  // The pointer as the manager holds it now: a cursor follows the latest position, also
+  // while a popup takes the updates.
+  SyncControlInput();
   for (Super_Control* c : controls)
     if (c->hidden == 0 && c->resourcesLoaded && c->implementation) c->implementation->Draw();
   const bool fades = manager ? manager->fadesEnabled : true;

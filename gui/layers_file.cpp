@@ -27,6 +27,11 @@ int32_t ToInt(std::string_view text) {
   return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
+// A number that places or sizes something on the screen.
+int32_t ToScreenNumber(std::string_view text) {
+  return std::clamp(ToInt(text), -kScreenNumberLimit, kScreenNumberLimit);
+}
+
 // The text between the first two back-quotes at or after from; npos positions when missing.
 bool Quoted(std::string_view line, size_t from, size_t& open, size_t& close) {
   open = line.find('`', from);
@@ -81,10 +86,10 @@ bool ParseLayerLine(std::string_view line, LayerRecord& record) {
     const size_t stop = last.find_first_of("\r\n");
     fields[8] = last.substr(0, stop);
   }
-  record.x = ToInt(fields[0]);
-  record.y = ToInt(fields[1]);
-  record.width = ToInt(fields[2]);
-  record.height = ToInt(fields[3]);
+  record.x = ToScreenNumber(fields[0]);
+  record.y = ToScreenNumber(fields[1]);
+  record.width = ToScreenNumber(fields[2]);
+  record.height = ToScreenNumber(fields[3]);
   for (int i = 0; i < 3; ++i) record.extra[i] = ToInt(fields[4 + i]);
   record.blendMode = std::string(fields[7]);
   record.visible = ToInt(fields[8]);
@@ -202,12 +207,13 @@ void LayersFile::ParseLayers(const char* data, size_t size) {
   const std::string_view header = text.substr(0, start);
   start = start == std::string_view::npos ? text.size() : start + 1;
   const size_t b1 = header.find(' ');
-  designWidth = ToInt(header.substr(0, b1));
+  designWidth = ToScreenNumber(header.substr(0, b1));
   designHeight = 0;
   headerValue = 0;
   if (b1 != std::string_view::npos) {
     const size_t b2 = header.find(' ', b1 + 1);
-    designHeight = ToInt(header.substr(b1 + 1, b2 == std::string_view::npos ? b2 : b2 - b1 - 1));
+    designHeight =
+        ToScreenNumber(header.substr(b1 + 1, b2 == std::string_view::npos ? b2 : b2 - b1 - 1));
     if (b2 != std::string_view::npos && b2 + 1 < header.size())
       headerValue = ToInt(header.substr(b2 + 1, 1));
   }

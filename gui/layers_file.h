@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "gui/markup_tag.h"
+
 struct LayerRecord {
   std::string name;       // the layer's own mark-up
   std::string groupPath;  // open groups, outermost first, joined by "/"
   std::string blendMode;  // "BlendMode.NORMAL" and the like
   std::string imageFile;  // relative to the folder
-  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // held to +-kScreenNumberLimit
   int32_t extra[3] = {0, 0, 0};  // stored, read by nobody
   int32_t visible = 0;           // 0: hidden, never a control's image
 };
@@ -64,7 +66,7 @@ class LayersFile {
   // record with empty texts and width and height -1.
   LayerRecord Find(const std::string& name) const;
 
-  int32_t designWidth = 0;
+  int32_t designWidth = 0;  // held to +-kScreenNumberLimit, as the layers' numbers
   int32_t designHeight = 0;
   int32_t headerValue = 0;  // stored, read by nobody
   std::string folder;

@@ -1,5 +1,8 @@
 #include "gui/markup_tag.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -97,4 +100,19 @@ const std::string& MarkupTag::Get(const char* name, int index) const {
 void MarkupTag::Clear() {
   names_.clear();
   values_.clear();
+}
+
+int TagInteger(const std::string& value, int limit) {
+  // strtoll saturates where atoi's result is undefined.
+  const long long v = std::strtoll(value.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(v, -limit, limit));
+}
+
+double TagNumber(const std::string& value, double limit) {
+  const double v = std::atof(value.c_str());
+  return v != v ? 0.0 : std::clamp(v, -limit, limit);
+}
+
+int TagTruncated(const std::string& value, int limit) {
+  return static_cast<int>(std::trunc(TagNumber(value, limit)));
 }

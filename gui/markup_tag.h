@@ -2,8 +2,14 @@
 // "button" (a bare word) and the attribute "name" with the value "ok".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// Layer and tag numbers are positions, sizes and counts on a screen. They are held to this
+// magnitude when they are read, well beyond any display and any picture on it, so that the
+// sums of a few of them stay inside int; products of them are taken in 64 bits.
+inline constexpr int32_t kScreenNumberLimit = 1 << 16;
 
 class MarkupTag {
  public:
@@ -23,3 +29,10 @@ class MarkupTag {
   std::vector<std::string> names_;
   std::vector<std::vector<std::string>> values_;
 };
+
+// A tag value read as a number, as atoi and as atof read it, held to +-limit; text that is
+// not a number reads as 0, and so does NaN.
+int TagInteger(const std::string& value, int limit = kScreenNumberLimit);
+double TagNumber(const std::string& value, double limit = kScreenNumberLimit);
+// The same truncated towards zero, as the layer numbers are.
+int TagTruncated(const std::string& value, int limit = kScreenNumberLimit);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 void Sub_ProgressBar::Init(const std::vector<LayerRecord>& records, const MarkupTag& tag) {
   bool hasNext = false;
@@ -23,7 +22,7 @@ void Sub_ProgressBar::Init(const std::vector<LayerRecord>& records, const Markup
   clickable = tag.Has("clickable", nullptr);
   if (hasCaption) SetUpCaption(caption, this, records, tag, *env);
   if (hasNext) gap = next.x - area.x - cell.width;
-  if (tag.Has("val", nullptr)) value = static_cast<float>(std::atof(tag.Get("val", 0).c_str()));
+  if (tag.Has("val", nullptr)) value = static_cast<float>(TagNumber(tag.Get("val", 0)));
 }
 
 std::vector<Sub_ProgressBar::Cell> Sub_ProgressBar::Cells() const {

@@ -1,7 +1,6 @@
 #include "gui/slider.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 void Sub_Slider::SetUpSkin(ButtonSkin& skin, const std::vector<LayerRecord>& records,
@@ -28,8 +27,8 @@ void Sub_Slider::Init(const std::vector<LayerRecord>& records, const MarkupTag& 
   const SpriteRef area = Find(records, "area");
   length = static_cast<float>(vertical ? area.height : area.width);
   SetUpCaption(caption, this, records, tag, *env);
-  if (tag.Has("val", nullptr)) value = static_cast<float>(std::atof(tag.Get("val", 0).c_str()));
-  if (tag.Has("step", nullptr)) step = static_cast<float>(std::atof(tag.Get("step", 0).c_str()));
+  if (tag.Has("val", nullptr)) value = static_cast<float>(TagNumber(tag.Get("val", 0)));
+  if (tag.Has("step", nullptr)) step = static_cast<float>(TagNumber(tag.Get("step", 0)));
 }
 
 bool Sub_Slider::HitsThumb(float px, float py) const {

@@ -1,11 +1,20 @@
 #include "gui/sprite_ref.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "engine/render/bitmap.h"
 #include "engine/sound/sound.h"
 #include "gui/gui_resource_cache.h"
 #include "gui/markup_tag.h"
+
+int ClampToInt(double value, int low, int high) {
+  if (value != value) return 0;
+  if (value <= low) return low;
+  if (value >= high) return high;
+  return static_cast<int>(value);
+}
 
 SpriteRef::~SpriteRef() { Unload(); }
 
@@ -55,22 +64,27 @@ SpriteRef SpriteRef::FromLayer(Super_Control::Sub_Controll* owner, const LayerRe
                                const SnapFrame& frame) {
   SpriteRef ref(owner);
   ref.imagePath = record.imageFile;
-  ref.x = record.x;
-  ref.y = record.y;
-  ref.width = record.width;
-  ref.height = record.height;
   ref.blendMode = BlendFromText(record.blendMode);
-  const Super_Control* control = owner ? owner->control : nullptr;
-  if (control) {
+  // The snap in 64 bits, and every number held as the layer list holds its own: a record
+  // need not come from a layer list.
+  int64_t x = record.x, y = record.y;
+  if (const Super_Control* control = owner ? owner->control : nullptr) {
     if (control->snapX == 1)
-      ref.x += frame.screenWidth - frame.designWidth;
+      x += int64_t{frame.screenWidth} - frame.designWidth;
     else if (control->snapX == 2)
-      ref.x += frame.screenWidth / 2 - frame.designWidth / 2;
+      x += int64_t{frame.screenWidth / 2} - frame.designWidth / 2;
     if (control->snapY == 5)
-      ref.y += frame.screenHeight - frame.designHeight;
+      y += int64_t{frame.screenHeight} - frame.designHeight;
     else if (control->snapY == 4)
-      ref.y += frame.screenHeight / 2 - frame.designHeight / 2;
+      y += int64_t{frame.screenHeight / 2} - frame.designHeight / 2;
   }
+  auto held = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -kScreenNumberLimit, kScreenNumberLimit));
+  };
+  ref.x = held(x);
+  ref.y = held(y);
+  ref.width = held(record.width);
+  ref.height = held(record.height);
   return ref;
 }
 

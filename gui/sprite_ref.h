@@ -15,6 +15,10 @@ class Bitmap;
 class Sound;
 }  // namespace Oz3
 
+// A float truncated towards zero into [low, high]; NaN gives 0. Converting an out-of-range
+// float to int is undefined, and positions come from values the shell may set freely.
+int ClampToInt(double value, int low = -(1 << 30), int high = 1 << 30);
+
 // Screen size against the design size of the screen's layer list, for snapped layers.
 struct SnapFrame {
   int screenWidth = 0, screenHeight = 0;

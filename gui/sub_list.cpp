@@ -11,9 +11,7 @@ namespace {
 
 int Sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-int Truncated(const MarkupTag& tag, const char* name) {
-  return ClampToInt(std::atof(tag.Get(name, 0).c_str()));
-}
+int Truncated(const MarkupTag& tag, const char* name) { return TagTruncated(tag.Get(name, 0)); }
 
 }  // namespace
 
@@ -35,8 +33,8 @@ void Sub_List::Init(const std::vector<LayerRecord>& records, const MarkupTag& ta
   visibleRows = Truncated(tag, "y");
   columnsSetting = totalColumns = Truncated(tag, "dx");
   rowsSetting = totalRows = Truncated(tag, "dy");
-  startColumn = tag.Has("startx", nullptr) ? std::atoi(tag.Get("startx", 0).c_str()) : 0;
-  startRow = tag.Has("starty", nullptr) ? std::atoi(tag.Get("starty", 0).c_str()) : 0;
+  startColumn = tag.Has("startx", nullptr) ? TagInteger(tag.Get("startx", 0)) : 0;
+  startRow = tag.Has("starty", nullptr) ? TagInteger(tag.Get("starty", 0)) : 0;
 
   bool anySet = false;
   std::string lastSet;
@@ -77,9 +75,9 @@ void Sub_List::Init(const std::vector<LayerRecord>& records, const MarkupTag& ta
   SetUpSkin(right, records, "right_");
   SetActiveCollection(tag.Get("collection", 0));
 
-  maxSelected = tag.Has("max_selected", nullptr) ? std::atoi(tag.Get("max_selected", 0).c_str()) : 1;
+  maxSelected = tag.Has("max_selected", nullptr) ? TagInteger(tag.Get("max_selected", 0)) : 1;
   if (tag.Has("scroll_speed", nullptr))
-    scrollSpeed = static_cast<float>(std::atof(tag.Get("scroll_speed", 0).c_str()));
+    scrollSpeed = static_cast<float>(TagNumber(tag.Get("scroll_speed", 0)));
   if (tag.Has("keys", "off")) keysEnabled = false;
   autoselect = maxSelected != 0 && tag.Has("autoselect", nullptr);
   followingSelection = tag.Has("following_selection", nullptr);
@@ -251,11 +249,14 @@ void Sub_List::ArrowsAndKeys() {
 void Sub_List::Drag(int px, int py, int qx, int qy, bool down, bool downBefore) {
   if (!down) return;
   bool inside;
-  if (clip.width && clip.height)
+  if (clip.width && clip.height) {
     inside = clip.x <= px && px <= clip.x + clip.width && clip.y <= py && py <= clip.y + clip.height;
-  else
-    inside = area.x <= px && px <= area.x + area.width + (visibleColumns - 1) * pitchX &&
-             area.y <= py && py <= area.y + area.height + (visibleRows - 1) * pitchY;
+  } else {
+    // Counts times pitches: 64 bits.
+    const int64_t right = int64_t{area.x} + area.width + int64_t{visibleColumns - 1} * pitchX;
+    const int64_t bottom = int64_t{area.y} + area.height + int64_t{visibleRows - 1} * pitchY;
+    inside = area.x <= px && px <= right && area.y <= py && py <= bottom;
+  }
   if (!downBefore) {
     pressedInside = inside;
     dragX = dragY = largestDragX = largestDragY = 0;
@@ -385,16 +386,38 @@ bool Sub_List::InSelection(const Cell& cell) const {
 }
 
 Sub_List::Box Sub_List::ClipBox(const SpriteRef& cellImage) const {
-  if (clip.width || clip.height) return {clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
-  return {cellImage.x, cellImage.y, cellImage.x + visibleColumns * pitchX,
-          cellImage.y + visibleRows * pitchY};
+  if (clip.width || clip.height)
+    return {clip.x, clip.y, int64_t{clip.x} + clip.width, int64_t{clip.y} + clip.height};
+  return {cellImage.x, cellImage.y, cellImage.x + int64_t{visibleColumns} * pitchX,
+          cellImage.y + int64_t{visibleRows} * pitchY};
+}
+
+Sub_List::CellRange Sub_List::ItemCells() const {
+  const int n = ItemCount();
+  CellRange none{0, -1, 0, -1};
+  if (n <= 0) return none;
+  if (columnsSetting == -1) {
+    const int r = rowsSetting == -1 ? totalRows : rowsSetting;
+    if (r <= 0) return none;
+    return {0, (n - 1) / r, 0, std::min(r, n) - 1};
+  }
+  if (columnsSetting <= 0) return none;
+  return {0, std::min(columnsSetting, n) - 1, 0, (n - 1) / columnsSetting};
 }
 
 std::vector<Sub_List::DrawnCell> Sub_List::Plan() const {
   std::vector<DrawnCell> cells;
   if (collections.empty()) return cells;
-  for (int r = -1; r <= visibleRows; ++r) {
-    for (int c = -1; c <= visibleColumns; ++c) {
+  // The visible cells with one more on every side for the partly scrolled ones, narrowed
+  // to the cells that can hold an item: a wide grid of few items costs what it shows.
+  const CellRange items = ItemCells();
+  const int64_t firstRow = std::max<int64_t>(-1, int64_t{items.firstRow} - scrollRow);
+  const int64_t lastRow = std::min<int64_t>(visibleRows, int64_t{items.lastRow} - scrollRow);
+  const int64_t firstColumn = std::max<int64_t>(-1, int64_t{items.firstColumn} - scrollColumn);
+  const int64_t lastColumn = std::min<int64_t>(visibleColumns, int64_t{items.lastColumn} - scrollColumn);
+  for (int64_t r64 = firstRow; r64 <= lastRow; ++r64) {
+    for (int64_t c64 = firstColumn; c64 <= lastColumn; ++c64) {
+      const int r = static_cast<int>(r64), c = static_cast<int>(c64);
       DrawnCell cell;
       cell.column = scrollColumn + c;
       cell.row = scrollRow + r;
@@ -405,8 +428,8 @@ std::vector<Sub_List::DrawnCell> Sub_List::Plan() const {
       cell.x = ClampToInt(static_cast<double>(pitchX) * c + image.x + offsetX);
       cell.y = ClampToInt(static_cast<double>(pitchY) * r + image.y + offsetY);
       const Box box = ClipBox(image);
-      if (cell.x + image.width <= box.left || cell.x >= box.right ||
-          cell.y + image.height <= box.top || cell.y >= box.bottom)
+      if (int64_t{cell.x} + image.width <= box.left || cell.x >= box.right ||
+          int64_t{cell.y} + image.height <= box.top || cell.y >= box.bottom)
         continue;
       cell.item = ItemAt(cell.column, cell.row);
       if (cell.item < 0) continue;
@@ -417,10 +440,13 @@ std::vector<Sub_List::DrawnCell> Sub_List::Plan() const {
 }
 
 void Sub_List::DrawClipped(SpriteRef& image, int x, int y, const Box& box) {
-  const int w = image.width, h = image.height;
+  const int64_t w = image.width, h = image.height;
   if (x + w <= box.left || x >= box.right || y + h <= box.top || y >= box.bottom) return;
-  const int x0 = std::max(x, box.left), y0 = std::max(y, box.top);
-  const int x1 = std::min(x + w, box.right), y1 = std::min(y + h, box.bottom);
+  // Inside [x, x + w) and [y, y + h), which int holds.
+  const int x0 = static_cast<int>(std::max<int64_t>(x, box.left));
+  const int y0 = static_cast<int>(std::max<int64_t>(y, box.top));
+  const int x1 = static_cast<int>(std::min(x + w, box.right));
+  const int y1 = static_cast<int>(std::min(y + h, box.bottom));
   image.Draw(x0, y0, x0 - x, y0 - y, x1 - x0, y1 - y0);
 }
 
@@ -447,7 +473,8 @@ void Sub_List::Draw() {
       caption.SetText(item.text);
       caption.x = ClampToInt(static_cast<double>(pitchX) * c + captionX + offsetX);
       caption.y = ClampToInt(static_cast<double>(pitchY) * r + captionY + offsetY);
-      caption.Draw(box.left, box.top, box.right - box.left, box.bottom - box.top);
+      caption.Draw(ClampToInt(box.left), ClampToInt(box.top), ClampToInt(box.right - box.left),
+                   ClampToInt(box.bottom - box.top));
     }
     if (item.imageIndex >= 0 && item.imageIndex < static_cast<int>(itemImages.size())) {
       SpriteRef& picture = itemImages[item.imageIndex];

@@ -3,6 +3,7 @@
 // selection of up to "max_selected" cells (or the middle cell, in autoselect mode).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,8 +116,14 @@ class Sub_List : public StandardControl {
 
  private:
   struct Box {
-    int left, top, right, bottom;
+    int64_t left, top, right, bottom;
   };
+  // Grid cells from first to last, inclusive; empty when a last is below its first.
+  struct CellRange {
+    int firstColumn, lastColumn, firstRow, lastRow;
+  };
+  // The cells that can hold an item of the active collection under the index rule.
+  CellRange ItemCells() const;
   void SetUpSkin(ButtonSkin& skin, const std::vector<LayerRecord>& records, const char* prefix);
   void Wrap();
   void Clamp();

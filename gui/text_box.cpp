@@ -1,6 +1,6 @@
 #include "gui/text_box.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "gui/gui_manager.h"
 
@@ -8,7 +8,8 @@ void Sub_TextBox::Init(const std::vector<LayerRecord>& records, const MarkupTag&
   focus = kNoFocus;
   SetUpCaption(caption, this, records, tag, *env);
   maxLength = -1;
-  if (tag.Has("max", nullptr)) maxLength = std::atoi(tag.Get("max", 0).c_str());
+  // A length, not a place on the screen: held only to int.
+  if (tag.Has("max", nullptr)) maxLength = TagInteger(tag.Get("max", 0), INT32_MAX);
   if (tag.Has("focus", nullptr)) focus = kFocus;
   if (tag.Has("force", nullptr)) focus = kForced;
   if (tag.Has("nocursor", nullptr)) showBar = false;

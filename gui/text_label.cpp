@@ -19,6 +19,19 @@ bool StartsAt(const std::wstring& text, size_t pos, const wchar_t* word, size_t 
   return pos + length <= text.size() && text.compare(pos, length, word) == 0;
 }
 
+int Spacing(const TextStyle& style) {
+  return ClampToInt(style.spacingX, -kScreenNumberLimit, kScreenNumberLimit);
+}
+
+// Widths and positions are summed in 64 bits: long texts, wide labels and many lines add
+// up past int. A pen position is then held to what ClampToInt gives.
+int Pen(int64_t v) { return ClampToInt(static_cast<double>(v)); }
+
+int LineHeight(const TextStyle& style) {
+  return style.font->GetLineHeight() +
+         ClampToInt(style.spacingY, -kScreenNumberLimit, kScreenNumberLimit);
+}
+
 }  // namespace
 
 std::wstring WidenBytes(const std::string& text) {
@@ -83,7 +96,7 @@ const TextStyle* TextLabel::ResolveStyle() const {
 }
 
 int TextLabel::Measure(const TextStyle& style, const std::wstring& text) const {
-  return style.font->MeasureString(text.c_str(), static_cast<int>(style.spacingX), 4096);
+  return style.font->MeasureString(text.c_str(), Spacing(style), 4096);
 }
 
 void TextLabel::Layout() {
@@ -96,7 +109,7 @@ void TextLabel::Layout() {
   const size_t n = text.size();
   const int spaceWidth = Measure(*style, L" ");
   std::wstring buffer;
-  int lineWidth = 0;
+  int64_t lineWidth = 0;
 
   auto flush = [&] {
     lines.push_back(buffer);
@@ -122,7 +135,7 @@ void TextLabel::Layout() {
     size_t pos = start;
     size_t end = n;  // one past the word's last character
     size_t next = n;
-    int wordWidth = 0;
+    int64_t wordWidth = 0;
     bool endsLine = false;
     bool hasTags = false;
     while (true) {
@@ -142,7 +155,7 @@ void TextLabel::Layout() {
         size_t after = tag + kSpaceLength;
         while (after < n && text[after] == L' ') ++after;
         const size_t spaces = (tag - pos) + 1 + (after - tag - kSpaceLength);
-        wordWidth += static_cast<int>(spaces) * spaceWidth;
+        wordWidth += static_cast<int64_t>(spaces) * spaceWidth;
         hasTags = true;
         pos = after;
         continue;
@@ -157,7 +170,7 @@ void TextLabel::Layout() {
     const bool last = next >= n && !endsLine;
 
     lineWidth += wordWidth;
-    const int limit = width + spaceWidth + 2;
+    const int64_t limit = int64_t{width} + spaceWidth + 2;
     if (wordWidth > limit || endsLine) {
       append(start, end, hasTags);
       flush();
@@ -181,16 +194,16 @@ std::vector<TextLabel::Piece> TextLabel::Plan() {
   const TextStyle* style = ResolveStyle();
   if (!style) return pieces;
   std::replace(text_.begin(), text_.end(), L'\n', L' ');
-  const int lineHeight = style->font->GetLineHeight() + static_cast<int>(style->spacingY);
+  const int64_t lineHeight = LineHeight(*style);
 
   if (!wrap) {
-    const int w = Measure(*style, text_);
-    int atX = x, atY = y;
-    if (horizontal == kRight) atX = x + width - w;
-    if (horizontal == kCentre) atX = x + width / 2 - w / 2;
-    if (vertical == kDown) atY = y + height - lineHeight;
-    if (vertical == kMiddle) atY = y + height / 2 - lineHeight / 2;
-    pieces.push_back({text_, atX, atY});
+    const int64_t w = Measure(*style, text_);
+    int64_t atX = x, atY = y;
+    if (horizontal == kRight) atX = int64_t{x} + width - w;
+    if (horizontal == kCentre) atX = int64_t{x} + width / 2 - w / 2;
+    if (vertical == kDown) atY = int64_t{y} + height - lineHeight;
+    if (vertical == kMiddle) atY = int64_t{y} + height / 2 - lineHeight / 2;
+    pieces.push_back({text_, Pen(atX), Pen(atY)});
     return pieces;
   }
 
@@ -198,44 +211,49 @@ std::vector<TextLabel::Piece> TextLabel::Plan() {
     Layout();
     needsLayout = false;
   }
-  const int count = static_cast<int>(lines.size());
-  int firstY = y;
+  const int64_t count = static_cast<int64_t>(lines.size());
+  int64_t firstY = y;
   if (vertical == kMiddle) firstY += (height - count * lineHeight) / 2;
   if (vertical == kDown) firstY += height - count * lineHeight;
   const int spaceWidth = Measure(*style, L" ");
 
-  for (int k = 0; k < count; ++k) {
-    if ((k + 1) * lineHeight > height) continue;
-    const std::wstring& line = lines[k];
-    const int lineY = firstY + k * lineHeight;
-    const int lineWidth = Measure(*style, line);
+  for (int64_t k = 0; k < count; ++k) {
+    if ((k + 1) * lineHeight > height) {
+      // With a positive line height no later line fits either.
+      if (lineHeight > 0) break;
+      continue;
+    }
+    const std::wstring& line = lines[static_cast<size_t>(k)];
+    const int lineY = Pen(firstY + k * lineHeight);
+    const int64_t lineWidth = Measure(*style, line);
     std::vector<size_t> spaces;
     for (size_t i = 0; i < line.size(); ++i)
       if (line[i] == L' ') spaces.push_back(i);
     const bool justify = horizontal == kJustify && !line.empty() && line.back() == L' ' &&
                          spaces.size() >= 2;
     if (!justify) {
-      int atX = x;
-      if (horizontal == kRight) atX = x + width - lineWidth;
+      int64_t atX = x;
+      if (horizontal == kRight) atX = int64_t{x} + width - lineWidth;
       if (horizontal == kCentre) atX = x + (width - lineWidth) / 2;
-      pieces.push_back({line, atX, lineY});
+      pieces.push_back({line, Pen(atX), lineY});
       continue;
     }
-    const int m = static_cast<int>(spaces.size()) - 1;
-    const int freeWidth = width - lineWidth;
-    const int gap = freeWidth / m;
-    const int half = spaceWidth / 2;
-    const int extra = std::max(gap, -half);
-    const int lastExtra = std::max(freeWidth - (m - 1) * extra, -half);
+    const int64_t m = static_cast<int64_t>(spaces.size()) - 1;
+    const int64_t freeWidth = width - lineWidth;
+    const int64_t gap = freeWidth / m;
+    const int64_t half = spaceWidth / 2;
+    const int64_t extra = std::max(gap, -half);
+    const int64_t lastExtra = std::max(freeWidth - (m - 1) * extra, -half);
     std::wstring head = line.substr(0, spaces[0]);
-    int before = Measure(*style, head);
+    int64_t before = Measure(*style, head);
     if (!head.empty()) pieces.push_back({head, x, lineY});
-    for (int j = 0; j < m; ++j) {
-      std::wstring piece = line.substr(spaces[j], spaces[j + 1] - spaces[j]);
-      const int atX = j < m - 1 ? x + before + (j + 1) * extra
-                                : x + before + (m - 1) * extra + lastExtra;
+    for (int64_t j = 0; j < m; ++j) {
+      const size_t from = spaces[static_cast<size_t>(j)], to = spaces[static_cast<size_t>(j + 1)];
+      std::wstring piece = line.substr(from, to - from);
+      const int64_t atX = j < m - 1 ? x + before + (j + 1) * extra
+                                    : x + before + (m - 1) * extra + lastExtra;
       before += Measure(*style, piece);
-      pieces.push_back({std::move(piece), atX, lineY});
+      pieces.push_back({std::move(piece), Pen(atX), lineY});
     }
   }
   return pieces;
@@ -246,8 +264,8 @@ void TextLabel::Draw(int clipX, int clipY, int clipWidth, int clipHeight) {
   if (pieces.empty()) return;
   const TextStyle* style = ResolveStyle();
   for (const Piece& piece : pieces)
-    style->font->DrawString(piece.text.c_str(), piece.x, piece.y,
-                            static_cast<int>(style->spacingX), 0, 255, style->colour, 0, 1,
+    style->font->DrawString(piece.text.c_str(), piece.x, piece.y, Spacing(*style), 0, 255,
+                            style->colour, 0, 1,
                             clipX, clipY, clipWidth, clipHeight, 4096, 4096);
 }
 

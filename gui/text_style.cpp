@@ -1,7 +1,5 @@
 #include "gui/text_style.h"
 
-#include <cstdlib>
-
 #include "gui/markup_tag.h"
 
 uint32_t ParseStyleColour(const std::string& text) {
@@ -25,9 +23,9 @@ void TextStyle::ReadFromTag(const std::string& base, const MarkupTag& tag) {
   name = tag.Get("style", 0);
   fontImageFile = base + tag.Get("font", 0);
   glyphTableFile = base + tag.Get("data", 0);
-  spacingX = static_cast<float>(std::atof(tag.Get("space_x", 0).c_str()));
-  spacingY = static_cast<float>(std::atof(tag.Get("space_y", 0).c_str()));
-  size = static_cast<float>(std::atof(tag.Get("size", 0).c_str()));
-  sizeX = static_cast<float>(std::atof(tag.Get("size_x", 0).c_str()));
+  spacingX = static_cast<float>(TagNumber(tag.Get("space_x", 0)));
+  spacingY = static_cast<float>(TagNumber(tag.Get("space_y", 0)));
+  size = static_cast<float>(TagNumber(tag.Get("size", 0)));
+  sizeX = static_cast<float>(TagNumber(tag.Get("size_x", 0)));
   colour = ParseStyleColour(tag.Get("color", 0));
 }

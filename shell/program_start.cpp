@@ -23,7 +23,7 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
     {"clock counter frequency", &Oz3::InitClock, nullptr},
     {"voice records", &Oz3::ClearVoiceRecords, nullptr},
     {"render facade", &Oz3::BuildRenderFacade, &Oz3::DestroyRenderFacade},
-    {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
+    {"sound mutex", &Oz3::BuildSoundMutex, nullptr},
     {"module player's driver table", &Oz3::BuildXmVoiceDriver, nullptr},
     {"texture cache", &Oz3::BuildTextureCache, &Oz3::DestroyTextureCache},
     {"window title text", &Oz3::BuildWindowTitleText, &Oz3::DestroyWindowTitleText},

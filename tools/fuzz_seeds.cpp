@@ -19,6 +19,7 @@
 #include "tools/scene_author.h"
 #include "tools/scene_writer.h"
 #include "tools/wav_writer.h"
+#include "tools/xm_reshape.h"
 #include "tools/xm_writer.h"
 
 namespace tools {
@@ -257,10 +258,101 @@ XmModuleDef SmallModule() {
   return m;
 }
 
+// Every effect and extended effect with and without a parameter, every kind of volume
+// column byte, key-offs and empty cells, on eight channels over two patterns; five
+// instruments: 8- and 16-bit samples of a thousand frames or more with forward, ping-pong
+// and no loops, one of them split over two samples by its sample map, both envelopes with
+// sustain and loop, a fadeout, and an instrument without samples. About 14 KB: the fuzzer
+// takes its longest seed for the longest input it makes.
+XmModuleDef EveryEffectModule() {
+  XmModuleDef m;
+  m.name = "every effect";
+  m.channels = 8;
+  m.speed = 4;
+  m.bpm = 140;
+  m.restart = 1;
+  m.orders = {0, 1, 0, 1};
+  XmPatternDef a(64, 8), b(64, 8);
+  for (int row = 0; row < 64; ++row) {
+    const auto r = static_cast<uint8_t>(row);
+    // Effects 0 to 0x19 with a parameter on even rows and without on odd ones, on every
+    // instrument in turn; a position jump or break only near the end.
+    const uint8_t effect = static_cast<uint8_t>(row % 0x1A);
+    const bool jumps = effect == 0x0B || effect == 0x0D;
+    a.At(row, 0) = {static_cast<uint8_t>(1 + row % 96), static_cast<uint8_t>(1 + row % 5), 0,
+                    jumps && row < 56 ? uint8_t(0) : effect,
+                    row % 2 ? uint8_t(0) : static_cast<uint8_t>(0x11 * (1 + row % 15))};
+    // The extended effects, each sub-effect with two values.
+    a.At(row, 1) = {row % 4 ? uint8_t(0) : static_cast<uint8_t>(40 + row % 20), 2, 0, 0x0E,
+                    static_cast<uint8_t>((row % 16) << 4 | (row % 3 ? 1 + row % 15 : 0))};
+    // The volume column from 0x10 to 0xFF.
+    a.At(row, 2) = {row % 8 ? uint8_t(0) : uint8_t(49), 3, static_cast<uint8_t>(0x10 + r * 15 % 0xF0), 0, 0};
+    a.At(row, 3) = {row % 16 == 15 ? uint8_t(97) : static_cast<uint8_t>(row % 3 ? 0 : 30 + row), 5, 0,
+                    0x0F, static_cast<uint8_t>(row % 2 ? 1 + row % 30 : 31 + row * 3)};
+    if (row % 5 == 0) a.At(row, 4) = {static_cast<uint8_t>(60 + row % 30), 4, 0x40, 0x09, r};
+    if (row % 7 == 0) a.At(row, 5) = {0, 1, 0, 0x10, static_cast<uint8_t>(row)};
+    if (row % 6 == 0) a.At(row, 6) = {static_cast<uint8_t>(20 + row), 3, 0, 0x03, 0x08};
+    if (row % 9 == 0) a.At(row, 7) = {96, 1, 0xC8, 0x19, 0x0F};
+    b.At(row, row % 8) = {static_cast<uint8_t>(1 + (row * 7) % 97), static_cast<uint8_t>(1 + row % 6),
+                          static_cast<uint8_t>(row % 3 ? 0 : 0x50), static_cast<uint8_t>(row % 0x1A),
+                          static_cast<uint8_t>(row * 5)};
+  }
+  a.At(60, 0) = {0, 0, 0, 0x0D, 0x05};
+  b.At(63, 0) = {0, 0, 0, 0x0B, 0x02};
+  m.patterns = {a, b};
+
+  XmInstrumentDef square;
+  square.name = "square";
+  square.samples.push_back(XmWaveSample(XmWave::kSquare, false, 64, 16, true));
+  square.volumeEnvelope.points = {{0, 64}, {6, 30}, {20, 50}, {40, 10}};
+  square.volumeEnvelope.on = square.volumeEnvelope.sustain = square.volumeEnvelope.loop = true;
+  square.volumeEnvelope.sustainPoint = 2;
+  square.volumeEnvelope.loopStart = 1;
+  square.volumeEnvelope.loopEnd = 3;
+  square.panningEnvelope.points = {{0, 0}, {16, 64}, {32, 32}};
+  square.panningEnvelope.on = square.panningEnvelope.loop = true;
+  square.panningEnvelope.loopEnd = 2;
+  square.fadeout = 0x400;
+  XmInstrumentDef saw;
+  saw.samples.push_back(XmWaveSample(XmWave::kSaw, true, 128, 16, true));
+  saw.samples[0].loop = 2;
+  saw.samples[0].loopStart = 512;
+  saw.samples[0].loopLength = 1024;
+  saw.samples[0].finetune = -64;
+  saw.volumeEnvelope.points = {{0, 10}, {30, 64}};
+  saw.volumeEnvelope.on = true;
+  XmInstrumentDef split;
+  split.samples.push_back(XmWaveSample(XmWave::kSine, false, 96, 10, false));
+  split.samples.push_back(XmWaveSample(XmWave::kSine, true, 48, 20, true));
+  split.samples[0].relativeNote = 12;
+  split.samples[1].relativeNote = -24;
+  split.samples[1].panning = 20;
+  for (int n = 48; n < 96; ++n) split.sampleMap[n] = 1;
+  XmInstrumentDef pan;
+  pan.samples.push_back(XmWaveSample(XmWave::kSquare, true, 32, 32, false));
+  pan.samples[0].volume = 32;
+  pan.panningEnvelope.points = {{0, 64}, {12, 0}};
+  pan.panningEnvelope.on = pan.panningEnvelope.sustain = true;
+  m.instruments = {square, saw, split, XmInstrumentDef(), pan};
+  return m;
+}
+
 void WriteXmSeeds(Seeds& s) {
+  const std::vector<uint8_t> everyEffect = WriteXm(EveryEffectModule());
+  // The same module with its instruments stripped to 33 bytes, as packers write them, and
+  // with pattern and instrument headers longer than their fields.
+  std::vector<uint8_t> longHeaders = everyEffect;
+  const XmHeaderOffsets headers = FindXmHeaders(longHeaders);
+  for (size_t i = headers.instruments.size(); i-- > 0;)
+    ResizeXmHeader(longHeaders, headers.instruments[i], 300);
+  for (size_t i = headers.patterns.size(); i-- > 0;) ResizeXmHeader(longHeaders, headers.patterns[i], 16);
   for (const char* target : {"xm_load", "xm_play"}) {
     s.Put(target, "small.xm", WriteXm(SmallModule()));
     s.Put(target, "demo0.xm", WriteXm(DemoModule(0)));
+    s.Put(target, "wide_demo2.xm", WriteXm(WideDemoModule(2)));
+    s.Put(target, "every_effect.xm", everyEffect);
+    s.Put(target, "every_effect_stripped.xm", StripXmInstruments(everyEffect));
+    s.Put(target, "every_effect_long_headers.xm", longHeaders);
   }
 }
 

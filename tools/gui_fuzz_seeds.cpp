@@ -41,6 +41,8 @@ bool WriteGuiFuzzSeeds(const std::string& root) {
   bool ok = WriteTextFile(root + "/layers_file/layers_QV.txt", screen.LayersText());
   ok = WriteTextFile(root + "/layers_file/paths.txt", screen.PathsText()) && ok;
   ok = WriteTextFile(root + "/gui_screen/layers_QV.txt", FeatureScreenLayers()) && ok;
+  for (const char* target : {"layers_file", "gui_screen"})
+    ok = WriteTextFile(root + "/" + target + "/extreme_numbers.txt", ExtremeNumbersScreenLayers()) && ok;
 
   const char* tags[] = {"<button name=ok>", "<a v=w,x;y|z>", "<label text=\"a b\"\"c\">",
                         "/<list name=maps hide>/<normal>"};

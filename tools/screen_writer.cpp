@@ -258,4 +258,100 @@ std::string FeatureScreenLayers() {
   return writer.LayersText();
 }
 
+std::string ExtremeNumbersScreenLayers() {
+  // The ends of int and numbers past them, as an editor never writes them.
+  const std::string top = "2147483647", bottom = "-2147483648";
+  const std::string past = "99999999999", belowPast = "-99999999999";
+  std::string text = past + " " + belowPast + " 1\n";
+  const auto layer = [&](const std::string& name, const std::string& numbers) {
+    text += "layer `p.png` `" + name + "` " + numbers + " 0 0 0 BlendMode.NORMAL 1\n";
+  };
+  const auto group = [&](const std::string& name) { text += "groupBegin `" + name + "`\n"; };
+  const auto end = [&] { text += "groupEnd\n"; };
+  const std::string far = top + " " + top + " " + top + " " + top;
+  const std::string before = bottom + " " + bottom + " " + top + " " + top;
+  const std::string pastAll = past + " " + belowPast + " " + past + " " + belowPast;
+
+  group("<style style=normal font=f.png data=f.data space_x=1e300 space_y=-1e300 size=" + past + ">");
+  layer("<marker>", "0 0 1 1");
+  end();
+  group("<list name=wide x=" + past + " y=" + past + " dx=-1 dy=-1>");
+  layer("<normal>", "0 0 1 1");
+  layer("<area>", "0 0 1 1");
+  layer("<label>", "0 0 " + past + " " + past);
+  group("<set=s>");
+  for (const char* item : {"a", "b", "c"}) layer(std::string("<name=") + item + " description=" + item + ">", "0 0 1 1");
+  end();
+  end();
+  group("<list name=huge x=" + past + " y=" + belowPast + " dx=" + past + " dy=-1 startx=" + past +
+        " starty=" + belowPast + " max_selected=" + past + " scroll_speed=1e300 autoselect>");
+  layer("<normal>", far);
+  layer("<clicked>", before);
+  layer("<area>", before);
+  layer("<area2>", far);
+  layer("<cliprect>", before);
+  layer("<label>", far);
+  for (const char* arrow : {"up", "down", "left", "right"}) layer(std::string("<") + arrow + "_normal>", far);
+  group("<set=s>");
+  for (const char* item : {"a", "b", "c"}) layer(std::string("<name=") + item + ">", pastAll);
+  end();
+  end();
+  group("<list name=tall x=" + top + " y=" + top + " dx=1 dy=-1 startx=" + bottom + ">");
+  layer("<area>", "0 0 " + top + " " + top);
+  group("<set=s>");
+  layer("<name=a>", "0 0 1 1");
+  end();
+  end();
+  group("<button name=far snap=right,bottom text=far align=right,down>");
+  layer("<normal>", far);
+  layer("<clicked>", before);
+  layer("<area>", before);
+  layer("<label>", top + " " + bottom + " " + top + " " + top);
+  end();
+  group("<label name=right text=\"right and down\" align=right,down>");
+  layer("<label>", far);
+  end();
+  group("<label name=centred text=\"in the middle\" align=center,middle>");
+  layer("<label>", pastAll);
+  end();
+  group("<label name=justified text=\"a b c d e f g h\" align=justify,middle wrap>");
+  layer("<label>", before);
+  end();
+  group("<textbox name=entry max=" + past + " focus>");
+  layer("<area>", before);
+  layer("<label>", far);
+  end();
+  group("<cursor name=pointer>");
+  layer("<normal>", far);
+  layer("<clicked>", before);
+  layer("<center>", pastAll);
+  end();
+  group("<inventory name=bag>");
+  layer("<object>", far);
+  layer("<object>", before);
+  layer("<inventory>", bottom + " " + top + " " + top + " " + top);
+  layer("<area>", before);
+  end();
+  group("<slider name=level val=1e300 step=-1e300>");
+  layer("<background>", far);
+  layer("<slider>", far);
+  layer("<area>", before);
+  end();
+  group("<progressbar name=bar val=1e300 type=discrete clickable>");
+  layer("<object>", top + " 0 1 1");
+  layer("<area>", bottom + " 0 " + top + " 1");
+  layer("<next>", top + " 0 1 1");
+  end();
+  group("<canvas name=picture align=right,down>");
+  layer("<canvas>", far);
+  end();
+  group("<background>");
+  layer("<res=other>", before);
+  end();
+  group("<pictures>");
+  layer("<one>", pastAll);
+  end();
+  return text;
+}
+
 }  // namespace tools

@@ -124,4 +124,11 @@ Picture DrawLayerImage(const LayerImage& image, int width, int height);
 // buttons and two pages, and a control outside any group.
 std::string FeatureScreenLayers();
 
+// The layer list of a menu screen whose numbers stand at or past the ends of int: the
+// design size, every layer rectangle and every number of the controls' tags (list, button,
+// labels, cursor, inventory, slider, progress bar, canvas, background, a plain group, a
+// style), and a list of three items on the largest grid a tag can ask for. Images are
+// named, not written.
+std::string ExtremeNumbersScreenLayers();
+
 }  // namespace tools

@@ -1,6 +1,7 @@
 // Per frame on the recording device (which only counts): a 2 000-character caption wrapped
 // and justified, laid out and drawn, beside drawing the same glyphs as one unwrapped line;
-// a 1 000-item list flung and drawn, beside drawing the same visible cells directly.
+// a 1 000-item list flung and drawn, beside drawing the same visible cells directly; a list
+// of three items on a 4 000 x 4 000 grid drawn, beside drawing its three cells directly.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -94,11 +95,11 @@ void BM_UnwrappedGlyphs(benchmark::State& state) {
 }
 BENCHMARK(BM_UnwrappedGlyphs);
 
-std::unique_ptr<Super_Control> ThousandItemList() {
+std::unique_ptr<Super_Control> ListOf(int items, const std::string& settings) {
   Frame& f = TheFrame();
   tools::WriteTextFile(f.dir.file("cell.png"), "cell");
   tools::WriteTextFile(f.dir.file("item.png"), "item");
-  const std::string g = "<list name=l x=8 y=4 dx=-1 dy=4>";
+  const std::string g = "<list name=l " + settings + ">";
   std::vector<LayerRecord> records;
   auto layer = [&](const std::string& name, const std::string& group, const std::string& image,
                    int x, int y, int w, int h) {
@@ -116,7 +117,7 @@ std::unique_ptr<Super_Control> ThousandItemList() {
   layer("<normal>", g, f.dir.file("cell.png"), 100, 100, 60, 40);
   layer("<area>", g, "", 100, 100, 64, 44);
   layer("<label>", g, "", 100, 130, 60, 12);
-  for (int i = 0; i < 1000; ++i)
+  for (int i = 0; i < items; ++i)
     layer("<name=i" + std::to_string(i) + " description=item>", g + "/<set=all>",
           f.dir.file("item.png"), 0, 0, 20, 20);
   ControlEnvScope scope(f.env);
@@ -128,7 +129,7 @@ std::unique_ptr<Super_Control> ThousandItemList() {
 
 void BM_ThousandItemListScrolled(benchmark::State& state) {
   Frame& f = TheFrame();
-  std::unique_ptr<Super_Control> control = ThousandItemList();
+  std::unique_ptr<Super_Control> control = ListOf(1000, "x=8 y=4 dx=-1 dy=4");
   auto* list = static_cast<Sub_List*>(control->implementation);
   int step = 0;
   for (auto _ : state) {
@@ -144,23 +145,46 @@ void BM_ThousandItemListScrolled(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandItemListScrolled);
 
-void BM_VisibleCellsOnly(benchmark::State& state) {
+// The baseline: a list's cell picture, caption and item picture drawn straight for count
+// cells, filling columns of rows cells.
+void DrawCellsStraight(Sub_List* list, int count, int rows) {
   Frame& f = TheFrame();
-  std::unique_ptr<Super_Control> control = ThousandItemList();
-  auto* list = static_cast<Sub_List*>(control->implementation);
   SpriteRef& cell = list->frameImages[list->normalIndex];
   SpriteRef& item = list->itemImages[0];
+  f.render.BeginScreenFrame();
+  for (int i = 0; i < count; ++i) {
+    const int c = i / rows, r = i % rows;
+    cell.Draw(100 + 64 * c, 100 + 44 * r, 0, 0, -1, -1);
+    f.font.DrawString(L"item", 100 + 64 * c, 130 + 44 * r, 0, 0, 255, 0xFFFFFFFF, 0, 1, -1, -1, -1, -1, 4096, 4096);
+    item.Draw(122 + 64 * c, 112 + 44 * r, 0, 0, -1, -1);
+  }
+  f.render.FinishFrame(false, false, 1, false);
+}
+
+void BM_VisibleCellsOnly(benchmark::State& state) {
+  std::unique_ptr<Super_Control> control = ListOf(1000, "x=8 y=4 dx=-1 dy=4");
+  auto* list = static_cast<Sub_List*>(control->implementation);
+  for (auto _ : state) DrawCellsStraight(list, 32, 4);
+}
+BENCHMARK(BM_VisibleCellsOnly);
+
+void BM_ThreeItemsOnAWideGrid(benchmark::State& state) {
+  Frame& f = TheFrame();
+  std::unique_ptr<Super_Control> control = ListOf(3, "x=4000 y=4000 dx=-1 dy=-1");
+  auto* list = static_cast<Sub_List*>(control->implementation);
   for (auto _ : state) {
     f.render.BeginScreenFrame();
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 8; ++c) {
-        cell.Draw(100 + 64 * c, 100 + 44 * r, 0, 0, -1, -1);
-        f.font.DrawString(L"item", 100 + 64 * c, 130 + 44 * r, 0, 0, 255, 0xFFFFFFFF, 0, 1, -1, -1, -1, -1, 4096, 4096);
-        item.Draw(122 + 64 * c, 112 + 44 * r, 0, 0, -1, -1);
-      }
+    list->Draw();
     f.render.FinishFrame(false, false, 1, false);
   }
 }
-BENCHMARK(BM_VisibleCellsOnly);
+BENCHMARK(BM_ThreeItemsOnAWideGrid);
+
+void BM_ThreeCellsOnly(benchmark::State& state) {
+  std::unique_ptr<Super_Control> control = ListOf(3, "x=4000 y=4000 dx=-1 dy=-1");
+  auto* list = static_cast<Sub_List*>(control->implementation);
+  for (auto _ : state) DrawCellsStraight(list, 3, 2);
+}
+BENCHMARK(BM_ThreeCellsOnly);
 
 }  // namespace

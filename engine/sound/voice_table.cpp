@@ -23,6 +23,7 @@ constinit std::array<HWVoice*, kVoiceRecordCount> gVoices = {};
 constinit std::array<StreamQueue*, kVoiceRecordCount> gStreamOwners = {};
 constinit int gVoiceCount = 0;
 constinit uint32_t gSerialCounter = 1;
+// Never destroyed: see BuildSoundMutex.
 constinit ProcessGlobal<Mutex> gSoundMutex;
 
 uint32_t TakeSerial() {
@@ -50,8 +51,9 @@ void ClearVoiceRecords() {
   gStreamOwners = {};
 }
 
-void BuildSoundMutex() { gSoundMutex.Build(); }
-void DestroySoundMutex() { gSoundMutex.Destroy(); }
+void BuildSoundMutex() {
+  if (!gSoundMutex) gSoundMutex.Build();
+}
 
 void LockSound() {
   if (gSoundMutex) gSoundMutex->Lock();

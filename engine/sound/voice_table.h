@@ -30,13 +30,14 @@ struct VoiceRecord {
   const HWBuffer* owner;   // the buffer a loaded sound's play gave it; compared only
 };
 
-// Start-up table rows: the records, all free (serial 0), and the sound mutex.
+// Start-up table rows: the records, all free (serial 0), and the sound mutex. The mutex is
+// built once and never destroyed: a stream feeder stuck in a read past the shutdown's wait
+// still takes it while the exit-time destructors run.
 void ClearVoiceRecords();
 void BuildSoundMutex();
-void DestroySoundMutex();
 
-// Waits for the sound mutex without a time-out. Before the mutex is built or after it is
-// destroyed (single-threaded start and end of the process) these do nothing.
+// Waits for the sound mutex without a time-out. Before the mutex is built (the
+// single-threaded start of the process) these do nothing.
 void LockSound();
 void UnlockSound();
 class SoundLock {

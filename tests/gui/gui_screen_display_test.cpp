@@ -1,19 +1,28 @@
 // Screens and button skins on the test display: a written screen drawn through the GUI
 // manager and read back (each layer's colour where it stands, in the normal, multiply and
-// screen blends), a skin whose hit mask is a circle in a picture of no power-of-two size, and
-// reloading every screen with fonts shared with the global style, then switching.
+// screen blends), a skin whose hit mask is a circle in a picture of no power-of-two size,
+// reloading every screen with fonts shared with the global style, then switching; the
+// cursor drawn where the pointer is now, also under a popup; the static loading screen on
+// the window while the target screen loads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/render/bitmap.h"
 #include "engine/render/font.h"
 #include "engine/render/render.h"
 #include "engine/window/screen.h"
+#include "engine/window/sdl/platform.h"
+#include "engine/window/window.h"
+#include "gui/background.h"
 #include "gui/button_skin.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_resource_cache.h"
@@ -22,6 +31,7 @@
 #include "gui/text_style.h"
 #include "tests/support/display_support.h"
 #include "tests/support/gl_probe.h"
+#include "tests/support/pixmap.h"
 #include "tests/support/temp_dir.h"
 #include "tools/font_writer.h"
 #include "tools/image_writer.h"
@@ -56,6 +66,12 @@ testing::AssertionResult ScreenNear(int x, int y, Rgb want) {
                                      << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
+bool Near(uint32_t rgb, Rgb want) {
+  return std::abs(int(rgb >> 16) - want.r) <= kTolerance &&
+         std::abs(int(rgb >> 8 & 0xFF) - want.g) <= kTolerance &&
+         std::abs(int(rgb & 0xFF) - want.b) <= kTolerance;
+}
+
 tools::ScreenLayer Flat(const std::string& name, int x, int y, int w, int h, uint32_t rgba,
                         const std::string& blend = "BlendMode.NORMAL") {
   tools::ScreenLayer layer;
@@ -69,6 +85,16 @@ tools::ScreenLayer Flat(const std::string& name, int x, int y, int w, int h, uin
   layer.image.colour = rgba;
   return layer;
 }
+
+// A control that runs a test's look at the window while its screen loads its resources.
+class LoadProbe : public Super_Control::Sub_Controll {
+ public:
+  Sub_Controll* Create() override { return new LoadProbe; }
+  void LoadResources() override {
+    if (onLoad) onLoad();
+  }
+  static inline std::function<void()> onLoad;
+};
 
 class GuiScreenDisplay : public testing::Test {
  protected:
@@ -84,6 +110,16 @@ class GuiScreenDisplay : public testing::Test {
         if (!image.bitmap || !image.bitmap->IsReady()) return false;
     }
     return true;
+  }
+
+  // The frame the manager draws now, read back before it is presented.
+  void DrawFrame(GuiManager& gui) {
+    render.BeginScreenFrame();
+    render.FinishFrame(false, true, 1, false);
+    render.BeginScreenFrame();
+    gui.Draw();
+    render.FinishFrame(false, false, 1, false);
+    oztest::Finish();
   }
 };
 
@@ -107,13 +143,7 @@ TEST_F(GuiScreenDisplay, AWrittenScreenDrawsEachLayerWhereItStands) {
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(screen->controls.size(), 4u);
   ASSERT_TRUE(oztest::PumpUntil([&] { return Ready(screen); }));
-
-  render.BeginScreenFrame();
-  render.FinishFrame(false, true, 1, false);
-  render.BeginScreenFrame();
-  gui.Draw();
-  render.FinishFrame(false, false, 1, false);
-  oztest::Finish();
+  DrawFrame(gui);
 
   const Rgb back = {200, 100, 50};
   EXPECT_TRUE(ScreenNear(20, 20, back));
@@ -242,6 +272,108 @@ TEST_F(GuiScreenDisplay, ReloadingScreensThatShareTheGlobalFontThenSwitchingKeep
   EXPECT_GT(gui.Cache()->Fonts()[0].count, 0);
   ASSERT_TRUE(oztest::PumpUntil([&] { return font->IsReady(); }));
   EXPECT_GT(font->GetGlyphCount(), 90);
+}
+
+TEST_F(GuiScreenDisplay, TheCursorIsDrawnWhereThePointerIsNowAlsoUnderAPopup) {
+  const std::string root = dir.file("data_menu") + "/";
+  const Rgb back = {0, 0, 96}, white = {255, 255, 255};
+  tools::ScreenWriter main(kWidth, kHeight);
+  main.BeginGroup("<back>").Layer(Flat("bg", 0, 0, kWidth, kHeight, 0x000060FF)).EndGroup();
+  main.BeginGroup("<cursor>")
+      .Layer(Flat("<normal>", 0, 0, 12, 12, 0xFFFFFFFF))
+      .Layer(Flat("<center>", 0, 0, 1, 1, 0x00000000))
+      .EndGroup();
+  ASSERT_TRUE(main.Write(root + "main"));
+  tools::ScreenWriter ask(kWidth, kHeight);
+  ask.BeginGroup("<box>").Layer(Flat("b", 500, 20, 100, 40, 0x00FF00FF)).EndGroup();
+  ASSERT_TRUE(ask.Write(root + "ask"));
+
+  GuiManager gui;
+  gui.RegisterPopupFolder(root + "ask");
+  gui.LoadScreens(root + "main", true);
+  GuiScreen* screen = gui.CurrentScreen();
+  ASSERT_NE(screen, nullptr);
+  gui.Update(100, 100, 0);
+  Sub_Cursor* cursor = nullptr;
+  for (Super_Control* control : screen->controls)
+    if (auto* c = dynamic_cast<Sub_Cursor*>(control->implementation)) cursor = c;
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_TRUE(oztest::PumpUntil([&] {
+    return Ready(screen) && cursor->normal.bitmap && cursor->normal.bitmap->IsReady();
+  }));
+
+  // Each update's pointer, drawn in the frame that follows it; then with a popup open,
+  // which takes the updates from the screen that draws the cursor.
+  const struct {
+    const char* step;
+    float x, y;
+    bool popup;
+  } steps[] = {{"first", 100, 100, false}, {"moved", 300, 200, false},
+               {"under the popup", 420, 330, true}, {"moved under the popup", 200, 400, true}};
+  float lastX = 0, lastY = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    if (s.popup) gui.OpenPopup("ask", "1", "");
+    gui.Update(s.x, s.y, 0);
+    DrawFrame(gui);
+    EXPECT_TRUE(ScreenNear(int(s.x) + 6, int(s.y) + 6, white));
+    if (lastX != 0) {
+      EXPECT_TRUE(ScreenNear(int(lastX) + 6, int(lastY) + 6, back));
+    }
+    lastX = s.x;
+    lastY = s.y;
+  }
+  ASSERT_EQ(screen->popups.size(), 1u);
+  EXPECT_TRUE(ScreenNear(550, 40, {0, 255, 0}));
+}
+
+TEST_F(GuiScreenDisplay, TheStaticLoadingScreenStaysOnTheWindowWhileTheTargetLoads) {
+  static LoadProbe probe;
+  RegisterControlPrototype("loadprobe", &probe);
+  const std::string root = dir.file("data_menu") + "/";
+  const auto write = [&](const std::string& name, const std::string& screenTag, uint32_t rgba,
+                         bool probed) {
+    tools::ScreenWriter w(kWidth, kHeight);
+    w.BeginGroup(screenTag).Layer(Flat("bg", 0, 0, kWidth, kHeight, rgba)).EndGroup();
+    if (probed) w.BeginGroup("<loadprobe>").Layer(Flat("p", 0, 0, 1, 1, 0x00000000)).EndGroup();
+    return w.Write(root + name);
+  };
+  ASSERT_TRUE(write("main", "<screen loading_screen=static loading_screen_file=loading>",
+                    0xC00000FF, false));
+  ASSERT_TRUE(write("loading", "<screen>", 0x00C000FF, false));
+  ASSERT_TRUE(write("game", "<screen loading_screen=static>", 0x0000C0FF, true));
+
+  const uint64_t window = Oz3::Platform::GetSystemWindowId(Oz3::GetGameWindow());
+  ASSERT_NE(window, 0u);
+  // The window's middle while the game screen loads: the loading screen, given a moment to
+  // reach the window system.
+  std::optional<uint32_t> shown;
+  int loads = 0;
+  LoadProbe::onLoad = [&] {
+    ++loads;
+    for (int i = 0; i < 100; ++i) {
+      shown = oztest::GrabPixel(window, kWidth / 2, kHeight / 2);
+      if (shown && Near(*shown, {0, 192, 0})) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+
+  GuiManager gui;
+  gui.LoadScreens(root + "main", true);
+  ASSERT_NE(gui.StaticLoadingScreen(), nullptr);
+  gui.Update(0, 0, 0);
+  GuiScreen* loading = gui.StaticLoadingScreen();
+  ASSERT_TRUE(oztest::PumpUntil([&] { return Ready(gui.CurrentScreen()) && Ready(loading); }));
+  gui.GoToScreen(root + "game", false);
+  for (int i = 0; i < 200 && loads == 0; ++i) {
+    gui.Update(0, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  LoadProbe::onLoad = nullptr;
+  ASSERT_EQ(loads, 1);
+  EXPECT_EQ(gui.GetCurrentScreenPath(), root + "game");
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_TRUE(Near(*shown, {0, 192, 0})) << std::hex << "the window showed " << *shown;
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ TEST(LayersGrammar, LinesGiveTheirRecords) {
        {{"n", "", "i.png", "B", 5, 0, 7, 8, 1}}},
       {"negative positions", kHeader + "layer `i.png` `n` -5 -6 7 8 0 0 0 B 1\n",
        {{"n", "", "i.png", "B", -5, -6, 7, 8, 1}}},
+      {"places and sizes are held to what a screen can show; the visibility to int",
+       kHeader + "layer `i.png` `n` 99999999999 -2147483648 65537 -65536 0 0 0 B 99999999999\n",
+       {{"n", "", "i.png", "B", kScreenNumberLimit, -kScreenNumberLimit, kScreenNumberLimit,
+         -kScreenNumberLimit, INT32_MAX}}},
       {"names with blanks and bytes above 127",
        kHeader + "groupBegin `<button name=\xC3\xA9t\xC3\xA9>`\nlayer `f\xC3\xBC.png` `<normal> x y` 0 0 1 1 0 0 0 B 1\n",
        {{"<normal> x y", "<button name=\xC3\xA9t\xC3\xA9>", "f\xC3\xBC.png", "B", 0, 0, 1, 1, 1}}},
@@ -119,7 +123,8 @@ TEST(LayersGrammar, TheHeaderGivesTheDesignSize) {
     int width, height, third;
   } cases[] = {
       {"1024 768 1\n", 1024, 768, 1}, {"800 600 7x\n", 800, 600, 7}, {"800 600\n", 800, 600, 0},
-      {"800\n", 800, 0, 0},           {"", 0, 0, 0},                 {"99999999999 -3 9", INT32_MAX, -3, 9},
+      {"800\n", 800, 0, 0},           {"", 0, 0, 0},                 {"99999999999 -3 9", kScreenNumberLimit, -3, 9},
+      {"65536 -99999 1", kScreenNumberLimit, -kScreenNumberLimit, 1},
   };
   for (const auto& c : cases) {
     const LayersFile file = Parse(c.text);

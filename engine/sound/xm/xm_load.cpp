@@ -34,10 +34,40 @@ struct LoadFailure {
 
 void Skip(XmFileHooks& f, uint64_t bytes) { f.Seek(f.Tell() + bytes); }
 
-// Moves forward to an offset; an offset behind the reader leaves it where it is.
-void ForwardTo(XmFileHooks& f, uint64_t offset) {
-  if (offset > f.Tell()) f.Seek(offset);
-}
+// The fields of a header that begins with its own size: the bytes the size counts behind
+// the size field, up to kFields of them; fields past the size are not the header's and
+// read as 0 (packers strip an instrument to its first 33 bytes). Reading it leaves the file
+// at the header's end, whether that lies before or behind the fields' end.
+template <size_t kFields>
+class SizedHeader {
+ public:
+  SizedHeader(XmFileHooks& f, uint64_t start, uint32_t size) {
+    const uint64_t counted = size > 4 ? size - 4 : 0;
+    f.Read(bytes_, static_cast<uint32_t>(std::min<uint64_t>(counted, kFields)));
+    f.Seek(start + size);
+  }
+  uint8_t Read8() { return at_ < kFields ? bytes_[at_++] : 0; }
+  // Low part first: the two reads must not be left to the operands' unsequenced order.
+  uint16_t Read16() {
+    const uint16_t low = Read8();
+    return static_cast<uint16_t>(low | Read8() << 8);
+  }
+  uint32_t Read32() {
+    const uint32_t low = Read16();
+    return low | static_cast<uint32_t>(Read16()) << 16;
+  }
+  void Skip(size_t count) { at_ += count; }
+
+ private:
+  uint8_t bytes_[kFields] = {};
+  size_t at_ = 0;
+};
+
+// Behind their size fields: packing type, rows and packed size; the instrument's name, type,
+// sample count, sample header size, sample map, envelopes and their points, envelope types,
+// vibrato, fadeout and a reserved word.
+using PatternHeader = SizedHeader<5>;
+using InstrumentHeader = SizedHeader<239>;
 
 uint64_t BytesLeft(XmFileHooks& f) {
   const uint64_t size = f.Size();
@@ -139,10 +169,10 @@ void LoadPatterns(XmFileHooks& f, XmModule& m, const Header& h, bool keep) {
   for (int i = 0; i < h.patterns; ++i) {
     const uint64_t start = f.Tell();
     const uint32_t headerLength = f.Read32();
-    const uint8_t packing = f.Read8();
-    int rows = f.Read16();
-    const uint16_t packedSize = f.Read16();
-    ForwardTo(f, start + headerLength);
+    PatternHeader header(f, start, headerLength);
+    const uint8_t packing = header.Read8();
+    int rows = header.Read16();
+    const uint16_t packedSize = header.Read16();
     if (rows > kXmMaxRows) throw LoadFailure{kXmCountOutOfRange};
     // 0 rows wrap to 256 in the row-count byte, as other players read it too.
     if (rows == 0) rows = kXmMaxRows;
@@ -155,12 +185,12 @@ void LoadPatterns(XmFileHooks& f, XmModule& m, const Header& h, bool keep) {
       std::memcpy(block, stream.data(), stream.size());
       m.patterns[i] = block;
     }
-    ForwardTo(f, start + headerLength + packedSize);
+    f.Seek(start + headerLength + packedSize);
   }
 }
 
 // Points, count and flags of one envelope, bounded to what the player can index.
-void ReadEnvelopePoints(XmFileHooks& f, XmEnvelope& e) {
+void ReadEnvelopePoints(InstrumentHeader& f, XmEnvelope& e) {
   for (int p = 0; p < kXmFileEnvelopePoints; ++p) {
     const int x = std::min<int>(f.Read16(), kEnvelopeMaxX);
     const int y = std::min<int>(f.Read16(), kEnvelopeMaxY);
@@ -230,15 +260,14 @@ int32_t UploadSample(XmFileHooks& f, const SampleData& d) {
   return gXm.driver->UploadSample(upload);
 }
 
-void LoadInstrument(XmFileHooks& f, XmModule& m, int index) {
-  const uint64_t start = f.Tell();
-  const uint32_t headerSize = f.Read32();
-  Skip(f, kInstrumentNameLength + 1);  // name, type
+void LoadInstrument(XmFileHooks& file, XmModule& m, int index) {
+  const uint64_t start = file.Tell();
+  const uint32_t headerSize = file.Read32();
+  // The file stands at the sample headers from here on.
+  InstrumentHeader f(file, start, headerSize);
+  f.Skip(kInstrumentNameLength + 1);  // name, type
   const uint16_t sampleCount = f.Read16();
-  if (sampleCount == 0) {
-    ForwardTo(f, start + headerSize);
-    return;
-  }
+  if (sampleCount == 0) return;
   if (sampleCount > kXmMaxSamplesPerInstrument) throw LoadFailure{kXmCountOutOfRange};
 
   auto* ins = static_cast<XmInstrument*>(AllocateCleared(sizeof(XmInstrument), kXmTagInstrument));
@@ -264,7 +293,6 @@ void LoadInstrument(XmFileHooks& f, XmModule& m, int index) {
   ins->vibratoRate = f.Read8();
   ins->fadeout = f.Read16();
   f.Read16();  // reserved
-  ForwardTo(f, start + headerSize);
 
   ins->samples = static_cast<XmSampleHeader*>(
       AllocateCleared(sampleCount * sizeof(XmSampleHeader), kXmTagSampleHeaders));
@@ -273,18 +301,18 @@ void LoadInstrument(XmFileHooks& f, XmModule& m, int index) {
   for (int s = 0; s < sampleCount; ++s) {
     XmSampleHeader& header = ins->samples[s];
     header.slot = -1;
-    data[s].length = f.Read32();
-    data[s].loopStart = f.Read32();
-    data[s].loopLength = f.Read32();
-    header.volume = static_cast<uint8_t>(std::min<int>(f.Read8(), 64));
-    header.finetune = static_cast<int8_t>(f.Read8());
-    data[s].type = f.Read8();
-    header.panning = f.Read8();
-    header.relativeNote = static_cast<int8_t>(f.Read8());
-    f.Read8();  // reserved
-    Skip(f, kSampleNameLength);
+    data[s].length = file.Read32();
+    data[s].loopStart = file.Read32();
+    data[s].loopLength = file.Read32();
+    header.volume = static_cast<uint8_t>(std::min<int>(file.Read8(), 64));
+    header.finetune = static_cast<int8_t>(file.Read8());
+    data[s].type = file.Read8();
+    header.panning = file.Read8();
+    header.relativeNote = static_cast<int8_t>(file.Read8());
+    file.Read8();  // reserved
+    Skip(file, kSampleNameLength);
   }
-  for (int s = 0; s < sampleCount; ++s) ins->samples[s].slot = UploadSample(f, data[s]);
+  for (int s = 0; s < sampleCount; ++s) ins->samples[s].slot = UploadSample(file, data[s]);
 }
 
 void LoadInstruments(XmFileHooks& f, XmModule& m, const Header& h) {

@@ -5,7 +5,10 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +18,28 @@
 #include "engine/sound/voice_table.h"
 
 namespace oztest {
+
+// A program's standard output and exit status (-1 when it did not exit).
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+inline ProgramRun RunProgram(const std::string& command) {
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+inline bool Has(const std::string& text, const std::string& line) {
+  return text.find(line) != std::string::npos;
+}
 
 // Empties the voice table as at start-up (the sound mutex built, records free, serials
 // from 1, no voices) before and after each test.

@@ -2,9 +2,6 @@
 // with no device at all.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <optional>
 
 #include "tests/engine/sound/sound_test_support.h"
@@ -16,25 +13,9 @@
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
-
-// The command's standard output and its exit status.
-ProgramRun RunProgram(const std::string& command) {
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+using oztest::Has;
+using oztest::ProgramRun;
+using oztest::RunProgram;
 
 // No output driver offers a device under this name.
 const char* kNoDevice = "ALSOFT_DRIVERS=no-such-driver ";

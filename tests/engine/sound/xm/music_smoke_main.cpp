@@ -15,7 +15,7 @@ namespace {
 
 constexpr Oz3::ProcessObject kRows[] = {
     {"voice records", &Oz3::ClearVoiceRecords, nullptr},
-    {"sound mutex", &Oz3::BuildSoundMutex, &Oz3::DestroySoundMutex},
+    {"sound mutex", &Oz3::BuildSoundMutex, nullptr},
     {"module player's driver table", &Oz3::BuildXmVoiceDriver, nullptr},
 };
 const bool gBuilt = (Oz3::BuildProcessObjects(kRows), true);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "tests/engine/sound/xm/xm_test_support.h"
+#include "tools/xm_reshape.h"
 
 namespace {
 
@@ -72,9 +73,10 @@ TEST(XmLibxmp, LoadsTheWritersModules) {
 }
 
 // Plays both for the given ticks and compares them tick by tick; the first mismatches
-// are reported with their tick.
-void Compare(const tools::XmModuleDef& def, int ticks) {
-  const std::vector<uint8_t> bytes = tools::WriteXm(def);
+// are reported with their tick. The module is the one written from def unless its bytes
+// are given.
+void Compare(const tools::XmModuleDef& def, int ticks, std::vector<uint8_t> bytes = {}) {
+  if (bytes.empty()) bytes = tools::WriteXm(def);
   Libxmp x(bytes);
   ASSERT_TRUE(x.loaded());
   Player p;
@@ -224,6 +226,24 @@ TEST(XmLibxmp, AgreesOnModulesWhoseHeaderHoldsOnlyTheOrdersInUse) {
     }
     Compare(def, 1200);
   }
+}
+
+// Packers strip an instrument to its first 33 bytes, the sample headers following at once:
+// libxmp and ours read it as the same instrument without sample map, envelopes and fadeout.
+TEST(XmLibxmp, AgreesOnInstrumentsStrippedTo33Bytes) {
+  const tools::XmModuleDef def = AgreeingModule(true);
+  const std::vector<uint8_t> stripped = tools::StripXmInstruments(tools::WriteXm(def));
+  {
+    Libxmp x(stripped);
+    ASSERT_TRUE(x.loaded());
+    const xmp_module_info info = x.Info();
+    ASSERT_EQ(info.mod->ins, static_cast<int>(def.instruments.size()));
+    for (int i = 0; i < info.mod->ins; ++i) {
+      EXPECT_EQ(info.mod->xxi[i].nsm, 1) << i;
+      EXPECT_EQ(info.mod->xxi[i].aei.flg, 0) << i;
+    }
+  }
+  Compare(def, 1200, stripped);
 }
 
 }  // namespace

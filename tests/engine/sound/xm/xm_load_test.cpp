@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
 
 #include "engine/sound/xm/xm_pattern.h"
 #include "tests/engine/sound/xm/xm_test_support.h"
+#include "tools/xm_reshape.h"
 
 namespace {
 
@@ -368,6 +372,160 @@ TEST(XmLoad, SampleSlotsRunOut) {
   xm_free_module(p.module);
   p.module = nullptr;
   EXPECT_EQ(Driver().SlotsUsed(), 0);
+}
+
+// Everything a load keeps of a module, as text: every cell of every pattern, and of every
+// instrument its sample map, envelopes, fadeout, sample headers and decoded samples.
+std::string Contents(const XmModule& m) {
+  std::ostringstream out;
+  for (int i = 0; i < m.patternCount; ++i) {
+    out << "pattern " << i << ":";
+    if (!m.patterns[i]) {
+      out << " empty\n";
+      continue;
+    }
+    XmReadCursor cursor;
+    xm_reset_cursor(cursor);
+    for (int row = 0; row < xm_pattern_rows(m.patterns[i]); ++row)
+      for (int ch = 0; ch < m.Channels(); ++ch) {
+        const XmCell c = xm_read_cell(cursor, m.patterns[i], row, ch);
+        out << " " << int(c.note) << "/" << int(c.instrument) << "/" << int(c.volume) << "/"
+            << int(c.effect) << "/" << int(c.parameter);
+      }
+    out << "\n";
+  }
+  for (int i = 0; i < m.instrumentCount; ++i) {
+    const XmInstrument* ins = m.instruments[i];
+    out << "instrument " << i << ":";
+    if (!ins) {
+      out << " empty\n";
+      continue;
+    }
+    out << " map";
+    for (uint8_t b : ins->sampleMap) out << " " << int(b);
+    for (const XmEnvelope* e : {&ins->volumeEnvelope, &ins->panningEnvelope}) {
+      out << " envelope " << int(e->countAndFlags) << " " << int(e->sustain) << " "
+          << int(e->loopStart) << " " << int(e->loopEnd) << ":";
+      for (uint16_t point : e->points) out << " " << point;
+    }
+    out << " fadeout " << ins->fadeout << "\n";
+    for (int s = 0; s < ins->sampleCount; ++s) {
+      const XmSampleHeader& h = ins->samples[s];
+      out << "  sample " << s << ": " << int(h.relativeNote) << " " << int(h.finetune) << " "
+          << int(h.volume) << " " << int(h.panning);
+      if (const xmtest::UploadedSample* up = Driver().Uploaded(h.slot)) {
+        out << " format " << up->formatCode << " frames " << up->frames << " loop " << up->loopStart << ":";
+        for (int16_t v : up->data) out << " " << v;
+      } else {
+        out << " no data";
+      }
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+std::string LoadedContents(std::vector<uint8_t> bytes) {
+  Player p;
+  const int result = p.LoadBytes(std::move(bytes));
+  return result == kXmLoaded ? Contents(*p.module) : "result " + std::to_string(result);
+}
+
+// Instruments with two samples of each width, loops of both kinds, a sample map and both
+// envelopes, an empty instrument between them, and an empty pattern among written ones.
+tools::XmModuleDef SizesModule() {
+  tools::XmModuleDef def = xmtest::SimpleModule(3);
+  def.patterns.assign(3, tools::XmPatternDef(16, 3));
+  def.patterns[1].packedOverride = std::vector<uint8_t>();  // written with no cells at all
+  for (int row = 0; row < 16; row += 3) {
+    def.patterns[0].At(row, row % 3) = xmtest::Cell(uint8_t(40 + row), 1, 0xA, 0x0F);
+    def.patterns[2].At(row, 2 - row % 3) = xmtest::Cell(uint8_t(50 + row), 3, 0x4, 0x37, 0x30);
+  }
+  def.orders = {0, 1, 2};
+  tools::XmInstrumentDef& first = def.instruments[0];
+  first.samples.push_back(tools::XmWaveSample(tools::XmWave::kSaw, true, 24, 2, false));
+  for (int n = 48; n < 96; ++n) first.sampleMap[n] = 1;
+  first.volumeEnvelope.points = {{0, 64}, {10, 20}, {30, 50}};
+  first.volumeEnvelope.on = first.volumeEnvelope.sustain = true;
+  first.volumeEnvelope.sustainPoint = 1;
+  first.panningEnvelope.points = {{0, 10}, {20, 60}};
+  first.panningEnvelope.on = true;
+  first.fadeout = 700;
+  tools::XmInstrumentDef third;
+  third.samples.push_back(tools::XmWaveSample(tools::XmWave::kSine, true, 40, 1, true));
+  third.samples[0].loop = 2;
+  third.samples[0].volume = 40;
+  third.samples[0].relativeNote = -5;
+  third.samples.push_back(tools::XmWaveSample(tools::XmWave::kSquare, false, 16, 3, false));
+  third.samples[1].finetune = -20;
+  third.sampleMap[10] = 1;
+  third.fadeout = 300;
+  third.volumeEnvelope = first.volumeEnvelope;
+  def.instruments.push_back(tools::XmInstrumentDef());  // no samples
+  def.instruments.push_back(third);
+  return def;
+}
+
+// Pattern and instrument headers of other sizes than the writer's 9 and 263 bytes: the
+// file goes on where the size says, before or behind where the fields end, and fields past
+// the size are not read from what follows. An instrument stripped to 33 bytes, as packers
+// write it, keeps its samples and loses only its sample map, envelopes and fadeout.
+TEST(XmLoad, PatternAndInstrumentHeadersAreAsLongAsTheirSizesSay) {
+  const tools::XmModuleDef def = SizesModule();
+  const std::vector<uint8_t> written = tools::WriteXm(def);
+  const tools::XmHeaderOffsets at = tools::FindXmHeaders(written);
+  ASSERT_EQ(at.patterns.size(), 3u);
+  ASSERT_EQ(at.instruments.size(), 3u);
+  const std::string asWritten = LoadedContents(written);
+  tools::XmModuleDef bare = def;
+  for (tools::XmInstrumentDef& ins : bare.instruments) {
+    std::fill(std::begin(ins.sampleMap), std::end(ins.sampleMap), 0);
+    ins.volumeEnvelope = ins.panningEnvelope = tools::XmEnvelopeDef();
+    ins.fadeout = 0;
+  }
+  const std::string withoutInstrumentData = LoadedContents(tools::WriteXm(bare));
+  ASSERT_NE(asWritten, withoutInstrumentData);
+
+  // Each change made from the last header to the first, so that the offsets found hold.
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+    const std::string& expected;
+  } cases[] = {
+      {"as written", [](std::vector<uint8_t>&) {}, asWritten},
+      {"instruments stripped to 33 bytes",
+       [](std::vector<uint8_t>& b) { b = tools::StripXmInstruments(b); }, withoutInstrumentData},
+      {"instrument headers 40 bytes longer",
+       [&](std::vector<uint8_t>& b) {
+         for (size_t i = at.instruments.size(); i-- > 0;) tools::ResizeXmHeader(b, at.instruments[i], 263 + 40);
+       },
+       asWritten},
+      {"an empty instrument's header longer, the others stripped",
+       [&](std::vector<uint8_t>& b) {
+         b = tools::StripXmInstruments(b);
+         tools::ResizeXmHeader(b, tools::FindXmHeaders(b).instruments[1], 263);
+       },
+       withoutInstrumentData},
+      {"pattern headers 3 bytes longer",
+       [&](std::vector<uint8_t>& b) {
+         for (size_t i = at.patterns.size(); i-- > 0;) tools::ResizeXmHeader(b, at.patterns[i], 12);
+       },
+       asWritten},
+      {"an empty pattern's header without its packed size",
+       [&](std::vector<uint8_t>& b) { tools::ResizeXmHeader(b, at.patterns[1], 7); }, asWritten},
+      {"instruments stripped, pattern headers longer",
+       [&](std::vector<uint8_t>& b) {
+         b = tools::StripXmInstruments(b);
+         for (size_t i = at.patterns.size(); i-- > 0;) tools::ResizeXmHeader(b, at.patterns[i], 16);
+       },
+       withoutInstrumentData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = written;
+    c.change(bytes);
+    EXPECT_EQ(LoadedContents(bytes), c.expected);
+  }
 }
 
 }  // namespace
