@@ -68,6 +68,14 @@ std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec) {
   return map;
 }
 
+std::unique_ptr<MapInfo> copyBoard(const MapInfo& board) {
+  auto copy = std::make_unique<MapInfo>();
+  copy->world = board.world;
+  copy->variant = board.variant;
+  for (const auto& b : board.bricks) copy->bricks.push_back(std::make_unique<Brick>(*b));
+  return copy;
+}
+
 void installBoard(game_Brixel_Base& game, std::unique_ptr<MapInfo> board) {
   game.mapTable.clear();
   game.mapTable.push_back(std::move(board));
@@ -135,7 +143,7 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   Random random(o.seed);
   game_Brixel_PC game(host);
   game.random = &random;
-  installBoard(game, buildBoard(o.board));
+  installBoard(game, o.map ? copyBoard(*o.map) : buildBoard(o.board));
   game.reset();
   if (o.speed > 0) game.setBallSpeed(o.speed);
   // The offset from the ball, up to 1.5 either side: past the paddle's half width and
@@ -147,6 +155,7 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   const bool scripted = o.catchCapsules || o.fireWeapons || !o.drops.empty();
   const int fireEvery = o.fireEvery > 1 ? o.fireEvery : 2;
   size_t heard = 0;
+  bool aimFalling = false;
   int tick = 0;
   for (; tick < o.ticks && !game.isFinished(); ++tick) {
     host.step();
@@ -166,6 +175,11 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
       for (const Ball* c : game.capsules)
         if (c->v.y > 0 && arrival(c) < ballTime && (!capsule || arrival(c) < arrival(capsule))) capsule = c;
     }
+    if (o.varyAim && aim && (aim->v.y > 0) != aimFalling) {
+      aimFalling = aim->v.y > 0;
+      const float half = toFloat(game.paddleWidth) / 2.0f;
+      if (aimFalling) offset = (static_cast<float>(script.next() % 2001) - 1000.0f) / 1000.0f * 0.8f * half;
+    }
     if (capsule)
       host.pointAt(toFloat(capsule->p.x));
     else if (aim)
@@ -181,6 +195,7 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
     game.advanceAndDraw();
     if (observe) observe(game);
     for (; heard < host.sounds.size(); ++heard) {
+      report.sounds.emplace_back(tick, host.sounds[heard]);
       switch (host.sounds[heard]) {
         case 10: ++report.rockets; break;
         case 7: ++report.laserShots; break;

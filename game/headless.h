@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -65,6 +66,8 @@ struct BoardSpec {
 std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec);
 // A brick of element id at (x, y) as a map file would give it.
 std::unique_ptr<Brick> makeMapBrick(int element, float x, float y, float z = 0, float sink = 0.5f);
+// A copy of a board, every brick with its own shape.
+std::unique_ptr<MapInfo> copyBoard(const MapInfo& board);
 // Sets up a game with map 1 := board and four worlds without models.
 void installBoard(game_Brixel_Base& game, std::unique_ptr<MapInfo> board);
 
@@ -83,9 +86,15 @@ struct PlayOptions {
   int ticks = 6000;
   int hashEvery = 600;
   BoardSpec board;
+  // Played in place of the built board when set (a copy of it; the caller keeps it).
+  const MapInfo* map = nullptr;
   float speed = 0;  // ball speed override (0 keeps 6.0)
   // The paddle goes for a falling capsule that reaches it before any falling ball.
   bool catchCapsules = false;
+  // Each time the aimed ball turns down towards the paddle, a new offset is drawn, within
+  // the paddle's half width, as a person hits the ball at a different place each time;
+  // off, one offset serves the whole play.
+  bool varyAim = false;
   // While a weapon is armed: fire is clicked every fireEvery ticks for rockets and the
   // laser, and held for the machine gun.
   bool fireWeapons = false;
@@ -101,6 +110,7 @@ struct PlayReport {
   bool ended = false;
   std::vector<int> caught;  // capsule types, in the order caught
   int rockets = 0, laserShots = 0, bulletPairs = 0;
+  std::vector<std::pair<int, int>> sounds;  // (tick, effect index) of every sound played
 };
 
 // Plays one board from reset to its end or to the tick limit. Each tick the paddle aims

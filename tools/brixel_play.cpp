@@ -1,23 +1,30 @@
 // Plays a board headless:
 //   brixel-play [seed] [ticks] [hash every N ticks] [bricks] [speed]
 //               [--catch] [--fire] [--fire-every N] [--drop TICK:TYPE[:X[:Y]]]...
+//               [--vary-aim] [--map FILE]
 // Prints a state hash every N ticks and the final score, lives and bricks left; with
-// --catch the paddle goes for capsules, with --fire it uses the weapons it catches, and
-// each --drop lets a capsule of that bonus type fall from (X, Y) at that tick.
+// --catch the paddle goes for capsules, with --fire it uses the weapons it catches, each
+// --drop lets a capsule of that bonus type fall from (X, Y) at that tick, --vary-aim
+// draws a new aim each time the ball comes down, and --map plays a map file in place of
+// the board built from the seed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/bonus.h"
 #include "game/headless.h"
+#include "game/map_file.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
                "usage: brixel-play [seed] [ticks] [hash every] [bricks] [speed] [--catch] [--fire] "
-               "[--fire-every N] [--drop TICK:TYPE[:X[:Y]]]...\n");
+               "[--fire-every N] [--drop TICK:TYPE[:X[:Y]]]... [--vary-aim] [--map FILE]\n");
   return 2;
 }
 
@@ -47,11 +54,14 @@ bool parseDrop(const char* text, Brixel::ScriptedDrop& d) {
 
 int main(int argc, char** argv) {
   Brixel::PlayOptions options;
+  Brixel::MapInfo map;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--catch") == 0) {
       options.catchCapsules = true;
+    } else if (std::strcmp(a, "--vary-aim") == 0) {
+      options.varyAim = true;
     } else if (std::strcmp(a, "--fire") == 0) {
       options.fireWeapons = true;
     } else if (std::strcmp(a, "--fire-every") == 0 && i + 1 < argc) {
@@ -61,6 +71,14 @@ int main(int argc, char** argv) {
       Brixel::ScriptedDrop d;
       if (!parseDrop(argv[++i], d)) return usage();
       options.drops.push_back(d);
+    } else if (std::strcmp(a, "--map") == 0 && i + 1 < argc) {
+      std::ifstream in(argv[++i], std::ios::binary);
+      const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (!in || !Brixel::parseMapBytes(bytes.data(), bytes.size(), map)) {
+        std::fprintf(stderr, "brixel-play: %s is no map\n", argv[i]);
+        return 1;
+      }
+      options.map = &map;
     } else if (a[0] == '-' && a[1] == '-') {
       return usage();
     } else {

@@ -2,34 +2,17 @@
 
 #include <filesystem>
 
-#include <cmath>
-
 #include "tools/byte_writer.h"
 #include "tools/font_writer.h"
 #include "tools/gameplay_sound_writer.h"
 #include "tools/language_folder_writer.h"
 #include "tools/map_writer.h"
 #include "tools/menu_tree_writer.h"
-#include "tools/ogg_writer.h"
 #include "tools/sound_writer.h"
 #include "tools/world_scene_writer.h"
 #include "tools/xm_writer.h"
 
 namespace tools {
-namespace {
-
-// A short decaying tick at 22050 Hz, mono.
-std::vector<uint8_t> ClickSound() {
-  const int rate = 22050;
-  std::vector<float> samples(rate / 20);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(rate);
-    samples[i] = 0.6f * std::exp(-t * 90.0f) * std::sin(2.0f * 3.14159265f * 1800.0f * t);
-  }
-  return EncodeOggVorbis({samples}, rate, 0.3f, 1);
-}
-
-}  // namespace
 
 bool WriteDemoTree(const std::string& root) {
   std::error_code ec;
@@ -40,8 +23,6 @@ bool WriteDemoTree(const std::string& root) {
   // The global font: the lower-case "data" folder, apart from the capitalised "Data" tree.
   ok = WriteFont(base + "data/font.png", base + "data/font.data", FontForm::kText) && ok;
   ok = WriteDemoMusic(root) && ok;
-  const std::vector<uint8_t> click = ClickSound();
-  ok = !click.empty() && WriteFile(base + "Data/sounds/options_click.ogg", click) && ok;
   ok = WriteInterfaceSounds(root) && ok;
   ok = WriteGameplaySounds(root) && ok;
   for (const char* code : kLanguageCodes) ok = WriteGameLanguage(root, code) && ok;

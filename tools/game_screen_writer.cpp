@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tools/bonus_icon_writer.h"
 #include "tools/font_writer.h"
 #include "tools/screen_writer_controls.h"
 
@@ -107,21 +108,23 @@ ScreenWriter GameScreenWriter(GameScreen& places) {
     hud.Label(slot + "_counter", places.counters[k - 1], kHudLeft, "", " hide align=middle");
   }
 
-  // One icon per lasting bonus, in a group the game only reads.
+  // One icon per bonus, in a group the game only reads; the capsules wear the same files.
   places.icons.clear();
   w.BeginGroup("<canvas name=bonus_icons hide>");
-  const std::vector<std::string> names = TimedBonusNames();
-  for (size_t i = 0; i < names.size(); ++i) {
+  const std::vector<BonusKind>& kinds = BonusKinds();
+  for (size_t i = 0; i < kinds.size(); ++i) {
     GameScreen::Icon icon;
-    icon.bonus = names[i];
-    icon.imageFile = "icon_" + names[i] + ".png";
-    // Distinct, opaque colours so that a drawn icon tells which one it is.
-    icon.rgba = (static_cast<uint32_t>(40 + 15 * i) << 24) |
-                (static_cast<uint32_t>(240 - 12 * i) << 16) |
-                (static_cast<uint32_t>(i % 2 ? 60 : 200) << 8) | 0xFF;
-    ScreenLayer layer = FlatLayer("=" + names[i] + ">", 0, 0, 48, 48, icon.rgba);
+    icon.bonus = kinds[i].name;
+    icon.imageFile = BonusIconFile(icon.bonus);
+    icon.picture = BonusIcon(static_cast<int>(i) + 1, GameScreen::kIconSize);
+    icon.rgba = icon.picture.Get(GameScreen::kIconSize / 2, GameScreen::kIconSize / 2);
+    ScreenLayer layer;
+    layer.name = "=" + icon.bonus + ">";
+    layer.width = layer.height = GameScreen::kIconSize;
     layer.imageFile = icon.imageFile;
     layer.visible = false;
+    layer.image.kind = LayerImage::Kind::kPicture;
+    layer.image.picture = std::make_shared<Picture>(icon.picture);
     w.Layer(layer);
     places.icons.push_back(icon);
   }

@@ -1,7 +1,7 @@
 // The game screen "menu_game": the HUD's labels (score, lives, heading) each with a caption
 // beside it, one panel per number of active effects, four icon slots with their counters
-// and the hidden group of bonus icons the game reads its icon table from. Nothing covers
-// the whole screen, so the board drawn before it stays visible.
+// and the hidden group of bonus icons (all 20 kinds) the game reads its icon table from.
+// Nothing covers the whole screen, so the board drawn before it stays visible.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,13 @@ struct GameScreen {
   Rect heading;
   Rect panels[4];  // panel n - 1 holds n slots
   Rect views[4], counters[4];
-  // The icon of each timed bonus: its name and the colour (RGBA) of its picture.
+  // The icon of each bonus (1-20 in type order): its name, its picture and the colour
+  // (RGBA) of the picture's centre.
+  static constexpr int kIconSize = 48;
   struct Icon {
     std::string bonus;
     std::string imageFile;
+    Picture picture;
     uint32_t rgba = 0;
   };
   std::vector<Icon> icons;

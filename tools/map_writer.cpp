@@ -90,47 +90,196 @@ bool writeMapFile(const std::string& path, const MapContent& map) {
   return bool(out);
 }
 
-MapContent generateMap(int n) {
+namespace {
+
+// The cells of a board: 13 columns and up to 9 rows, 1.125 apart (a gap of 0.125 between
+// squares, too narrow for a ball), from the top wall down to 4.5 above the paddle's line.
+// Boards are mirrored about the middle column.
+constexpr int kColumns = 13, kMiddle = kColumns / 2, kMaxRows = 9;
+constexpr float kPitch = 1.125f, kLeftX = -6.75f, kTopY = -6.5f;
+
+struct MapRandom {
+  uint32_t seed;
+  uint32_t next() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffff;
+  }
+  int below(int n) { return int(next() % uint32_t(n)); }
+};
+
+// What a row of the board holds.
+enum class RowKind { kSquares, kBigCircles, kSmallCircles, kBars, kBridges };
+
+// Whether cell (row, col) of the left half and the middle column is filled, for the
+// board's pattern; the right half mirrors it.
+bool patternCell(int pattern, int row, int rows, int col) {
+  const int fromMiddle = kMiddle - col;
+  switch (pattern) {
+    case 0: return true;                                       // full
+    case 1: return row % 3 != 2;                               // bands
+    case 2: return (row + col) % 2 == 0 || row == 0;           // checker under a top row
+    case 3: return fromMiddle <= 2 + row || row >= rows - 2;   // a roof
+    case 4: return std::abs(row - rows / 2) + fromMiddle / 2 <= rows / 2 + 1;  // a diamond
+    case 5: return col % 3 != 1;                               // columns
+    case 6: return row == 0 || row == rows - 1 || col <= 1 || fromMiddle <= 1 || row % 2 == 0;  // frames
+    default: return (row * 5 + col * 3) % 7 != 3;              // holes
+  }
+}
+
+}  // namespace
+
+int mapTargetGoal(int n) {
+  const int world = std::min((n - 1) / 250, 3);
+  const int k = std::min((n - 1) - 250 * world, 249);
+  // Worlds start denser than the one before and grow within themselves; every goal stays
+  // well above the 31 bricks below which the next-map capsule starts to fall.
+  return 90 + 20 * world + k * (50 + 10 * world) / 249;
+}
+
+namespace {
+
+// Map n laid out over the given number of rows; full fills every cell whatever the map's
+// pattern.
+MapContent layOutMap(int n, int rows, bool full) {
   MapContent m;
   m.world = uint8_t(std::min((n - 1) / 250, 3));
   m.variant = uint8_t(n % 4);
-  // Difficulty: more rows and more stacks the later the map comes in its world. Four rows
-  // at least: below 31 target bricks the game drops its next-map capsule at once, and a
-  // board would end before it is played.
-  int k = (n - 1) - 250 * m.world;
-  int rows = 4 + std::min(k, 249) * 7 / 249;
-  uint32_t seed = uint32_t(n) * 2654435761u;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 0xffff;
-  };
-  int cell = 0;
+  const int world = m.world;
+  const int goal = mapTargetGoal(n);
+  MapRandom random{uint32_t(n) * 2654435761u};
+  const int pattern = full ? 0 : random.below(8);
+  // Layers of a stack: two in the first worlds, three later, four where a sparse pattern
+  // leaves too few cells for the goal, five on the full board that stands in for one.
+  const int usualLayers = world < 2 ? 2 : 3;
+  const int mostLayers = full ? 5 : 4;
+
+  // Rows of one kind each; squares carry the stacks, so most rows are squares.
+  std::vector<RowKind> kinds(rows);
   for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < 13; ++col, ++cell) {
-      if (next() % 8 == 0 && cell > 0) continue;
-      MapRecord r;
-      r.id = uint8_t((n * 7 + cell) % 75);
-      r.x = -6.75f + 1.125f * float(col);
-      r.y = -6.5f + 1.125f * float(row);
-      if (r.id < 15) r.angle = float(90 * (next() % 4));
-      else if (isBar(r.id)) r.angle = std::array<float, 4>{0, 180, 90, -90}[next() % 4];
-      else r.angle = float(45 * (next() % 8));
-      r.sink = (cell % 11 == 5) ? 0.0f : 0.5f;
-      m.records.push_back(r);
-      bool later = int(next() % 250) < k + 25;
-      if (r.id < 15 && r.sink > 0 && later) {
-        // A stack: a quarter-size circle in the middle of the square.
-        MapRecord s{uint8_t(45 + next() % 15), r.x, r.y, r.z + r.sink, 0, 0.25f, false};
-        m.records.push_back(s);
-      } else if (r.id >= 15 && r.id < 30 && r.sink > 0 && later) {
-        // A bridge: a square resting on a small circle, both marked bridging.
-        m.records.back().bridging = true;
-        MapRecord s{uint8_t(next() % 15), r.x, r.y, r.z + r.sink, 0, 0.5f, true};
-        m.records.push_back(s);
+    const int roll = random.below(10);
+    kinds[row] = roll == 5   ? RowKind::kBigCircles
+                 : roll == 6 ? RowKind::kSmallCircles
+                 : roll == 7 ? RowKind::kBars
+                 : roll == 8 && world > 0 ? RowKind::kBridges
+                 : RowKind::kSquares;
+  }
+
+  // The stack each filled cell carries, bottom first; records are written at the end.
+  struct Cell {
+    int row, col;
+    std::vector<MapRecord> layers;
+  };
+  std::vector<Cell> cells;
+  auto place = [&](int row, int col, uint8_t id, float angle, float sink, bool bridging) {
+    MapRecord r;
+    r.id = id;
+    r.x = kLeftX + kPitch * float(col);
+    r.y = kTopY + kPitch * float(row);
+    r.angle = angle;
+    r.sink = sink;
+    r.bridging = bridging;
+    return r;
+  };
+  int count = 0;
+  for (int row = 0; row < rows; ++row) {
+    const int base = (n * 7 + row * 4) % 15;
+    for (int col = 0; col <= kMiddle; ++col) {
+      if (!patternCell(pattern, row, rows, col)) continue;
+      // Mirror cells share the element; their angles mirror too.
+      const int shade = (base + (kMiddle - col) / 2) % 15;
+      uint8_t id = 0;
+      float angle = 0, sink = 0.5f;
+      bool bridging = false;
+      switch (kinds[row]) {
+        case RowKind::kSquares: id = uint8_t(shade); angle = float(90 * random.below(4)); break;
+        case RowKind::kBigCircles: id = uint8_t(30 + shade); angle = float(45 * random.below(8)); break;
+        case RowKind::kSmallCircles: id = uint8_t(45 + shade); angle = float(45 * random.below(8)); sink = 0.25f; break;
+        case RowKind::kBars: id = uint8_t(60 + shade); angle = std::array<float, 4>{0, 180, 90, -90}[random.below(4)]; break;
+        case RowKind::kBridges: id = uint8_t(15 + shade); bridging = true; break;
+      }
+      for (int side = 0; side < (col == kMiddle ? 1 : 2); ++side) {
+        const int c = side == 0 ? col : kColumns - 1 - col;
+        const float a = side == 0 || std::fmod(angle, 180.0f) == 0 ? angle : -angle;
+        Cell cell{row, c, {place(row, c, id, a, sink, bridging)}};
+        // A bridge: a square resting on the small circle, both marked bridging.
+        if (bridging) {
+          MapRecord top = cell.layers[0];
+          top.id = uint8_t((shade + 5) % 15);
+          top.z = sink;
+          top.angle = 0;
+          cell.layers.push_back(top);
+        }
+        count += int(cell.layers.size());
+        cells.push_back(std::move(cell));
       }
     }
   }
+
+  // Stacks on squares and large circles until the goal is reached: mirrored pairs in a
+  // shuffled order, a second layer everywhere before any third.
+  auto carries = [](const MapRecord& r) { return (r.id < 15 || (r.id >= 30 && r.id < 45)) && r.sink > 0; };
+  std::vector<size_t> order;
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (cells[i].col <= kMiddle && carries(cells[i].layers[0])) order.push_back(i);
+  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[size_t(random.below(int(i)))]);
+  auto partner = [&cells](size_t i) -> Cell* {
+    if (cells[i].col == kMiddle) return nullptr;
+    for (Cell& c : cells)
+      if (c.row == cells[i].row && c.col == kColumns - 1 - cells[i].col) return &c;
+    return nullptr;
+  };
+  for (int layer = 1; layer < mostLayers && count < goal; ++layer) {
+    const int layers = std::max(usualLayers, layer + 1);
+    for (size_t i : order) {
+      if (count >= goal) break;
+      Cell& cell = cells[i];
+      const MapRecord& low = cell.layers.back();
+      if (int(cell.layers.size()) != layer || !carries(low)) continue;
+      // The top of a stack may be any element that fits on a square; below the top, squares.
+      const int roll = random.below(6);
+      MapRecord up = low;
+      up.z = low.z + low.sink;
+      up.angle = 0;
+      up.sink = 0.5f;
+      if (layer + 1 < layers || roll < 3) {
+        up.id = uint8_t((low.id + 3 + random.below(11)) % 15);
+        up.angle = float(90 * random.below(4));
+      } else if (roll == 3) {
+        up.id = uint8_t(30 + (low.id + n) % 15);
+      } else if (roll == 4) {
+        up.id = uint8_t(45 + (low.id + n) % 15);
+        up.sink = 0.25f;
+      } else {
+        up.id = uint8_t(60 + (low.id + n) % 15);
+      }
+      cell.layers.push_back(up);
+      ++count;
+      if (Cell* mirror = partner(i); mirror && int(mirror->layers.size()) == layer) {
+        MapRecord copy = up;
+        copy.x = mirror->layers[0].x;
+        mirror->layers.push_back(copy);
+        ++count;
+      }
+    }
+  }
+
+  for (const Cell& cell : cells)
+    for (const MapRecord& r : cell.layers) m.records.push_back(r);
   return m;
+}
+
+}  // namespace
+
+MapContent generateMap(int n) {
+  const int world = std::min((n - 1) / 250, 3);
+  const int k = std::min((n - 1) - 250 * world, 249);
+  // More rows the later the map; one more while a sparse pattern misses the goal, and
+  // every cell filled when even the last row leaves it short.
+  for (int rows = std::min(kMaxRows, 6 + world + k * 3 / 250); rows <= kMaxRows; ++rows) {
+    MapContent m = layOutMap(n, rows, false);
+    if (int(m.records.size()) >= mapTargetGoal(n)) return m;
+  }
+  return layOutMap(n, kMaxRows, true);
 }
 
 bool writeAllMaps(const std::string& dir) {
@@ -197,8 +346,19 @@ std::vector<std::string> validateMapBytes(const std::vector<uint8_t>& b, int n) 
   return faults;
 }
 
+int mapTargetBricks(const std::vector<uint8_t>& b) {
+  if (b.size() < 6) return 0;
+  const size_t count = std::min(size_t(b[4] | (b[5] << 8)), (b.size() - 6) / 28);
+  int targets = 0;
+  for (size_t i = 0; i < count; ++i) targets += b[6 + 28 * i] < 75 ? 1 : 0;
+  return targets;
+}
+
 int validateMapDir(const std::string& dir, std::string& report) {
   int bad = 0;
+  struct Range {
+    int least = 1 << 30, most = 0, total = 0, maps = 0;
+  } worlds[4];
   for (int n = 1; n <= 1001; ++n) {
     char name[24];
     std::snprintf(name, sizeof name, "/%04d.map", n);
@@ -206,10 +366,26 @@ int validateMapDir(const std::string& dir, std::string& report) {
     std::vector<uint8_t> b;
     if (in) b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::vector<std::string> f = in ? validateMapBytes(b, n) : std::vector<std::string>{"missing"};
+    if (in) {
+      const int targets = mapTargetBricks(b);
+      report += std::string(name + 1) + ": " + std::to_string(targets) + " target bricks\n";
+      Range& w = worlds[std::min((n - 1) / 250, 3)];
+      w.least = std::min(w.least, targets);
+      w.most = std::max(w.most, targets);
+      w.total += targets;
+      ++w.maps;
+    }
     if (!f.empty()) {
       ++bad;
       for (const std::string& s : f) report += std::string(name + 1) + ": " + s + "\n";
     }
+  }
+  for (int w = 0; w < 4; ++w) {
+    if (worlds[w].maps == 0) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "world %d: %d to %d target bricks, %d on average\n", w + 1, worlds[w].least,
+                  worlds[w].most, worlds[w].total / worlds[w].maps);
+    report += line;
   }
   return bad;
 }

@@ -77,6 +77,7 @@ bool OnSymbol(LayerImage::Symbol symbol, float u, float v) {
 Picture DrawLayerImage(const LayerImage& image, int width, int height) {
   using Kind = LayerImage::Kind;
   if (image.kind == Kind::kNone || width <= 0 || height <= 0) return Picture();
+  if (image.kind == Kind::kPicture) return image.picture ? *image.picture : Picture();
   Picture picture(width, height, image.colour);
   const int t = std::max(0, image.thickness);
   for (int y = 0; y < height; ++y) {

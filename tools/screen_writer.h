@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct LayerImage {
     kRounded,   // a rounded button: colour inside, colour2 on its rim, corners clear
     kGradient,  // colour at the top to colour2 at the bottom
     kSymbol,    // a text-free symbol in colour2 on colour
+    kPicture,   // `picture`, drawn elsewhere, as it is
   };
   enum class Symbol { kArrowUp, kArrowDown, kArrowLeft, kArrowRight, kCheck, kCross, kDot };
 
@@ -39,6 +41,7 @@ struct LayerImage {
   uint32_t colour2 = 0x000000FF;
   int thickness = 2;  // frame border, rounded radius
   Symbol symbol = Symbol::kDot;
+  std::shared_ptr<const Picture> picture;
 };
 
 struct ScreenLayer {

@@ -1,5 +1,6 @@
 #include "tools/sound_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/byte_writer.h"
@@ -14,6 +15,7 @@ std::vector<float> Render(float seconds, float (*wave)(float t)) {
   std::vector<float> samples(static_cast<size_t>(seconds * kInterfaceSoundRate));
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = wave(static_cast<float>(i) / kInterfaceSoundRate);
+  LevelEffect(samples);
   return samples;
 }
 
@@ -34,14 +36,33 @@ float Error(float t) {
 }
 
 // A very short high tick.
-float Click(float t) { return 0.7f * std::exp(-t * 250.0f) * std::sin(kTwoPi * 3200.0f * t); }
+float Click(float t) { return std::exp(-t * 20.0f) * std::sin(kTwoPi * 3200.0f * t); }
+
+// The volume slider's tick: lower and longer than the button's.
+float OptionsClick(float t) { return std::exp(-t * 15.0f) * std::sin(kTwoPi * 1800.0f * t); }
 
 }  // namespace
+
+void LevelEffect(std::vector<float>& samples) {
+  const size_t window = kInterfaceSoundRate / 20;
+  double loudest = 0.0, sum = 0.0;
+  float peak = 0.0f;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    sum += double{samples[i]} * samples[i];
+    if (i >= window) sum -= double{samples[i - window]} * samples[i - window];
+    loudest = std::max(loudest, sum / static_cast<double>(window));
+    peak = std::max(peak, std::fabs(samples[i]));
+  }
+  if (loudest <= 0.0) return;
+  const float gain = std::min(kEffectLevel / static_cast<float>(std::sqrt(loudest)), kEffectPeak / peak);
+  for (float& s : samples) s *= gain;
+}
 
 std::vector<InterfaceSound> InterfaceSounds() {
   return {{"Data/sounds/good.ogg", Render(0.4f, Good)},
           {"Data/sounds/error.ogg", Render(0.32f, Error)},
-          {"Data/sounds/click2.ogg", Render(0.03f, Click)}};
+          {"Data/sounds/click2.ogg", Render(0.03f, Click)},
+          {"Data/sounds/options_click.ogg", Render(0.05f, OptionsClick)}};
 }
 
 bool WriteInterfaceSounds(const std::string& root) {

@@ -1,6 +1,7 @@
 // The menu's interface sounds, synthesised and written as Ogg Vorbis: "good" (a rising
-// two-note chime), "error" (a low buzz) and "click2" (a short bright tick), each well under
-// a second and unlike the others.
+// two-note chime), "error" (a low buzz), "click2" (a short bright tick) and
+// "options_click" (the volume slider's lower tick), each well under a second and unlike
+// the others.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,14 @@ struct InterfaceSound {
   std::vector<float> samples;  // mono, kInterfaceSoundRate
 };
 
-// "Data/sounds/good.ogg", "Data/sounds/error.ogg", "Data/sounds/click2.ogg".
+// At the default volumes the effects play over the music: each is scaled so that its
+// loudest 50 ms reach an RMS of kEffectLevel, with its peak kept at kEffectPeak at most,
+// so that several at once over the music stay under full scale.
+inline constexpr float kEffectLevel = 0.18f, kEffectPeak = 0.33f;
+void LevelEffect(std::vector<float>& samples);
+
+// "Data/sounds/good.ogg", "Data/sounds/error.ogg", "Data/sounds/click2.ogg",
+// "Data/sounds/options_click.ogg".
 std::vector<InterfaceSound> InterfaceSounds();
 // Writes them below root; false when one could not be encoded or written.
 bool WriteInterfaceSounds(const std::string& root);

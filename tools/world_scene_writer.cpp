@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tools/bonus_icon_writer.h"
 #include "tools/scene_author.h"
 
 namespace tools {
@@ -121,6 +122,41 @@ AuthorMesh Sphere(float r, int material, int rings = 6, int segments = 10) {
 }
 
 std::vector<Matrix34> Still(float x, float y, float z) { return {TranslationMatrix(x, y, z)}; }
+
+// A capsule: a flat tile 0.76 square, the top face in its own part with the picture upright
+// as the game camera sees it (scene +y up the board).
+AuthorMesh CapsuleMesh(int sideMaterial, int faceMaterial) {
+  AuthorMesh mesh = Block(0.38f, 0.38f, 0.24f, sideMaterial);
+  AuthorMesh::Part face;
+  face.material = faceMaterial;
+  std::vector<SceneTriangle>& all = mesh.parts[0].triangles;
+  for (size_t i = 0; i < all.size();) {
+    const SceneTriangle& t = all[i];
+    if (mesh.normals[t[0]][2] > 0.5f) {
+      face.triangles.push_back(t);
+      all.erase(all.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  for (const SceneTriangle& t : face.triangles)
+    for (uint32_t v : t) mesh.uvs[v] = {mesh.positions[v][0] > 0 ? 1.0f : 0.0f, mesh.positions[v][1] > 0 ? 0.0f : 1.0f, 0};
+  mesh.parts.push_back(face);
+  return mesh;
+}
+
+// The boards scene's layer of each capsule part, as the game's part table numbers them.
+int CapsuleLayer(const std::string& part) {
+  static const char* const kParts[] = {"bonus_normal_ball", "bonus_three_balls", "bonus_spike_ball", "bonus_super_ball",
+                                       "bonus_bomb", "bonus_bigger_balls", "bonus_smaller_balls", "bonus_faster_balls",
+                                       "bonus_slower_balls", "bonus_wider_paddle", "bonus_narrower_paddle",
+                                       "bonus_magnet_paddle", "bonus_rocket_launcher", "bonus_laser",
+                                       "bonus_machine_gun", "bonus_wall", "bonus_shake", "bonus_end_level",
+                                       "bonus_score"};
+  for (int i = 0; i < 19; ++i)
+    if (part == kParts[i]) return 18 + i;
+  return 40;  // "bonus_life"
+}
 
 }  // namespace
 
@@ -272,16 +308,16 @@ SceneFiles WorldBoardsScene(int world) {
                             {"ball_normal_big", 16, 0.55f, {0.95f, 0.95f, 0.95f}},
                             {"ball_normal_small", 17, 0.2f, {0.95f, 0.95f, 0.95f}}};
   for (const BallKind& b : balls) still(b.name, b.layer, Sphere(b.r, author.AddMaterial(b.name, b.colour)));
-  // Capsules: a pill of its own colour per bonus, 0.8 by 0.4.
-  const char* const bonuses[] = {"normal_ball", "three_balls", "spike_ball", "super_ball", "bomb",
-                                 "bigger_balls", "smaller_balls", "faster_balls", "slower_balls",
-                                 "wider_paddle", "narrower_paddle", "magnet_paddle", "rocket_launcher",
-                                 "laser", "machine_gun", "wall", "shake", "end_level", "score"};
-  for (int i = 0; i < 19; ++i) {
-    int m = author.AddMaterial(std::string("bonus_") + bonuses[i], Hsv(i / 19.0f, 0.8f, 0.95f));
-    still(std::string("bonus_") + bonuses[i], 18 + i, Block(0.4f, 0.2f, 0.3f, m));
+  // Capsules: a tile per bonus in its icon's colour, the icon on its top face.
+  for (const BonusKind& kind : BonusKinds()) {
+    const uint32_t c = kind.tile;
+    const Float3 tile{float(c >> 24) / 255.0f, float(c >> 16 & 0xFF) / 255.0f, float(c >> 8 & 0xFF) / 255.0f};
+    const std::string part = kind.capsule;
+    const int side = author.AddMaterial(part, tile);
+    const int face = author.AddMaterial(part + "_icon", {1.0f, 1.0f, 1.0f},
+                                        std::string(kBonusIconFolder) + "/" + BonusIconFile(kind.name));
+    still(part, CapsuleLayer(part), CapsuleMesh(side, face));
   }
-  still("bonus_life", 40, Block(0.4f, 0.2f, 0.3f, author.AddMaterial("bonus_life", {1.0f, 0.3f, 0.5f})));
   // The protective wall across the board below the paddle, one per platform.
   int wall = author.AddMaterial("wall", p.border[0]);
   still("wall_DS", 37, Block(kBoardHalfWidth, 0.1f, 0.4f, wall));

@@ -180,6 +180,10 @@ namespace {
 
 constexpr int kRows = 64;
 constexpr int kDemoChannels = 6;
+// The global volume every pattern of the demo tunes starts with (of 64): at the default
+// volumes their sum peaks some 16 dB under full scale, so that the effects stand out above
+// the music and several of them at once over it still do not clip.
+constexpr uint8_t kMusicLevel = 6;
 // The channels of the demo tunes.
 enum { kMelody, kBass, kPad, kChord, kKick, kHat };
 // The instruments, numbered as the file numbers them.
@@ -295,6 +299,8 @@ XmPatternDef DemoPattern(int root, int chord, int variant) {
   XmCellDef& pad = p.At(0, kPad);
   pad.note = static_cast<uint8_t>(r + (minor ? 3 : 4));
   pad.instrument = kSinePad;
+  pad.effect = 0x10;  // global volume: the tune's level under the effects
+  pad.parameter = kMusicLevel;
 
   for (int row = 0; row < kRows; ++row) {
     XmCellDef& c = p.At(row, kChord);

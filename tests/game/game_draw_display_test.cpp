@@ -1,8 +1,9 @@
 // The game on screen, on both OpenGL devices on the test display: the generated world 1
 // and its first map drawn through the render facade, with pixels probed where a known
 // brick projects (and not once it is destroyed and sunk), the intro camera's path, a
-// thumbnail drawn into a render target, five explosions at once, and a screenshot of a
-// map of every world kept in the test's folder ("game_draw_screenshots").
+// thumbnail drawn into a render target, five explosions at once, the capsules of the 20
+// bonuses wearing their icons, and screenshots of a map of every world and of the
+// capsules kept in the test's folder ("game_draw_screenshots").
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,8 @@
 #include "tests/support/frame_readback.h"
 #include "tests/support/gl_probe.h"
 #include "tests/support/temp_dir.h"
+#include "tools/bonus_icon_writer.h"
+#include "tools/game_screen_writer.h"
 #include "tools/image_writer.h"
 #include "tools/map_writer.h"
 #include "tools/world_scene_writer.h"
@@ -49,6 +52,8 @@ class GameOnScreen : public testing::TestWithParam<Kind> {
     cwd = std::make_unique<oztest::ScopedWorkingDir>(dir.path());
     ASSERT_TRUE(tools::WriteWorldScenes("Data"));
     ASSERT_TRUE(BrixelData::writeWorldTexts("Data"));
+    // The game screen's icons, which the capsules wear.
+    ASSERT_TRUE(tools::WriteGameScreen(tools::kBonusIconFolder, places));
     std::filesystem::create_directories("Data/maps_pc");
     for (int n : {1, 251, 501, 751}) {
       char name[32];
@@ -139,8 +144,20 @@ class GameOnScreen : public testing::TestWithParam<Kind> {
       }
     EXPECT_TRUE(tools::WritePicture((kShots / name).string(), picture));
   }
+  // The frame in the back buffer as a picture in the test's folder.
+  void ScreenShot(const std::string& name) {
+    std::filesystem::create_directories(kShots);
+    tools::Picture picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const oztest::Pixel p = oztest::ReadBackPixel(x, kHeight - 1 - y);
+        picture.Set(x, y, uint32_t(p.r) << 24 | uint32_t(p.g) << 16 | uint32_t(p.b) << 8 | 0xFF);
+      }
+    EXPECT_TRUE(tools::WritePicture((kShots / name).string(), picture));
+  }
 
   oztest::TempDir dir;
+  tools::GameScreen places;
   std::unique_ptr<oztest::ScopedWorkingDir> cwd;
   std::unique_ptr<oztest::DeviceScene> scene;
   TestGame t;
@@ -259,6 +276,78 @@ TEST_P(GameOnScreen, AMapOfEveryWorldOnScreen) {
     render.FinishFrame(true, true, 1, false);
     Screenshot(target, "world_" + std::to_string(world) + (GetParam() == Kind::kArb ? "_arb" : "_fixed") + ".png");
   }
+}
+
+// How alike two pictures are in their pattern, whatever their brightness: the correlation
+// of their channels.
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  double ma = 0, mb = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ma += a[i] / static_cast<double>(a.size());
+    mb += b[i] / static_cast<double>(b.size());
+  }
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// The 20 capsules in two rows near the paddle: each shows its own icon on its top, upright
+// as the camera sees it. Points across each top face match the icon's picture there better
+// than any other icon's, and better than the icons turned upside down.
+TEST_P(GameOnScreen, EveryCapsuleWearsItsIcon) {
+  Start(1);
+  constexpr int kTypes = 20;
+  const auto place = [](int type) {
+    return std::pair{-6.75f + 1.5f * static_cast<float>((type - 1) % 10), type <= 10 ? 3.5f : 5.5f};
+  };
+  for (int type = 1; type <= kTypes; ++type)
+    t.game.spawnCapsule(type, Brixel::Vec2fx::fromFloats(place(type).first, place(type).second));
+  DrawFrame();
+  ScreenShot(std::string("capsules_") + (GetParam() == Kind::kArb ? "arb" : "fixed") + ".png");
+
+  // Five by five points over the middle of the top face, (a, b) from -0.6 to 0.6 of its
+  // half size, b down the picture (towards the paddle on the board).
+  constexpr float kHalf = 0.38f, kTop = 0.01f + 0.24f;
+  const auto icon = [&](int type, bool flipped) {
+    std::vector<double> v;
+    const tools::Picture& p = places.icons[static_cast<size_t>(type - 1)].picture;
+    for (int j = -2; j <= 2; ++j)
+      for (int i = -2; i <= 2; ++i) {
+        const float a = 0.3f * static_cast<float>(i), b = 0.3f * static_cast<float>(flipped ? -j : j);
+        const uint32_t c = p.Get(static_cast<int>((a + 1) / 2 * static_cast<float>(p.width)),
+                                 static_cast<int>((b + 1) / 2 * static_cast<float>(p.height)));
+        for (int shift : {24, 16, 8}) v.push_back(static_cast<double>(c >> shift & 0xFF));
+      }
+    return v;
+  };
+  double upright = 0, upsideDown = 0;
+  for (int type = 1; type <= kTypes; ++type) {
+    SCOPED_TRACE(tools::BonusKinds()[static_cast<size_t>(type - 1)].name);
+    std::vector<double> seen;
+    for (int j = -2; j <= 2; ++j)
+      for (int i = -2; i <= 2; ++i) {
+        int px = 0, py = 0;
+        const float a = 0.3f * static_cast<float>(i), b = 0.3f * static_cast<float>(j);
+        ASSERT_TRUE(Project(place(type).first + a * kHalf, -place(type).second - b * kHalf, kTop, px, py));
+        const oztest::Pixel p = oztest::ReadBackPixel(px, py);
+        for (double c : {double(p.r), double(p.g), double(p.b)}) seen.push_back(c);
+      }
+    const double own = Correlation(seen, icon(type, false));
+    EXPECT_GT(own, 0.5);
+    for (int other = 1; other <= kTypes; ++other)
+      if (other != type) EXPECT_GT(own, Correlation(seen, icon(other, false))) << "like " << other;
+    // Upright: the pictures that differ from their mirror image top to bottom match
+    // better the right way up, taken together.
+    if (Correlation(icon(type, false), icon(type, true)) < 0.8) {
+      upright += own;
+      upsideDown += Correlation(seen, icon(type, true));
+    }
+  }
+  EXPECT_GT(upright, upsideDown + 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDevices, GameOnScreen, testing::Values(Kind::kFixed, Kind::kArb), KindName);

@@ -16,6 +16,7 @@
 #include "gui/text_table.h"
 #include "tests/game/game_fixture.h"
 #include "tests/gui/gui_test_set.h"
+#include "tools/bonus_icon_writer.h"
 #include "tools/game_screen_writer.h"
 #include "tools/screen_writer_controls.h"
 
@@ -67,13 +68,19 @@ class HudTest : public testing::Test {
   TestGame t;
 };
 
-TEST_F(HudTest, IconTableHoldsEveryTimedBonusOfTheWrittenScreen) {
-  ASSERT_EQ(t.game.hudIcons.size(), 14u);
+TEST_F(HudTest, IconTableHoldsEveryBonusOfTheWrittenScreen) {
+  // The timed ones the HUD shows, and the rest, whose pictures the capsules wear.
+  ASSERT_EQ(t.game.hudIcons.size(), 20u);
   for (const std::string& name : tools::TimedBonusNames()) {
     const int type = bonusFromName(name.c_str());
     ASSERT_GT(type, 0) << name;
     EXPECT_NE(bonusInfo(type).duration, 0) << name;
+  }
+  for (int type = 1; type <= kBonusCount; ++type) {
+    const std::string name = bonusName(type);
     EXPECT_EQ(t.game.hudIcons[type], iconOf(name)) << name;
+    EXPECT_EQ(tools::BonusKinds()[type - 1].name, name);
+    EXPECT_STREQ(tools::BonusKinds()[type - 1].capsule, bonusInfo(type).part) << name;
   }
 }
 

@@ -2,8 +2,11 @@
 // validator catches each kind of broken map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
+#include "game/headless.h"
+#include "game/map_file.h"
 #include "tools/map_writer.h"
 
 namespace {
@@ -31,10 +34,17 @@ TEST(GeneratedMaps, StacksBridgesAndGrowingDifficulty) {
     int first = world * 250 + 1, last = world == 3 ? 1001 : first + 249;
     size_t a = BrixelData::generateMap(first).records.size();
     size_t b = BrixelData::generateMap(last).records.size();
-    EXPECT_LT(a * 3, b) << "world " << world;
+    EXPECT_LT(a * 3, b * 2) << "world " << world;
+    // Each world opens denser than the one before.
+    if (world > 0) EXPECT_GT(a, BrixelData::generateMap(first - 250).records.size()) << "world " << world;
   }
-  // Every brick of a map is a target; fewer than 31 would end the board at its start.
-  for (int n = 1; n <= 1001; ++n) EXPECT_GE(BrixelData::generateMap(n).records.size(), 31u) << n;
+  // Every brick of a map is a target; below 31 the next-map capsule falls every 10
+  // seconds, so every board holds three times that and lasts until most bricks are gone.
+  for (int n = 1; n <= 1001; ++n) {
+    const size_t count = BrixelData::generateMap(n).records.size();
+    EXPECT_GE(count, size_t(BrixelData::mapTargetGoal(n))) << n;
+    EXPECT_GE(count, 90u) << n;
+  }
   for (int n = 1; n <= 1001; n += 10)
     for (const MapRecord& r : BrixelData::generateMap(n).records) {
       if (r.z > 0) ++stacked;
@@ -42,6 +52,40 @@ TEST(GeneratedMaps, StacksBridgesAndGrowingDifficulty) {
     }
   EXPECT_GT(stacked, 100);
   EXPECT_GT(bridged, 10);
+}
+
+// Boards of every world played headless by a paddle that aims anew at each return of the
+// ball and goes for the capsules: each lasts until fewer than 31 bricks stand, when the
+// next-map capsule starts to fall, and ends with lives left within five minutes.
+TEST(GeneratedMaps, BoardsLastUntilMostOfTheirBricksAreGone) {
+  for (int n : {1, 125, 250, 251, 375, 500, 501, 625, 750, 751, 876, 1001}) {
+    const std::vector<uint8_t> bytes = BrixelData::mapBytes(BrixelData::generateMap(n));
+    Brixel::MapInfo board;
+    ASSERT_TRUE(Brixel::parseMapBytes(bytes.data(), bytes.size(), board)) << n;
+    const int targets = static_cast<int>(board.bricks.size());
+    for (uint32_t seed : {1u, 2u}) {
+      Brixel::PlayOptions o;
+      o.seed = seed;
+      o.ticks = 5 * 60 * 60;
+      o.hashEvery = 0;
+      o.map = &board;
+      o.catchCapsules = true;
+      o.varyAim = true;
+      int ticks = 0, helpFrom = -1;
+      const Brixel::PlayReport r = Brixel::play(o, [&](game_Brixel_PC& g) {
+        ++ticks;
+        if (helpFrom < 0 && g.countTargetBricks() < 31) helpFrom = ticks;
+      });
+      std::printf("map %4d seed %u: %3d bricks, help from tick %5d, ended at %5d with %2d left, lives %d\n", n, seed,
+                  targets, helpFrom, r.ticks, r.bricksLeft, r.lives);
+      EXPECT_TRUE(r.ended) << n << " seed " << seed;
+      EXPECT_GT(r.lives, 0) << n << " seed " << seed;
+      EXPECT_LT(r.bricksLeft, 31) << n << " seed " << seed;
+      // Most of the board is played before the capsule comes to help.
+      EXPECT_GE((targets - 30) * 3, targets * 2) << n;
+      EXPECT_GT(helpFrom, 20 * 60) << n << " seed " << seed;
+    }
+  }
 }
 
 MapContent base() {

@@ -74,7 +74,7 @@ TEST(InterfaceSounds, ShortMonoAndEachItsOwn) {
       const bool length = std::fabs(heard[a].seconds - heard[b].seconds) > 0.015;
       EXPECT_TRUE(pitch && length) << heard[a].file << " and " << heard[b].file << " sound alike";
     }
-  EXPECT_EQ(tools::InterfaceSounds().size(), 3u);
+  EXPECT_EQ(tools::InterfaceSounds().size(), 4u);
 }
 
 }  // namespace

@@ -62,8 +62,14 @@ TEST_F(GameMusic, TheMenuModulePlaysInRealTimeWithoutDropouts) {
   EXPECT_NE(output.find("Using device: "), std::string::npos) << output;
   EXPECT_NE(output.find("OpenAL: created 64 sources\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("Could not allocate channel"), std::string::npos) << output;
-  const std::vector<float> captured = xmtest::Mono(ReadFloatWave(oztest::ReadBytes(wave)));
+  const std::vector<float> stereo = ReadFloatWave(oztest::ReadBytes(wave));
+  const std::vector<float> captured = xmtest::Mono(stereo);
   ASSERT_GT(captured.size(), 44100u * 3) << "the wave file holds too little";
+  // The demo music leaves headroom on the device's own output: no sample near full scale,
+  // so that the effects mixed over it have room.
+  float peak = 0.0f;
+  for (float s : stereo) peak = std::max(peak, std::fabs(s));
+  EXPECT_LT(peak, 0.25f) << "the music peaks at " << 20.0 * std::log10(peak) << " dBFS";
 
   // The same module rendered here in exact time.
   Oz3::PlayMusic(dir.file("Data/music/menu.xm"), true);
