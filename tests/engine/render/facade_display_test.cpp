@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/render/bitmap.h"
+#include "engine/render/core/image.h"
 #include "engine/render/font.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/image_low.h"
@@ -231,6 +232,32 @@ TEST_F(FacadeDisplay, ASmallPictureStretchedCoversItsRectangleInItsOwnColour) {
     EXPECT_TRUE(ScreenNear(x, y, {0x30, 0x60, 0xC0})) << x << ", " << y;
   for (auto [x, y] : {std::pair{99, 150}, {400, 150}, {250, 49}, {250, 250}})
     EXPECT_TRUE(ScreenNear(x, y, {0, 0, 0})) << x << ", " << y;
+}
+
+// The texture knows when none of its texels is translucent; padding is clear.
+TEST_F(FacadeDisplay, ALoadedTextureIsOpaqueOnlyWithoutATranslucentTexel) {
+  tools::Picture spotted(8, 8, 0x204060FF);
+  spotted.Set(5, 6, 0x204060FE);
+  struct Case {
+    const char* name;
+    tools::Picture picture;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"flat", tools::Picture(8, 8, 0x204060FF), true},
+      {"one translucent texel", spotted, false},
+      {"padded to 512 x 256", tools::Picture(300, 200, 0x204060FF), false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string(c.name) + ".png");
+    ASSERT_TRUE(tools::WritePicture(path, c.picture));
+    Oz3::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(path)) << c.name;
+    ASSERT_TRUE(bitmap.IsReady());
+    CRender::Image* texture = bitmap.GetTextureObject();
+    ASSERT_TRUE(texture && texture->texture) << c.name;
+    EXPECT_EQ(texture->texture->opaque != 0, c.opaque) << c.name;
+  }
 }
 
 TEST_F(FacadeDisplay, AFadeFromBlackReachesThePictureColour) {
