@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,11 +67,26 @@ struct SinkingBrick {
   Brick* brick = nullptr;
 };
 
-// One board as loaded: its template bricks, world (0-3) and board variant.
+// One brick of a map file as the preload keeps it: what starting the map builds the brick
+// from (map_file.h, buildMapBrick).
+struct MapBrick {
+  float x = 0, y = 0, z = 0;
+  float angle = 0;
+  float sinkDepth = 0;
+  uint8_t element = 0;  // 0-74
+  bool bridging = false;
+};
+
+// One board: the records of its file (one block per map, however many bricks), or template
+// bricks built another way (headless boards, tests); starting the map builds the records'
+// bricks, then copies the templates. World 0-3 and the board variant.
 struct MapInfo {
+  std::vector<MapBrick> records;
   std::vector<std::unique_ptr<Brick>> bricks;
   int world = 0;
   int variant = 0;
+
+  size_t brickCount() const { return records.size() + bricks.size(); }
 };
 
 struct Explosion {

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/irender.h"
+#include "game/map_file.h"
 #include "game/trigger_anims.h"
 #include "options/config.h"
 
@@ -178,11 +179,7 @@ bool game_Brixel_Base::startMap(int index, bool, bool preview) {
   const Brixel::MapInfo* entry =
       index >= 1 && index <= static_cast<int>(mapTable.size()) ? mapTable[index - 1].get() : nullptr;
   if (entry) {
-    for (const auto& t : entry->bricks) {
-      Brick* b = new Brick(*t);
-      b->attached.clear();  // the template's links point at templates
-      liveBricks.push_back(b);
-    }
+    Brixel::buildMapBricks(*entry, liveBricks);
     if (!preview) Brixel::linkStackedBricks(liveBricks);
   }
   Oz3::gDebug << "Done.\n";

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/file.h"
 #include "game/fx_vector.h"
@@ -56,6 +54,7 @@ std::unique_ptr<Shape> createElementShape(int id, float x, float y, float angle)
 }
 
 bool parseMapBytes(const uint8_t* data, size_t size, MapInfo& out, int* skipped) {
+  out.records.clear();
   out.bricks.clear();
   if (skipped) *skipped = 0;
   if (data == nullptr || size < kMapHeaderSize) return false;
@@ -70,7 +69,7 @@ bool parseMapBytes(const uint8_t* data, size_t size, MapInfo& out, int* skipped)
     bad += int(count - room);
     count = room;
   }
-  out.bricks.reserve(count);
+  out.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* r = data + kMapHeaderSize + i * kMapRecordSize;
     int id = r[0];
@@ -81,43 +80,55 @@ bool parseMapBytes(const uint8_t* data, size_t size, MapInfo& out, int* skipped)
       ++bad;
       continue;
     }
-    auto b = std::make_unique<Brick>();
-    b->shape = createElementShape(id, x, y, angle);
-    b->hits = 1;
-    b->sinkDepth = sink;
-    b->z = z;
-    b->mask = PartMask(id);
-    b->angle = angle;
-    b->bridging = r[24] == 1;
-    out.bricks.push_back(std::move(b));
+    out.records.push_back(MapBrick{x, y, z, angle, sink, static_cast<uint8_t>(id), r[24] == 1});
   }
   if (skipped) *skipped = bad;
   return true;
 }
 
-bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Brick>>& bricks) {
+std::unique_ptr<Brick> buildMapBrick(const MapBrick& record) {
+  auto b = std::make_unique<Brick>();
+  b->shape = createElementShape(record.element, record.x, record.y, record.angle);
+  b->hits = 1;
+  b->sinkDepth = record.sinkDepth;
+  b->z = record.z;
+  b->mask = PartMask(record.element);
+  b->angle = record.angle;
+  b->bridging = record.bridging;
+  return b;
+}
+
+void buildMapBricks(const MapInfo& map, std::vector<Brick*>& out) {
+  out.reserve(out.size() + map.brickCount());
+  for (const MapBrick& r : map.records) out.push_back(buildMapBrick(r).release());
+  for (const auto& t : map.bricks) {
+    Brick* b = new Brick(*t);
+    b->attached.clear();  // the template's links point at templates
+    out.push_back(b);
+  }
+}
+
+bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records) {
   std::string path = mapFilePath(n);
   std::printf("map %d: %s\n", n, path.c_str());
-  bricks.clear();
+  records.clear();
   if (n < 1 || n > kMapCount) return false;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count());
   };
   const Clock::time_point t0 = Clock::now();
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    Oz3::LogMissingFile(path);
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return false;
-  in.seekg(0);
+  // Through the file layer: one open, one size, one read (a stream would seek about).
+  std::unique_ptr<Oz3::IFile> in = Oz3::GetFileSystem().Open(path, "r");
+  if (!in) return false;  // the file layer logs it as missing
+  const uint64_t size = in->GetSize();
+  if (size == 0) return false;
   const Clock::time_point t1 = Clock::now();
   // One staging buffer serves every map.
   static thread_local std::vector<uint8_t> staging;
   staging.resize(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(staging.data()), size)) return false;
+  if (in->Read(staging.data(), size) != size) return false;
+  in.reset();
   const Clock::time_point t2 = Clock::now();
   MapInfo info;
   int skipped = 0;
@@ -131,7 +142,7 @@ bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Br
   if (skipped > 0) std::printf("map %d: %d bad records skipped\n", n, skipped);
   world = info.world;
   variant = info.variant;
-  bricks = std::move(info.bricks);
+  records = std::move(info.records);
   return true;
 }
 
@@ -141,7 +152,7 @@ void preloadMaps(MapTable& table, MapLoadProgress* progress) {
   table.resize(kMapCount);
   for (int n = 1; n <= kMapCount; ++n) {
     auto e = std::make_unique<MapInfo>();
-    if (!loadMapFile(n, e->world, e->variant, e->bricks)) *e = MapInfo{};
+    if (!loadMapFile(n, e->world, e->variant, e->records)) *e = MapInfo{};
     table[size_t(n) - 1] = std::move(e);
     if (n % 250 == 0 && progress) progress->advance(15);
   }

@@ -25,14 +25,20 @@ std::string mapFilePath(int n);
 // The shape of an element centred on (x, y); null for ids outside 0-74.
 std::unique_ptr<Shape> createElementShape(int id, float x, float y, float angle);
 
-// Builds a map from its bytes. The count is clamped to what the bytes hold, records with a
-// bad id or an absurd number are skipped (counted in `skipped`); false when the header is
-// short or the world byte is outside 0-3.
+// Reads a map's records from its bytes. The count is clamped to what the bytes hold,
+// records with a bad id or an absurd number are skipped (counted in `skipped`); false when
+// the header is short or the world byte is outside 0-3.
 bool parseMapBytes(const uint8_t* data, size_t size, MapInfo& out, int* skipped = nullptr);
+
+// The brick of a record as a map starts with it: its element's shape, one hit.
+std::unique_ptr<Brick> buildMapBrick(const MapBrick& record);
+// The bricks a map starts with, in order: its records' then copies of its templates
+// (without the templates' stacking links). The caller owns them.
+void buildMapBricks(const MapInfo& map, std::vector<Brick*>& out);
 
 // Reads map n (1-1001) from its file; false when n is out of range, the file is missing,
 // empty or broken. Logs "map %d: %s" and one line when records were skipped.
-bool loadMapFile(int n, int& world, int& variant, std::vector<std::unique_ptr<Brick>>& bricks);
+bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records);
 
 // Reads every map into a table of 1001 entries (a map that fails stays empty); `step` is
 // called after maps 250, 500, 750 and 1000 (the loading bar moves by 15 each time).

@@ -121,6 +121,14 @@ void SpriteRef::Draw(int atX, int atY, int sourceX, int sourceY, int drawWidth, 
     scaleX = static_cast<int>(owner->control->scaleX);
     scaleY = static_cast<int>(owner->control->scaleY);
   }
+  // A whole picture of another size than its layer is drawn at the layer's size.
+  const bool whole = sourceX == 0 && sourceY == 0 && drawWidth < 0 && drawHeight < 0;
+  if (whole && width > 0 && height > 0 &&
+      (bitmap->GetWidth() != width || bitmap->GetHeight() != height)) {
+    bitmap->DrawStretched(atX, atY, width, height, alpha, rotation, 0xFFFFFFFFu, blendMode, 2048,
+                          2048, scaleX, scaleY);
+    return;
+  }
   bitmap->Draw(atX, atY, sourceX, sourceY, drawWidth, drawHeight, alpha, rotation, 0xFFFFFFFFu,
                blendMode, 2048, 2048, scaleX, scaleY);
 }

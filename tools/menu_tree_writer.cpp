@@ -35,6 +35,9 @@ const StyleSpec kStyles[] = {
 };
 const int kStylePixels[] = {22, 40, 16, 26};
 
+// The side of the pictures that fill a layer with one colour, and a popup panel's rim.
+constexpr int kFillPicture = 4, kPanelRim = 3;
+
 // The interface click, relative to the settings folder's parent as the settings name it.
 constexpr const char* kPressSound = "../sounds/click2.ogg";
 
@@ -58,7 +61,9 @@ class Menu {
   explicit Menu(std::string screen, int width = kMenuWidth, int height = kMenuHeight)
       : name(std::move(screen)), writer(width, height) {}
 
-  void Add(ScreenLayer layer) {
+  // pictureWidth and pictureHeight: the picture's own size when it is not the layer's (a
+  // fill), which the GUI then draws at the layer's size.
+  void Add(ScreenLayer layer, int pictureWidth = 0, int pictureHeight = 0) {
     if (layer.imageFile.empty()) {
       const LayerImage& i = layer.image;
       const std::string size = std::to_string(layer.width) + "x" + std::to_string(layer.height);
@@ -77,8 +82,17 @@ class Menu {
     }
     if (layer.image.kind != LayerImage::Kind::kNone && layer.width > 0 && layer.height > 0 &&
         files_.insert(layer.imageFile).second)
-      pictures_.push_back({layer.imageFile, layer.image, layer.width, layer.height});
+      pictures_.push_back({layer.imageFile, layer.image, pictureWidth > 0 ? pictureWidth : layer.width,
+                           pictureHeight > 0 ? pictureHeight : layer.height});
     writer.Layer(layer);
+  }
+
+  // One colour over the rectangle from a picture of a few pixels, one file per colour:
+  // a full-screen background then costs a texture of 16 texels, drawn without blending.
+  void Fill(const std::string& layerName, const Rect& r, uint32_t rgba) {
+    ScreenLayer layer = FlatLayer(layerName, r.x, r.y, r.w, r.h, rgba);
+    layer.imageFile = "fill_" + Hex(rgba) + ".png";
+    Add(layer, kFillPicture, kFillPicture);
   }
 
   // The screen's own tag, on a layer of its own with a clear one-pixel picture.
@@ -90,20 +104,22 @@ class Menu {
   void Background(uint32_t rgb) {
     const uint32_t rgba = rgb << 8 | 0xFF;
     writer.BeginGroup("<background>");
-    Add(FlatLayer("<res=1024x768>", 0, 0, kMenuWidth, kMenuHeight, rgba));
-    Add(FlatLayer("<res=1280x720>", 0, 0, 1280, 720, rgba));
-    Add(FlatLayer("<res=other>", 0, 0, kMenuWidth, kMenuHeight, rgba));
+    Fill("<res=1024x768>", {0, 0, kMenuWidth, kMenuHeight}, rgba);
+    Fill("<res=1280x720>", {0, 0, 1280, 720}, rgba);
+    Fill("<res=other>", {0, 0, kMenuWidth, kMenuHeight}, rgba);
     writer.EndGroup();
   }
 
-  // A popup's panel in the middle of the screen: its colour inside a light rim.
+  // A popup's panel in the middle of the screen: its colour inside a light rim, as fills
+  // of the face and of the rim's four sides.
   void Panel(uint32_t rgb, const Rect& r) {
-    ScreenLayer layer = FlatLayer("<panel>", r.x, r.y, r.w, r.h, rgb << 8 | 0xFF);
-    layer.image.kind = LayerImage::Kind::kFrame;
-    layer.image.colour2 = kRim;
-    layer.image.thickness = 3;
+    constexpr int t = kPanelRim;
     writer.BeginGroup("<panel" + snap + ">");
-    Add(layer);
+    Fill("<panel>", {r.x + t, r.y + t, r.w - 2 * t, r.h - 2 * t}, rgb << 8 | 0xFF);
+    Fill("<rim>", {r.x, r.y, r.w, t}, kRim);
+    Fill("<rim>", {r.x, r.y + r.h - t, r.w, t}, kRim);
+    Fill("<rim>", {r.x, r.y + t, t, r.h - 2 * t}, kRim);
+    Fill("<rim>", {r.x + r.w - t, r.y + t, t, r.h - 2 * t}, kRim);
     writer.EndGroup();
   }
 

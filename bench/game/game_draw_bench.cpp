@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/support/foreground.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/render/model_handle.h"
@@ -51,6 +52,7 @@ struct DrawSetup {
   ScriptedHost host;
   game_Brixel_PC game{host};
   Oz3::Model backgrounds, elements, boards;
+  bool foreground = false;
 
   DrawSetup() {
     dir = std::filesystem::temp_directory_path() / ("oz-draw-bench-" + std::to_string(getpid()));
@@ -67,6 +69,7 @@ struct DrawSetup {
     Oz3::SetVideoMode(kWidth, kHeight, false);
     Oz3::SetDisplayMode(kWidth, -kHeight);
     Oz3::GetRender().Init();
+    foreground = ozbench::WaitForForegroundWindow();
     Quiet quiet;
     backgrounds.Load("Data/data_pc/W1_backgrounds.3DN", 0);
     elements.Load("Data/data_pc/W1_elements.3DN", 0);
@@ -108,6 +111,7 @@ void BM_GameFrame1000Bricks(benchmark::State& state) {
     render.FinishFrame(true, true, 1, false);
   }
   state.counters["draws"] = s.game.view.drawCalls;
+  if (!s.foreground) state.SetLabel("window in the background");
 }
 BENCHMARK(BM_GameFrame1000Bricks)->Unit(benchmark::kMillisecond);
 

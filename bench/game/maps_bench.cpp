@@ -69,7 +69,7 @@ void PreloadAllMaps(benchmark::State& state, const char* log) {
     state.ResumeTiming();
     preloadMaps(table, nullptr);
     bricks = 0;
-    for (const auto& m : table) bricks += m->bricks.size();
+    for (const auto& m : table) bricks += m->brickCount();
     benchmark::DoNotOptimize(bricks);
   }
   state.counters["bricks"] = static_cast<double>(bricks);

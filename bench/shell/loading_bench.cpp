@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/foreground.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/render/render.h"
@@ -42,9 +43,11 @@ struct Setting {
     Oz3::SetDisplayMode(L::kWidth, -L::kHeight);
     Oz3::GetRender().Init();
     display = true;
+    foreground = ozbench::WaitForForegroundWindow();
   }
   std::string root;
   bool display = false;
+  bool foreground = false;
 };
 
 Setting& TheSetting() {
@@ -52,7 +55,10 @@ Setting& TheSetting() {
   return setting;
 }
 
-void Label(benchmark::State& state) { state.SetLabel(TheSetting().display ? "drawn" : "headless"); }
+void Label(benchmark::State& state) {
+  const Setting& s = TheSetting();
+  state.SetLabel(!s.display ? "headless" : s.foreground ? "drawn" : "drawn, window in the background");
+}
 
 void BM_LoadingAdvance(benchmark::State& state) {
   Setting& s = TheSetting();

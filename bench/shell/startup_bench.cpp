@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/x_window_watch.h"
 #include "options/config.h"
 #include "tests/support/game_process.h"
 #include "tools/demo_tree.h"
@@ -67,35 +67,6 @@ const tools::MenuScreenColour* Colour(const std::string& screen) {
   return nullptr;
 }
 
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -3 || d > 3) return false;
-  }
-  return true;
-}
-
-// One pixel of a window read straight from the X server; 0xFFFFFFFF when it cannot be read
-// (the window is not mapped yet).
-uint32_t Pixel(Display* display, Window window, int x, int y) {
-  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return 0xFFFFFFFFu;
-  const unsigned long p = XGetPixel(image, 0, 0);
-  const auto channel = [&](unsigned long mask) {
-    if (!mask) return 0u;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    const unsigned long top = mask >> shift;
-    return static_cast<unsigned>(((p & mask) >> shift) * 255 / top);
-  };
-  const uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                       channel(image->blue_mask);
-  XDestroyImage(image);
-  return rgb;
-}
-
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -122,7 +93,7 @@ void BM_StartupToMainMenuWithoutLogos(benchmark::State& state) {
     state.SkipWithError("the display cannot be opened");
     return;
   }
-  XSetErrorHandler(IgnoreXErrors);
+  XSetErrorHandler(ozbench::IgnoreXErrors);
   double window = 0, first = 0, second = 0, total = 0, loads = 0;
   for (auto _ : state) {
     if (!tree.WriteSave()) {
@@ -139,11 +110,12 @@ void BM_StartupToMainMenuWithoutLogos(benchmark::State& state) {
     const double windowAt = Since(start);
     double logo1At = -1, logo2At = -1, menuAt = -1;
     while (menuAt < 0 && Since(start) < kTimeoutSeconds) {
-      if (logo1At < 0 && Near(Pixel(display, id, logo1->x, logo1->y), logo1->rgb))
-        logo1At = Since(start);
-      if (logo2At < 0 && Near(Pixel(display, id, logo2->x, logo2->y), logo2->rgb))
-        logo2At = Since(start);
-      if (Near(Pixel(display, id, menu->x, menu->y), menu->rgb)) menuAt = Since(start);
+      const auto shows = [&](const tools::MenuScreenColour& c) {
+        return ozbench::NearRgb(ozbench::WindowPixel(display, id, c.x, c.y), c.rgb);
+      };
+      if (logo1At < 0 && shows(*logo1)) logo1At = Since(start);
+      if (logo2At < 0 && shows(*logo2)) logo2At = Since(start);
+      if (shows(*menu)) menuAt = Since(start);
       if (menuAt < 0) {
         if (game.WaitForExit(0)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

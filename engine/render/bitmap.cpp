@@ -66,19 +66,33 @@ uint32_t Bitmap::GetPixel(int x, int y) {
   return active_->GetPixel(x, y);
 }
 
+namespace {
+
+uint32_t WithAlpha(uint32_t colour, int alpha) {
+  const uint8_t alphaByte = static_cast<uint8_t>(alpha);
+  if (alphaByte == 255) return colour;
+  const uint32_t a = (colour >> 24) * (alphaByte + 1u) / 256u;
+  return (colour & 0x00FFFFFFu) | (a << 24);
+}
+
+}  // namespace
+
 void Bitmap::Draw(int x, int y, int sourceX, int sourceY, int width, int height, int alpha,
                   int rotation, uint32_t colour, int mode, int pivotX, int pivotY, int scaleX,
                   int scaleY) {
   if (!IsReady()) return;
   if (width < 0) width = width_;
   if (height < 0) height = height_;
-  const uint8_t alphaByte = static_cast<uint8_t>(alpha);
-  if (alphaByte != 255) {
-    const uint32_t a = (colour >> 24) * (alphaByte + 1u) / 256u;
-    colour = (colour & 0x00FFFFFFu) | (a << 24);
-  }
-  active_->Blit(x, y, sourceX + offsetX_, sourceY + offsetY_, width, height, rotation, colour,
-                mode, pivotX, pivotY, scaleX, scaleY);
+  active_->Blit(x, y, sourceX + offsetX_, sourceY + offsetY_, width, height, rotation,
+                WithAlpha(colour, alpha), mode, pivotX, pivotY, scaleX, scaleY);
+}
+
+void Bitmap::DrawStretched(int x, int y, int width, int height, int alpha, int rotation,
+                           uint32_t colour, int mode, int pivotX, int pivotY, int scaleX,
+                           int scaleY) {
+  if (!IsReady()) return;
+  active_->BlitStretched(x, y, width, height, offsetX_, offsetY_, width_, height_, rotation,
+                         WithAlpha(colour, alpha), mode, pivotX, pivotY, scaleX, scaleY);
 }
 
 CRender::Image* Bitmap::GetTextureObject() {

@@ -46,6 +46,11 @@ class Bitmap {
             int rotation, uint32_t colour, int mode, int pivotX, int pivotY, int scaleX,
             int scaleY);
 
+  // Draw of the whole picture stretched over width by height pixels at (x, y): a small
+  // picture of a flat colour covers a large layer.
+  void DrawStretched(int x, int y, int width, int height, int alpha, int rotation,
+                     uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY);
+
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
   // Added to every source rectangle; 0 unless the owner sets it.

@@ -3,19 +3,57 @@
 #include "engine/render/image_low.h"
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <numbers>
+#include <string>
 
 #include "engine/core/file.h"
+#include "engine/core/thread.h"
 #include "engine/render/irender.h"
 #include "engine/render/lower_layer.h"
 
 namespace Oz3 {
+namespace {
+
+// The file images alive, by path. Controls load their own bitmaps of the same pictures
+// (every button face of a screen, the placeholders of the map grid): they share one.
+struct FileImages {
+  Mutex mutex;
+  std::map<std::string, Image_low*> byPath;
+};
+FileImages& Files() {
+  static auto* const files = new FileImages;  // images may outlive exit-time destructors
+  return *files;
+}
+
+Image_low* TakeSharedImage(const std::string& path) {
+  FileImages& files = Files();
+  MutexLock lock(files.mutex);
+  auto found = files.byPath.find(path);
+  if (found == files.byPath.end()) return nullptr;
+  found->second->AddRef();
+  return found->second;
+}
+
+// The table's key: the same file however it is named, and another one after a change of
+// the working folder.
+std::string FileKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
 
 Image_low* Image_low::FromFile(IFile& file) {
+  const std::string& path = file.GetPath();
+  const std::string key = FileKey(path);
+  if (Image_low* shared = TakeSharedImage(key)) return shared;
+  // Loaded outside the table's lock: a load waits for the frame thread.
   auto* image = new Image_low;
   int width = 0, height = 0;
-  Lower::LoadImageFile(image->texture_, file.GetPath().c_str(), kFileTextureFlags, &width,
-                       &height);
+  Lower::LoadImageFile(image->texture_, path.c_str(), kFileTextureFlags, &width, &height);
   if (!Lower::ImageHasTexture(image->texture_)) {
     image->Release();
     return nullptr;
@@ -23,7 +61,27 @@ Image_low* Image_low::FromFile(IFile& file) {
   int textureWidth = 0, textureHeight = 0;
   Lower::GetImageTextureSize(image->texture_, textureWidth, textureHeight);
   image->SetSizes(width, height, textureWidth, textureHeight);
-  return image;
+  Image_low* serving = image;
+  {
+    FileImages& files = Files();
+    MutexLock lock(files.mutex);
+    auto [it, added] = files.byPath.try_emplace(key, image);
+    if (added) {
+      image->sharedPath_ = key;
+      return image;
+    }
+    // Another thread loaded the same file meanwhile: its image serves, ours goes.
+    serving = it->second;
+    serving->AddRef();
+  }
+  image->Release();
+  return serving;
+}
+
+size_t Image_low::SharedFileCount() {
+  FileImages& files = Files();
+  MutexLock lock(files.mutex);
+  return files.byPath.size();
 }
 
 Image_low* Image_low::CreateBlank(int width, int height, int, int) {
@@ -38,7 +96,18 @@ Image_low::Image_low() : texture_(Lower::ConstructImage()) {}
 Image_low::~Image_low() { Lower::DestroyImage(texture_); }
 
 void Image_low::Release() {
-  if (--references_ == 0) delete this;
+  if (sharedPath_.empty()) {
+    if (--references_ == 0) delete this;
+    return;
+  }
+  {
+    // Under the table's lock, so that no load takes a reference to an image on its way out.
+    FileImages& files = Files();
+    MutexLock lock(files.mutex);
+    if (--references_ > 0) return;
+    files.byPath.erase(sharedPath_);
+  }
+  delete this;
 }
 
 void Image_low::SetSizes(int imageWidth, int imageHeight, int textureWidth, int textureHeight) {
@@ -79,6 +148,13 @@ void Image_low::DrawTransformed(int mode, const float corners[12], const float c
 
 void Image_low::Blit(int x, int y, int sourceX, int sourceY, int width, int height, int rotation,
                      uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY) {
+  BlitStretched(x, y, width, height, sourceX, sourceY, width, height, rotation, colour, mode,
+                pivotX, pivotY, scaleX, scaleY);
+}
+
+void Image_low::BlitStretched(int x, int y, int width, int height, int sourceX, int sourceY,
+                              int sourceWidth, int sourceHeight, int rotation, uint32_t colour,
+                              int mode, int pivotX, int pivotY, int scaleX, int scaleY) {
   if (!gRender) return;
   int targetWidth = 0, targetHeight = 0;
   float ignored;
@@ -94,9 +170,9 @@ void Image_low::Blit(int x, int y, int sourceX, int sourceY, int width, int heig
   const float y0 = static_cast<float>(y) / vh * 2 - 1;
   const float y1 = static_cast<float>(y + height) / vh * 2 - 1;
   const float s0 = static_cast<float>(sourceX) / iw;
-  const float s1 = static_cast<float>(sourceX + width) / iw;
+  const float s1 = static_cast<float>(sourceX + sourceWidth) / iw;
   const float t0 = static_cast<float>(sourceY) / ih;
-  const float t1 = static_cast<float>(sourceY + height) / ih;
+  const float t1 = static_cast<float>(sourceY + sourceHeight) / ih;
 
   float corners[16] = {x0, y0, s0, t0, x0, y1, s0, t1, x1, y1, s1, t1, x1, y0, s1, t0};
   if (rotation != 0 || scaleX != 4096 || scaleY != 4096) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/render/core/crender.h"
 
@@ -45,8 +46,11 @@ class Image_low : public IImage_low {
   static constexpr uint32_t kFileTextureFlags = 5;
 
   // The file's path is loaded by the texture object; the file itself is not read. Null
-  // when no texture came of it.
+  // when no texture came of it. While an image of that path is alive, it is handed out
+  // again with one more reference instead: one texture per picture file.
   static Image_low* FromFile(IFile& file);
+  // The living images loaded from files, one per path.
+  static size_t SharedFileCount();
   // A render-target image; the two words are ignored.
   static Image_low* CreateBlank(int width, int height, int = 0, int = 0);
 
@@ -56,7 +60,8 @@ class Image_low : public IImage_low {
   Image_low& operator=(const Image_low&) = delete;
 
   void AddRef() { ++references_; }
-  // Drops one reference and deletes the image at 0.
+  // Drops one reference and deletes the image at 0 (a shared file image leaves the table
+  // of paths first, so no load finds it on its way out).
   void Release();
   int GetReferenceCount() const { return references_; }
 
@@ -66,6 +71,10 @@ class Image_low : public IImage_low {
   void DrawTransformed(int mode, const float corners[12], const float colour[4]) override;
   void Blit(int x, int y, int sourceX, int sourceY, int width, int height, int rotation,
             uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY) override;
+  // Blit with the source rectangle stretched over width by height pixels at (x, y).
+  void BlitStretched(int x, int y, int width, int height, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, int rotation, uint32_t colour, int mode,
+                     int pivotX, int pivotY, int scaleX, int scaleY);
   uint32_t GetPixel(int x, int y) override;
   void GetPixelRGBA(float out[4], int x, int y) override;
 
@@ -84,6 +93,7 @@ class Image_low : public IImage_low {
  private:
   std::atomic<int> references_{1};
   CRender::Image* texture_;
+  std::string sharedPath_;  // the path it is known by in the table of file images, if any
   int imageWidth_ = 0, imageHeight_ = 0;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool needsClear_ = true;

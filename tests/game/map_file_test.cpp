@@ -86,7 +86,8 @@ TEST(MapFileParse, BrokenFiles) {
     MapInfo info;
     int skipped = -1;
     EXPECT_EQ(Brixel::parseMapBytes(c.bytes.data(), c.bytes.size(), info, &skipped), c.ok) << c.what;
-    EXPECT_EQ(info.bricks.size(), c.bricks) << c.what;
+    EXPECT_EQ(info.records.size(), c.bricks) << c.what;
+    EXPECT_TRUE(info.bricks.empty()) << c.what;
     if (c.ok) {
       EXPECT_EQ(skipped, c.skipped) << c.what;
     }
@@ -106,10 +107,13 @@ TEST(MapFileParse, RoundTripEveryElementRange) {
   ASSERT_TRUE(Brixel::parseMapBytes(bytes.data(), bytes.size(), info));
   EXPECT_EQ(info.world, 3);
   EXPECT_EQ(info.variant, 1);
-  ASSERT_EQ(info.bricks.size(), 75u);
+  ASSERT_EQ(info.records.size(), 75u);
+  std::vector<Brixel::Brick*> built;
+  Brixel::buildMapBricks(info, built);
+  ASSERT_EQ(built.size(), 75u);
   for (int id = 0; id < 75; ++id) {
     const MapRecord& r = m.records[id];
-    const Brixel::Brick& b = *info.bricks[id];
+    const Brixel::Brick& b = *built[id];
     EXPECT_EQ(b.mask.firstPart(), id);
     EXPECT_EQ(b.z, r.z) << id;
     EXPECT_EQ(b.angle, r.angle) << id;
@@ -121,6 +125,33 @@ TEST(MapFileParse, RoundTripEveryElementRange) {
     EXPECT_NEAR(box.x + box.w / 2, r.x, 1e-5) << id;
     EXPECT_NEAR(box.y + box.h / 2, r.y, 1e-5) << id;
   }
+  for (Brixel::Brick* b : built) delete b;
+}
+
+// A map holds its file's records in one block and builds the bricks when it starts: the
+// records' first, then copies of any templates, none linked to a template.
+TEST(MapFileParse, StartingAMapBuildsRecordsThenTemplates) {
+  MapInfo map;
+  map.records = {Brixel::MapBrick{1, 2, 0, 0, 0.5f, 3, false}, Brixel::MapBrick{-1, 0, 0.5f, 90, 0, 62, true}};
+  auto t = Brixel::buildMapBrick(Brixel::MapBrick{4, 4, 0, 0, 0, 40, false});
+  t->attached.push_back(t.get());
+  map.bricks.push_back(std::move(t));
+  ASSERT_EQ(map.brickCount(), 3u);
+  std::vector<Brixel::Brick*> built;
+  Brixel::buildMapBricks(map, built);
+  ASSERT_EQ(built.size(), 3u);
+  EXPECT_EQ(built[0]->mask.firstPart(), 3);
+  EXPECT_EQ(built[1]->mask.firstPart(), 62);
+  EXPECT_TRUE(built[1]->bridging);
+  EXPECT_EQ(built[1]->z, 0.5f);
+  Brixel::BoxF bar = built[1]->shape->floatBox();
+  EXPECT_NEAR(bar.w, 0.2f, 1e-5);  // turned by 90: upright
+  EXPECT_NEAR(bar.h, 1.0f, 1e-5);
+  EXPECT_EQ(built[2]->mask.firstPart(), 40);
+  EXPECT_NE(built[2], map.bricks[0].get());
+  EXPECT_NE(built[2]->shape.get(), map.bricks[0]->shape.get());
+  EXPECT_TRUE(built[2]->attached.empty());
+  for (Brixel::Brick* b : built) delete b;
 }
 
 TEST(MapFileParse, BridgingFlagOnlyByteOne) {
@@ -129,7 +160,8 @@ TEST(MapFileParse, BridgingFlagOnlyByteOne) {
     bytes[6 + 28 + 24] = flag;
     MapInfo info;
     ASSERT_TRUE(Brixel::parseMapBytes(bytes.data(), bytes.size(), info));
-    EXPECT_EQ(info.bricks[1]->bridging, flag == 1) << int(flag);
+    ASSERT_EQ(info.records.size(), 2u);
+    EXPECT_EQ(info.records[1].bridging, flag == 1) << int(flag);
   }
 }
 
@@ -155,7 +187,7 @@ TEST_F(MapFolder, LoadsByNumberAndRejectsOutOfRange) {
   ASSERT_TRUE(BrixelData::writeMapFile("Data/maps_pc/0007.map", m));
   ASSERT_TRUE(BrixelData::writeMapFile("Data/maps_pc/1001.map", BrixelData::generateMap(1001)));
   int world = -1, variant = -1;
-  std::vector<std::unique_ptr<Brixel::Brick>> bricks;
+  std::vector<Brixel::MapBrick> bricks;
   EXPECT_TRUE(Brixel::loadMapFile(7, world, variant, bricks));
   EXPECT_EQ(world, 0);
   EXPECT_EQ(variant, 3);
@@ -181,8 +213,8 @@ TEST_F(MapFolder, PreloadFillsTheTableAndMovesTheBar) {
   Brixel::preloadMaps(table, &p);
   ASSERT_EQ(table.size(), 1001u);
   EXPECT_EQ(p.steps, (std::vector<int>{15, 15, 15, 15}));
-  EXPECT_TRUE(table[499]->bricks.empty());
-  EXPECT_FALSE(table[0]->bricks.empty());
+  EXPECT_EQ(table[499]->brickCount(), 0u);
+  EXPECT_FALSE(table[0]->records.empty());
   EXPECT_EQ(table[1000]->world, 3);
   struct Case { int index; bool found; };
   for (Case c : {Case{0, false}, Case{1, true}, Case{1001, true}, Case{1002, false}, Case{-5, false}})

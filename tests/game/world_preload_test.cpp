@@ -75,8 +75,8 @@ TEST_F(DataFolder, PreloadsMoveTheLoadingBarAndReportEachWorld) {
     EXPECT_EQ(failed < ok, w == 3) << w;
   }
   ASSERT_EQ(t.game.mapTable.size(), 1001u);
-  EXPECT_FALSE(t.game.mapTable[0]->bricks.empty());
-  EXPECT_TRUE(t.game.mapTable[2]->bricks.empty());  // no file: an empty entry
+  EXPECT_FALSE(t.game.mapTable[0]->records.empty());
+  EXPECT_EQ(t.game.mapTable[2]->brickCount(), 0u);  // no file: an empty entry
   EXPECT_EQ(t.game.mapTable[250]->world, 1);
   ASSERT_EQ(t.game.worldAssets.size(), 4u);
   EXPECT_TRUE(t.game.worldAssets[0].backgrounds->IsReady());

@@ -7,6 +7,7 @@
 #include "engine/render/bitmap.h"
 #include "gui/button_skin.h"
 #include "gui/sprite_ref.h"
+#include "tests/engine/render/image_support.h"
 
 namespace {
 
@@ -80,6 +81,41 @@ TEST(SpriteRefTest, MovingHandsTheBitmapOver) {
   SpriteRef described = list[0].Describe();
   EXPECT_EQ(described.bitmap, nullptr);
   EXPECT_EQ(described.imagePath, "a.png");
+}
+
+// A whole picture of another size than its layer covers the layer; one of the layer's size,
+// and any part of a picture, is drawn as it is.
+TEST(SpriteRefTest, AWholePictureIsDrawnAtTheLayersSize) {
+  oztest::ScopedFrameRender frame;  // 1024 by 768, aspect 1
+  struct Case {
+    int pictureWidth, pictureHeight, sourceWidth;
+    float right, bottom;  // the quad's far corner in screen units
+  };
+  const Case cases[] = {
+      {4, 4, -1, (264 / 1024.0f) * 2 - 1, (116 / 768.0f) * 2 - 1},    // stretched to 256 x 100
+      {256, 100, -1, (264 / 1024.0f) * 2 - 1, (116 / 768.0f) * 2 - 1},  // its own size
+      {4, 4, 2, (10 / 1024.0f) * 2 - 1, (116 / 768.0f) * 2 - 1},      // a part: as given
+  };
+  for (const Case& c : cases) {
+    SpriteRef ref;
+    ref.x = 8, ref.y = 16, ref.width = 256, ref.height = 100;
+    ref.blendMode = 1;
+    auto* image = new oztest::RecordingImage(c.pictureWidth, c.pictureHeight);
+    image->AddRef();  // one for the test, one the bitmap drops
+    ref.bitmap = new Oz3::Bitmap;
+    ref.bitmap->Publish(image);
+    ref.Draw(ref.x, ref.y, 0, 0, c.sourceWidth, c.sourceWidth < 0 ? -1 : 100);
+    ASSERT_EQ(image->quads.size(), 1u) << c.pictureWidth;
+    const oztest::QuadCall& q = image->quads[0];
+    EXPECT_NEAR(q.corners[0], (8 / 1024.0f) * 2 - 1, 1e-5f);
+    EXPECT_NEAR(q.corners[1], (16 / 768.0f) * 2 - 1, 1e-5f);
+    EXPECT_NEAR(q.corners[8], c.right, 1e-5f) << c.pictureWidth;
+    EXPECT_NEAR(q.corners[9], c.bottom, 1e-5f) << c.pictureWidth;
+    // The whole picture is sampled, or the part's own share of it.
+    EXPECT_NEAR(q.corners[10], c.sourceWidth < 0 ? 1.0f : float(c.sourceWidth) / c.pictureWidth, 1e-5f);
+    ref.Unload();
+    image->Release();
+  }
 }
 
 PointerState At(bool overNowDown, bool downBefore) {

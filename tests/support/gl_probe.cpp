@@ -14,6 +14,14 @@ Pixel ReadBackPixel(int x, int y) {
   return p;
 }
 
+std::vector<uint8_t> ReadBackRect(int x, int y, int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
 uint32_t MakeProbeTexture() {
   GLuint name = 0;
   glGenTextures(1, &name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace oztest {
 
@@ -11,6 +12,8 @@ struct Pixel {
 };
 // A pixel of the back buffer, x from the left and y from the bottom.
 Pixel ReadBackPixel(int x, int y);
+// A rectangle of the back buffer as RGBA bytes, rows from the bottom.
+std::vector<uint8_t> ReadBackRect(int x, int y, int width, int height);
 // A 1x1 texture of this context's objects; 0 when none could be made.
 uint32_t MakeProbeTexture();
 bool IsTexture(uint32_t name);

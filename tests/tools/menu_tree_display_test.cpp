@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "tests/support/display_support.h"
 #include "tests/support/gl_probe.h"
 #include "tests/support/temp_dir.h"
+#include "tools/image_writer.h"
 #include "tools/menu_tree_writer.h"
 
 namespace {
@@ -128,6 +131,86 @@ void DrawFrame(GuiManager& gui) {
   gui.Draw();
   render.FinishFrame(false, false, 1, false);
   oztest::Finish();
+}
+
+// The tree's layer lists with every picture that is drawn at another size than its own
+// replaced by one of the layer's size (the same pixels, stretched by repeating them), as the
+// tree was written before its fills were small: the look the small pictures must keep.
+int WriteLayerSizedPictures(const std::filesystem::path& data) {
+  int replaced = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+    if (entry.path().filename() != "layers_QV.txt") continue;
+    const std::filesystem::path folder = entry.path().parent_path();
+    std::ifstream in(entry.path());
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+      // "layer `<image>` `<name>` x y w h ..."
+      const size_t open = line.find('`'), close = line.find('`', open + 1);
+      if (line.rfind("layer ", 0) == 0 && close != std::string::npos) {
+        const std::string image = line.substr(open + 1, close - open - 1);
+        std::istringstream numbers(line.substr(line.find('`', line.find('`', close + 1) + 1) + 1));
+        int x = 0, y = 0, w = 0, h = 0;
+        numbers >> x >> y >> w >> h;
+        const tools::Picture small = tools::ReadPicture((folder / image).string());
+        if (small.width > 0 && w > 0 && h > 0 && (small.width != w || small.height != h)) {
+          tools::Picture full(w, h);
+          for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+              full.Set(column, row, small.Get(column * small.width / w, row * small.height / h));
+          const std::string name = "full_" + std::to_string(w) + "x" + std::to_string(h) + "_" + image;
+          EXPECT_TRUE(tools::WritePicture((folder / name).string(), full)) << name;
+          line.replace(open + 1, image.size(), name);
+          ++replaced;
+        }
+      }
+      out << line << "\n";
+    }
+    in.close();
+    std::ofstream(entry.path(), std::ios::trunc) << out.str();
+  }
+  return replaced;
+}
+
+// The whole back buffer after the screen is drawn alone on black, once its pictures show.
+std::vector<uint8_t> ScreenShot(const std::string& folder, const tools::MenuScreenColour& c) {
+  oztest::ScopedWorkingDir cwd(folder);
+  GuiManager gui;
+  gui.fadesEnabled = false;
+  gui.LoadGlobalSettings("Data/data_menu/options");
+  gui.LoadScreens("Data/data_menu/" + c.screen, true);
+  int px = 0, py = 0;
+  ProbePoint(c, px, py);
+  EXPECT_TRUE(oztest::PumpUntil([&] {
+    gui.Update(0, 0, 0);
+    DrawFrame(gui);
+    return Near(At(px, py), c.rgb);
+  }, 5000)) << folder;
+  DrawFrame(gui);
+  return oztest::ReadBackRect(0, 0, kWidth, kHeight);
+}
+
+TEST(MENU_SUITE, SmallFillPicturesLookAsPicturesOfTheLayersSize) {
+  oztest::TempDir small, full;
+  ASSERT_TRUE(tools::WriteMenuTree(small.path().string()));
+  ASSERT_TRUE(tools::WriteMenuTree(full.path().string()));
+  // Every screen's background and every popup's panel is a fill.
+  EXPECT_GE(WriteLayerSizedPictures(full.path() / "Data/data_menu"),
+            static_cast<int>(tools::MenuScreenColours().size()));
+  for (const tools::MenuScreenColour& c : tools::MenuScreenColours()) {
+    SCOPED_TRACE(c.screen);
+    const std::vector<uint8_t> a = ScreenShot(small.path().string(), c);
+    const std::vector<uint8_t> b = ScreenShot(full.path().string(), c);
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < a.size(); i += 4)
+      if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) {
+        if (first < 0) first = static_cast<int>(i / 4);
+        ++differing;
+      }
+    EXPECT_EQ(differing, 0) << "first at (" << first % kWidth << ", " << kHeight - 1 - first / kWidth
+                            << ")";
+  }
 }
 
 TEST(MENU_SUITE, ClicksAtTheTableCentresFollowTheLinks) {

@@ -288,6 +288,12 @@ class CRender {
   void ReleaseParticles();
   void FlushReleaseList();
   void Draw2D();
+  // The x scale of the 2D projection: pixel aspect / target aspect.
+  float Scale2D() const;
+  // A run of records that each cover an upright rectangle in one colour without blending,
+  // filled by the device without shading a pixel; false, with nothing done, when any is
+  // not such a record or the device has no fill.
+  bool FillRun2D(const Quad2D* records, int count);
   // The vertices of a run of 2D records (as many as they have), placed on the CPU.
   void PlaceBatch2D(const Quad2D* records, int count, size_t vertices);
   // Every pass of a technique over 16-bit indexed quads.

@@ -220,10 +220,21 @@ bool CRender::Image::TakeUser2DLocked(CRender& core) {
   return true;
 }
 
+namespace {
+
+// A normal blend of an opaque picture in an opaque colour is a plain fill: the same pixels
+// without reading the target. The caller holds a user of the image, so its texture stays.
+int PlainerMode(const DeviceTexture* texture, const float colour[4], int mode) {
+  return mode == 1 && colour[3] >= 1.0f && texture && texture->opaque ? 0 : mode;
+}
+
+}  // namespace
+
 void CRender::Image::Draw2D(float x, float y, float width, float height, const float colour[4],
                             int mode) {
   CRender* core = CRender::Current();
   if (!core || !TakeUser2D(*core)) return;
+  mode = PlainerMode(texture, colour, mode);
   // Every field given: nothing is cleared first and written again.
   core->quads2D_.push_back(Quad2D{this,
                                   {{width, 0, 0, x, 0, height, 0, y, 0, 0, 1, 0}},
@@ -236,6 +247,7 @@ void CRender::Image::Draw2D(float x, float y, float width, float height, const f
 void CRender::Image::DrawQuad2D(const float corners[16], const float colour[4], int mode) {
   CRender* core = CRender::Current();
   if (!core || !TakeUser2D(*core)) return;
+  mode = PlainerMode(texture, colour, mode);
   auto* vertices = static_cast<float*>(core->GetFrameArena().Alloc(20 * sizeof(float), 16));
   for (int k = 0; k < 4; ++k) {
     float* v = vertices + 5 * k;

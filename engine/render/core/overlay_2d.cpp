@@ -49,10 +49,31 @@ void Place(const Matrix34& m, float x, float y, float z, float out[3]) {
   for (int r = 0; r < 3; ++r) out[r] = m.at(r, 0) * x + m.at(r, 1) * y + m.at(r, 2) * z + m.at(r, 3);
 }
 
+// The upright rectangle (left, top, right, bottom in screen units) a record's four
+// corners span; false when they span anything else (turned, or more than one quad).
+bool UprightRectangle(const Quad2D& record, float out[4]) {
+  if (record.geometry && record.quadCount != 1) return false;
+  float c[4][3];
+  for (int k = 0; k < 4; ++k) {
+    const float* g = record.geometry ? record.geometry + 5 * k : kUnitQuad[k];
+    Place(record.placement, g[0], g[1], g[2], c[k]);
+  }
+  const bool sidesDown = c[0][0] == c[1][0] && c[2][0] == c[3][0] && c[0][1] == c[3][1] && c[1][1] == c[2][1];
+  const bool sidesAcross = c[0][1] == c[1][1] && c[2][1] == c[3][1] && c[0][0] == c[3][0] && c[1][0] == c[2][0];
+  if (!sidesDown && !sidesAcross) return false;
+  out[0] = std::min(c[0][0], c[2][0]);
+  out[1] = std::min(c[0][1], c[2][1]);
+  out[2] = std::max(c[0][0], c[2][0]);
+  out[3] = std::max(c[0][1], c[2][1]);
+  return true;
+}
+
 }  // namespace
 
+float CRender::Scale2D() const { return aspect_ > 0 ? pixelAspect_ / aspect_ : pixelAspect_; }
+
 void CRender::Begin2DPass() {
-  const float a = aspect_ > 0 ? pixelAspect_ / aspect_ : pixelAspect_;
+  const float a = Scale2D();
   Oz3::Matrix4 projection;
   const float rows[16] = {2 * a, 0, 0, -a, 0, -2, 0, 1, 0, 0, -1, 0, 0, 0, 0, 1};
   std::copy(rows, rows + 16, projection.m);
@@ -79,6 +100,8 @@ void CRender::Draw2D() {
       vertices += VertexCount(quads2D_[end]);
     if (TechniqueIndexOf(first.mode) < 0) {
       // Nothing of this mode is drawn.
+    } else if (FillRun2D(&first, end - i)) {
+      // Filled by the device.
     } else if (end - i == 1) {
       SetParameter(parameters_.modelMatrix, first.placement.m, 12);
       DrawQuad2DSingle(first);
@@ -90,6 +113,35 @@ void CRender::Draw2D() {
     }
     i = end;
   }
+}
+
+bool CRender::FillRun2D(const Quad2D* records, int count) {
+  // A fill: no blending, a picture of one colour, untinted. Runs are of one image and mode.
+  if (records[0].mode != 0 || !records[0].image) return false;
+  uint8_t texel[4];
+  {
+    Oz3::MutexLock lock(records[0].image->mutex);
+    const DeviceTexture* texture = records[0].image->texture;
+    if (!texture || !texture->uniform) return false;
+    std::copy(texture->texel, texture->texel + 4, texel);
+  }
+  for (int r = 0; r < count; ++r) {
+    float rectangle[4];
+    if (!UprightRectangle(records[r], rectangle)) return false;
+    for (float c : records[r].colour)
+      if (c != 1.0f) return false;
+  }
+  const float colour[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
+  const float a = Scale2D();
+  for (int r = 0; r < count; ++r) {
+    float s[4];
+    UprightRectangle(records[r], s);
+    // The 2D projection: x to 2a x - a, y to 1 - 2 y.
+    const float ndc[4] = {2 * a * s[0] - a, 1 - 2 * s[3], 2 * a * s[2] - a, 1 - 2 * s[1]};
+    // A device fills always or never: only the first fill can find that it does not.
+    if (!device_->FillRect(ndc, colour)) return false;
+  }
+  return true;
 }
 
 void CRender::PlaceBatch2D(const Quad2D* records, int count, size_t vertices) {

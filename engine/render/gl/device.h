@@ -27,6 +27,11 @@ struct DeviceTexture {
   // Rows stored bottom first, OpenGL's own order: DDS images and what a render target
   // drew. Texture reads turn them round; samplers take v as 1 - v.
   uint8_t flipped = 0;
+  // Every texel of a loaded picture has alpha 1: a normal blend of it changes nothing.
+  uint8_t opaque = 0;
+  // Every texel of a loaded picture is `texel` (RGBA bytes): any sample gives that colour.
+  uint8_t uniform = 0;
+  uint8_t texel[4] = {};
   int32_t width = 0;
   int32_t height = 0;
   int32_t kind = 1;           // 1 two-dimensional, -1 cube map (its sizes are -1 too)
@@ -132,6 +137,10 @@ class Device {
                            int unused2, int unused3) = 0;
   // lineCount lines of two vertices of 7 floats each: x, y, z, r, g, b, a.
   virtual void DrawLines(const float* vertices, int lineCount) = 0;
+  // The pixels of the current target whose centres lie in the rectangle (x0, y0, x1, y1 in
+  // normalised device units, -1 to 1) set to the colour (RGBA, 0 to 1), as a draw without
+  // blending sets them. False, with nothing done, when the device has no such fill.
+  virtual bool FillRect(const float[4], const float[4]) { return false; }
 
   // ---- Effects ----------------------------------------------------------------------
   // defines: null-terminated names; flags: one word per name, non-zero when defined.

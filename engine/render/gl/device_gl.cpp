@@ -6,6 +6,8 @@
 #include <IL/il.h>
 #include <IL/ilut.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +165,30 @@ void Device_GL::Clear(float red, float green, float blue, bool clearColour, bool
   if (mask) glClear(mask);
   if (mask && !useFrameBufferObjects_) MarkTargetCleared();
   ServeTasks();
+}
+
+bool Device_GL::FillRect(const float rectangle[4], const float colour[4]) {
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  // The pixels a quad covers: those whose centres lie inside it.
+  const auto first = [](float edge) { return static_cast<GLint>(std::ceil(edge - 0.5f)); };
+  const float left = static_cast<float>(viewport[0]), bottom = static_cast<float>(viewport[1]);
+  const float width = static_cast<float>(viewport[2]), height = static_cast<float>(viewport[3]);
+  const auto column = [&](float x) { return first(left + (std::clamp(x, -1.0f, 1.0f) + 1) * 0.5f * width); };
+  const auto row = [&](float y) { return first(bottom + (std::clamp(y, -1.0f, 1.0f) + 1) * 0.5f * height); };
+  const GLint x0 = column(std::min(rectangle[0], rectangle[2]));
+  const GLint x1 = column(std::max(rectangle[0], rectangle[2]));
+  const GLint y0 = row(std::min(rectangle[1], rectangle[3]));
+  const GLint y1 = row(std::max(rectangle[1], rectangle[3]));
+  if (x1 > x0 && y1 > y0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    if (!useFrameBufferObjects_) MarkTargetDrawn();
+  }
+  return true;
 }
 
 void Device_GL::Present() {

@@ -100,6 +100,8 @@ class Device_GL : public Device {
                    int indexCount, VertexElement* streams, int streamCount, int unused2,
                    int unused3) override;
   void DrawLines(const float* vertices, int lineCount) override;
+  // A scissored clear of the colour buffer: no fragment is shaded.
+  bool FillRect(const float rectangle[4], const float colour[4]) override;
 
   // The OpenGL device's part of ending a pass: the texture-unit table back to -1 and
   // vertex colours used again.

@@ -121,6 +121,20 @@ void UploadDdsSurface(GLenum target, int level, const Oz3::DdsImage& image,
   }
 }
 
+// RGBA bytes whose alpha bytes are all 255.
+bool AllOpaque(const uint8_t* rgba, size_t pixels) {
+  uint8_t all = 255;
+  for (size_t i = 0; i < pixels; ++i) all &= rgba[4 * i + 3];
+  return all == 255;
+}
+
+// RGBA bytes all equal to the first pixel's.
+bool AllOneColour(const uint8_t* rgba, size_t pixels) {
+  for (size_t i = 1; i < pixels; ++i)
+    if (std::memcmp(rgba + 4 * i, rgba, 4) != 0) return false;
+  return pixels > 0;
+}
+
 int MillisecondsSince(uint64_t start) {
   return static_cast<int>((Oz3::GetMicroseconds() - start) / 1000);
 }
@@ -321,6 +335,8 @@ DeviceTexture* Device_GL::LoadTexture(void* data, uint32_t size, uint32_t flags,
 
   Oz3::LibraryImage image;
   bool generalPath = true;
+  bool opaque = false, uniform = false;
+  uint8_t texel[4] = {};
   {
     Oz3::MutexLock lock(Oz3::GetImageLibraryMutex());
     if (Oz3::LooksLikeJpga(bytes, size)) {
@@ -356,6 +372,15 @@ DeviceTexture* Device_GL::LoadTexture(void* data, uint32_t size, uint32_t flags,
       if (!image.Scale(fit.width, fit.height)) return nullptr;
       Oz3::Log(kLogLevel, "%s SCALED %dx%d -> %dx%d", name, w, h, fit.width, fit.height);
     }
+    // Without alpha the texture is uploaded without it; padding is clear, so a padded
+    // picture with alpha is never opaque.
+    const size_t pixels = size_t(image.Width()) * size_t(image.Height());
+    opaque = !image.HasAlpha() || AllOpaque(image.Pixels(), pixels);
+    uniform = AllOneColour(image.Pixels(), pixels);
+    if (uniform) {
+      std::memcpy(texel, image.Pixels(), 4);
+      if (!image.HasAlpha()) texel[3] = 255;
+    }
   }
 
   auto record = std::make_unique<DeviceTexture>();
@@ -364,6 +389,9 @@ DeviceTexture* Device_GL::LoadTexture(void* data, uint32_t size, uint32_t flags,
   record->height = image.Height();
   record->kind = 1;
   record->flipped = imageOriginUnreliable_ && image.LowerLeftOrigin() ? 1 : 0;
+  record->opaque = opaque ? 1 : 0;
+  record->uniform = uniform ? 1 : 0;
+  std::memcpy(record->texel, texel, 4);
   IL_uploader upload(*this, image, *record, anisotropy_);
   RunTask(&upload);
   return record.release();

@@ -277,7 +277,11 @@ GLContext CreateGLContext(WindowHandle window, GLContext share) {
   if (!context) {
     SetLastError(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(nullptr, nullptr);
+    return nullptr;
   }
+  // Presenting waits for the display's refresh where the driver can: the main loop draws
+  // as fast as it runs and would otherwise spin. A driver without it presents at once.
+  SDL_GL_SetSwapInterval(1);
   return context;
 }
 

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/render/bitmap.h"
+#include "engine/render/core/image.h"
 #include "engine/render/font.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/image_low.h"
@@ -184,6 +186,78 @@ TEST_F(FacadeDisplay, APaddedPictureDrawsItsOwnPixelsOnly) {
   EXPECT_TRUE(ScreenNear(20 + 298, 30 + 198, {255, 255, 255}));
   EXPECT_TRUE(ScreenNear(20 + 302, 30 + 100, {0, 0, 0}));
   EXPECT_TRUE(ScreenNear(20 + 100, 30 + 202, {0, 0, 0}));
+}
+
+TEST_F(FacadeDisplay, BitmapsOfOnePictureFileShareOneImageWhileAnyHoldsIt) {
+  const std::string path = dir.file("shared.png");
+  ASSERT_TRUE(tools::WritePicture(path, tools::Picture(8, 8, 0xFF0000FF)));
+  const size_t before = Oz3::Image_low::SharedFileCount();
+  Oz3::Bitmap a, b, other;
+  ASSERT_TRUE(a.Load(path));
+  ASSERT_TRUE(b.Load(path));
+  ASSERT_NO_FATAL_FAILURE(LoadColour(other, 0x0000FFFF, "other"));
+  ASSERT_TRUE(a.IsReady() && b.IsReady());
+  EXPECT_EQ(a.GetActiveImage(), b.GetActiveImage());
+  EXPECT_NE(a.GetActiveImage(), other.GetActiveImage());
+  EXPECT_EQ(a.GetActiveImage()->GetReferenceCount(), 2);
+  EXPECT_EQ(Oz3::Image_low::SharedFileCount(), before + 2);
+
+  // One bitmap's unload leaves the other drawing.
+  a.Unload();
+  EXPECT_EQ(b.GetActiveImage()->GetReferenceCount(), 1);
+  BeginClearedScreenFrame();
+  b.Draw(10, 10, 0, 0, -1, -1, 255, 0, kWhite, 1, 0, 0, 4096, 4096);
+  EndScreenFrame();
+  EXPECT_TRUE(ScreenNear(14, 14, {255, 0, 0}));
+
+  // Once nobody holds it, the next load reads the file again.
+  b.Unload();
+  EXPECT_EQ(Oz3::Image_low::SharedFileCount(), before + 1);
+  ASSERT_TRUE(tools::WritePicture(path, tools::Picture(8, 8, 0x00FF00FF)));
+  ASSERT_TRUE(a.Load(path));
+  ASSERT_TRUE(a.IsReady());
+  EXPECT_EQ(a.GetPixel(3, 3), 0xFF00FF00u);
+  EXPECT_EQ(a.GetActiveImage()->GetReferenceCount(), 1);
+}
+
+TEST_F(FacadeDisplay, ASmallPictureStretchedCoversItsRectangleInItsOwnColour) {
+  Oz3::Bitmap small;
+  ASSERT_TRUE(tools::WritePicture(dir.file("small.png"), tools::Picture(4, 4, 0x3060C0FF)));
+  ASSERT_TRUE(small.Load(dir.file("small.png")));
+  ASSERT_TRUE(small.IsReady());
+  BeginClearedScreenFrame();
+  small.DrawStretched(100, 50, 300, 200, 255, 0, kWhite, 1, 2048, 2048, 4096, 4096);
+  EndScreenFrame();
+  for (auto [x, y] : {std::pair{100, 50}, {399, 50}, {100, 249}, {399, 249}, {250, 150}})
+    EXPECT_TRUE(ScreenNear(x, y, {0x30, 0x60, 0xC0})) << x << ", " << y;
+  for (auto [x, y] : {std::pair{99, 150}, {400, 150}, {250, 49}, {250, 250}})
+    EXPECT_TRUE(ScreenNear(x, y, {0, 0, 0})) << x << ", " << y;
+}
+
+// The texture knows when none of its texels is translucent; padding is clear.
+TEST_F(FacadeDisplay, ALoadedTextureIsOpaqueOnlyWithoutATranslucentTexel) {
+  tools::Picture spotted(8, 8, 0x204060FF);
+  spotted.Set(5, 6, 0x204060FE);
+  struct Case {
+    const char* name;
+    tools::Picture picture;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"flat", tools::Picture(8, 8, 0x204060FF), true},
+      {"one translucent texel", spotted, false},
+      {"padded to 512 x 256", tools::Picture(300, 200, 0x204060FF), false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string(c.name) + ".png");
+    ASSERT_TRUE(tools::WritePicture(path, c.picture));
+    Oz3::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(path)) << c.name;
+    ASSERT_TRUE(bitmap.IsReady());
+    CRender::Image* texture = bitmap.GetTextureObject();
+    ASSERT_TRUE(texture && texture->texture) << c.name;
+    EXPECT_EQ(texture->texture->opaque != 0, c.opaque) << c.name;
+  }
 }
 
 TEST_F(FacadeDisplay, AFadeFromBlackReachesThePictureColour) {

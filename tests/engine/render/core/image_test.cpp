@@ -194,6 +194,36 @@ TEST_F(ImageTest, DrawsQueueRecordsThatHoldTheImage) {
   EXPECT_EQ(image.users, 0);
 }
 
+// A normal blend of a picture with no translucent texel, in an opaque colour, is queued
+// as a plain fill: the same pixels without reading the target. Anything else keeps its mode.
+TEST_F(ImageTest, AnOpaquePictureInANormalBlendIsQueuedAsAFill) {
+  CRender::Image opaque, translucent;
+  Fill(opaque, 1);
+  Fill(translucent, 1);
+  opaque.texture->opaque = 1;
+  const float half[4] = {1, 1, 1, 0.5f};
+  struct Case {
+    CRender::Image* image;
+    const float* colour;
+    int mode, queued;
+  };
+  const Case cases[] = {
+      {&opaque, kWhite, 1, 0},      {&opaque, half, 1, 1},      {&opaque, kWhite, 3, 3},
+      {&opaque, kWhite, 7, 7},      {&translucent, kWhite, 1, 1}, {&opaque, kWhite, 0, 0},
+  };
+  const float corners[16] = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1};
+  for (const Case& c : cases) {
+    c.image->Draw2D(0, 0, 1, 1, c.colour, c.mode);
+    c.image->DrawQuad2D(corners, c.colour, c.mode);
+  }
+  ASSERT_EQ(core.Quads2D().size(), 2 * std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(core.Quads2D()[2 * i].mode, cases[i].queued) << i;
+    EXPECT_EQ(core.Quads2D()[2 * i + 1].mode, cases[i].queued) << i;
+  }
+  EndFrame();
+}
+
 TEST_F(ImageTest, UnloadingFromAnotherThreadWaitsForTheQueuedDraws) {
   CRender::Image image;
   Fill(image, 1);

@@ -96,6 +96,42 @@ TEST_F(FixedDisplay, AQuadCoversItsRectangleForBothPixelAspects) {
   EXPECT_TRUE(PixelNear(130, 50, kOff));
 }
 
+// A picture of one colour in a plain fill is cleared into its rectangle instead of drawn:
+// the same pixels as the draw, at whole and at fractional edges, for both pixel aspects and
+// through corners as well as placements. Anything else about it is drawn.
+TEST_F(FixedDisplay, AOneColourFillSetsThePixelsItsDrawWould) {
+  ASSERT_NO_FATAL_FAILURE(Open(200, 100));
+  CRender::Image& drawn = Colour(0x3080C0FF);
+  CRender::Image& filled = Colour(0x3080C0FF);
+  filled.texture->uniform = 1;
+  const uint8_t texel[4] = {0x30, 0x80, 0xC0, 0xFF};
+  std::copy(texel, texel + 4, filled.texture->texel);
+  const auto frame = [&](CRender::Image& image, float pixelAspect, const float tint[4]) {
+    core_->SetTarget(nullptr, 0, pixelAspect);
+    image.Draw2D(0.1f, 0.2f, 0.3f, 0.25f, tint, 0);
+    image.Draw2D(0.503f, 0.117f, 0.2914f, 0.3333f, tint, 0);
+    const float corners[16] = {0.05f, 0.6f, 0, 0, 0.05f, 0.93f, 0, 1, 0.41f, 0.93f, 1, 1, 0.41f, 0.6f, 1, 0};
+    image.DrawQuad2D(corners, tint, 0);
+    EndFrame();
+    std::vector<uint8_t> pixels = oztest::ReadBackRect(0, 0, 200, 100);
+    core_->SetTarget(nullptr, 0, 1);
+    core_->RenderFrame(true, true, false);  // cleared for the next
+    return pixels;
+  };
+  for (float pixelAspect : {1.0f, 2.0f}) {
+    SCOPED_TRACE(pixelAspect);
+    const std::vector<uint8_t> a = frame(drawn, pixelAspect, kWhite);
+    const std::vector<uint8_t> b = frame(filled, pixelAspect, kWhite);
+    EXPECT_TRUE(a == b);
+    EXPECT_GT(std::count(a.begin(), a.end(), uint8_t{0x80}), 1000);
+  }
+  // Tinted, it is drawn as tinted.
+  const float half[4] = {0.5f, 0.5f, 0.5f, 1};
+  const std::vector<uint8_t> tinted = frame(filled, 1, half);
+  EXPECT_EQ(std::count(tinted.begin(), tinted.end(), uint8_t{0x80}), 0);
+  EXPECT_GT(std::count(tinted.begin(), tinted.end(), uint8_t{0x40}), 1000);
+}
+
 // Drives the device as the core does for one part: a quad over the whole window at z 0,
 // lit from straight above.
 class FixedDeviceDraw : public FixedDisplay {
