@@ -68,6 +68,14 @@ std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec) {
   return map;
 }
 
+std::unique_ptr<MapInfo> copyBoard(const MapInfo& map) {
+  auto copy = std::make_unique<MapInfo>();
+  for (const auto& b : map.bricks) copy->bricks.push_back(std::make_unique<Brick>(*b));
+  copy->world = map.world;
+  copy->variant = map.variant;
+  return copy;
+}
+
 void installBoard(game_Brixel_Base& game, std::unique_ptr<MapInfo> board) {
   game.mapTable.clear();
   game.mapTable.push_back(std::move(board));
@@ -135,7 +143,8 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   Random random(o.seed);
   game_Brixel_PC game(host);
   game.random = &random;
-  installBoard(game, buildBoard(o.board));
+  game.observer = o.observer;
+  installBoard(game, o.map ? copyBoard(*o.map) : buildBoard(o.board));
   game.reset();
   if (o.speed > 0) game.setBallSpeed(o.speed);
   // The offset from the ball, up to 1.5 either side: past the paddle's half width and

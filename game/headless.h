@@ -63,6 +63,8 @@ struct BoardSpec {
 
 // A board of squares, circles and bars from the seed, in the board's upper part.
 std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec);
+// A copy of a board: its bricks (shapes cloned), world and variant.
+std::unique_ptr<MapInfo> copyBoard(const MapInfo& map);
 // A brick of element id at (x, y) as a map file would give it.
 std::unique_ptr<Brick> makeMapBrick(int element, float x, float y, float z = 0, float sink = 0.5f);
 // Sets up a game with map 1 := board and four worlds without models.
@@ -83,6 +85,8 @@ struct PlayOptions {
   int ticks = 6000;
   int hashEvery = 600;
   BoardSpec board;
+  const MapInfo* map = nullptr;  // played (a copy) in place of the board built from `board`
+  StepObserver* observer = nullptr;  // sees every movement of the bodies
   float speed = 0;  // ball speed override (0 keeps 6.0)
   // The paddle goes for a falling capsule that reaches it before any falling ball.
   bool catchCapsules = false;

@@ -226,10 +226,11 @@ TEST(HeadlessPlayer, TheSameSeedGivesTheSameLines) {
 }
 
 // Recorded with brixel-play (the command lines are given); the sanitizer and the
-// optimised builds must both give these lines: a board ended by the next-map capsule, one
-// lost, and one where the paddle catches capsules and fires the weapons dropped on it.
+// optimised builds must both give these lines: two boards ended by the next-map capsule,
+// and one where the paddle catches capsules and fires the weapons dropped on it.
 // Capsules draw from the game's random source and fall as bodies, so a change to the
-// drops, the catch or an effect changes these lines: re-record them with the tool.
+// drops, the catch, an effect or the collision changes these lines: re-record them with
+// the tool.
 TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
   struct Case {
     const char* command;
@@ -240,16 +241,18 @@ TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
     std::vector<std::string> lines;
   } cases[] = {
       {"brixel-play 2 20000 1000", 2, 1000, 60, false,
-       {"tick 1000 hash 816bafb6143926b7", "tick 2000 hash b14f2a56f9586699", "tick 3000 hash ffbd4480ce89df52",
-        "end tick 3777 score 185 lives 3 bricks 23"}},
+       {"tick 1000 hash 2000da9eac94af98", "tick 2000 hash fd22ffd2904afbd5",
+        "tick 3000 hash 9c4c24781f627d36", "tick 4000 hash 4b5630b049e7a1ae",
+        "tick 5000 hash c4ff839d154510bc", "end tick 5084 score 155 lives 2 bricks 29"}},
       {"brixel-play 3 20000 1000", 3, 1000, 60, false,
-       {"tick 1000 hash 93160afe6d95456c", "tick 2000 hash 7c56bc725ab52c12", "tick 3000 hash 67be7ad53c611d78",
-        "tick 4000 hash 7509ba18b61aed36", "end tick 4196 score 90 lives 0 bricks 42"}},
+       {"tick 1000 hash b2a48b8a3971ab0c", "tick 2000 hash 55edc1a4ec60e191",
+        "end tick 2531 score 205 lives 3 bricks 19"}},
       {"brixel-play 4 20000 1000 100 --catch --fire --drop 200:11 --drop 800:laser:-2:-3 --drop 1400:13:2", 4,
        1000, 100, true,
-       {"tick 1000 hash 61cf184e920bbba5", "tick 2000 hash 1c7290e1e145a5a1", "tick 3000 hash 6b954cab66db6ee0",
-        "tick 4000 hash b123cef740b39446", "caught 11 13 11 12 20 13 18 4 7 9 12 1 19 rockets 15 laser 20 pairs 30",
-        "end tick 4209 score 475 lives 4 bricks 25"}},
+       {"tick 1000 hash 50b4bfe17edf07a8", "tick 2000 hash 7636c8ead9d31c69",
+        "tick 3000 hash aef25c96fb32c2c2", "tick 4000 hash 8aedb0ae0dea09dc",
+        "caught 11 13 11 12 7 13 12 18 18 1 19 rockets 15 laser 20 pairs 30",
+        "end tick 4315 score 560 lives 3 bricks 28"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
