@@ -147,11 +147,13 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   installBoard(game, o.map ? copyBoard(*o.map) : buildBoard(o.board));
   game.reset();
   if (o.speed > 0) game.setBallSpeed(o.speed);
-  // The offset from the ball, up to 1.5 either side: past the paddle's half width and
-  // the ball's radius for some seeds, so that balls are lost too.
+  // The offset from the ball, up to 1.5 either side: past the paddle's half width and the
+  // ball's radius at times, so that balls are lost too. The first comes from the seed.
   Random script(o.seed * 2654435761u + 12345u);  // spread: nearby seeds start alike
   script.next();
   float offset = (static_cast<float>(script.next() % 3001) - 1500.0f) / 1000.0f;
+  const Ball* falling = nullptr;  // the aimed ball while it falls
+  int approaches = 0;
   PlayReport report;
   const bool scripted = o.catchCapsules || o.fireWeapons || !o.drops.empty();
   const int fireEvery = o.fireEvery > 1 ? o.fireEvery : 2;
@@ -175,6 +177,11 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
       for (const Ball* c : game.capsules)
         if (c->v.y > 0 && arrival(c) < ballTime && (!capsule || arrival(c) < arrival(capsule))) capsule = c;
     }
+    // Each later approach of a ball takes a new offset from the game's source.
+    if (aim && aim->v.y > 0 && aim != falling) {
+      if (approaches++ > 0) offset = (static_cast<float>(game.rand() % 3001) - 1500.0f) / 1000.0f;
+    }
+    falling = aim && aim->v.y > 0 ? aim : nullptr;
     if (capsule)
       host.pointAt(toFloat(capsule->p.x));
     else if (aim)

@@ -1,5 +1,5 @@
 // Playing a board without a window: a scripted host, boards built in memory, and a player
-// whose paddle follows the ball with an offset drawn from the seed.
+// whose paddle follows the ball with an offset drawn from the game's random source.
 #pragma once
 
 #include <cstdint>
@@ -108,9 +108,11 @@ struct PlayReport {
 };
 
 // Plays one board from reset to its end or to the tick limit. Each tick the paddle aims
-// at the lowest falling ball plus the offset (or, when asked, at a capsule that comes
-// first, with no offset); fire is clicked while the ball is held, and for the weapons when
-// asked. observe (optional) sees the game after every frame.
+// at the lowest falling ball plus an offset (or, when asked, at a capsule that comes
+// first, with no offset): the first from the seed, each later one from the game's random
+// source as a ball starts to fall towards the paddle, so the exit angles vary and a run
+// cannot bounce on one point of the paddle for ever. Fire is clicked while the ball is
+// held, and for the weapons when asked. observe (optional) sees the game after every frame.
 PlayReport play(const PlayOptions& options, const std::function<void(game_Brixel_PC&)>& observe = {});
 
 }  // namespace Brixel
