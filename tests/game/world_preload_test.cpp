@@ -253,6 +253,26 @@ TEST(DrawMaths, TheShakeSwingsAboutZAndStopsNearZeroWhenAsked) {
   EXPECT_EQ(t.game.view.shaken.eye[0], t.game.view.game.eye[0]);
 }
 
+// The shake swings while the game runs and stands still once it has ended (the shell no
+// longer ticks an ended game, so the effect's timer never asks it to stop).
+TEST(DrawMaths, TheShakeFreezesWhenTheGameEnds) {
+  TestGame t;
+  t.start(bricks({square(0, 0)}));
+  t.game.view.game.eye[0] = 0, t.game.view.game.eye[1] = -10, t.game.view.game.eye[2] = 10;
+  t.game.applyEffect(17);
+  t.advanceTicks(10);
+  const float swung = t.game.view.shaken.eye[0];
+  EXPECT_NE(swung, 0.0f);
+  t.advanceTicks(10);
+  EXPECT_NE(t.game.view.shaken.eye[0], swung);
+  t.game.ended = true;
+  const Brixel::CameraView at = t.game.view.shaken;
+  for (int f = 0; f < 100; ++f) t.advanceTicks(1);
+  EXPECT_TRUE(t.game.cameraShake);
+  EXPECT_EQ(t.game.view.shaken.eye[0], at.eye[0]);
+  EXPECT_EQ(t.game.view.shaken.eye[1], at.eye[1]);
+}
+
 TEST(DrawMaths, TheOrbitLooksDownFromBehindThePaddleAtItsPitch) {
   float eye[3], up[3];
   orbitCamera(0, 10, -55, eye, up);
