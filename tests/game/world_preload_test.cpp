@@ -12,6 +12,7 @@
 #include "engine/render/model_handle.h"
 #include "game/trigger_anims.h"
 #include "game/world_assets.h"
+#include "game/world_text.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/recording_device.h"
 #include "tests/support/temp_dir.h"
@@ -209,6 +210,27 @@ TEST(TriggerAnims, ShareOfTheLinkedBricksPerRun) {
     EXPECT_EQ(anims[0].timer, 0);
     for (Brick* b : bricks) EXPECT_FALSE(b->animating);
   }
+}
+
+// The longest animation a world file can give plays to its end at the longest step a frame
+// takes (one second): its 20.12 frame never leaves the int range on the way.
+TEST(TriggerAnims, TheLongestAnimationEndsWithoutItsFrameOverflowing) {
+  auto brick = makeMapBrick(7, 0, 0);
+  std::vector<Brick*> bricks = {brick.get()};
+  auto anims = parseTriggerAnims({"anim 7 1.0 0 2000000000"});
+  ASSERT_EQ(anims.size(), 1u);
+  linkTriggerAnims(anims, bricks);
+  Random random(3);
+  updateTriggerAnims(4096, anims, bricks, random);
+  ASSERT_TRUE(anims[0].active);
+  anims[0].frame = (kMaxAnimFrames - 40) * 4096;  // hours in
+  int steps = 0;
+  for (; anims[0].active && steps < 10; ++steps) {
+    updateTriggerAnims(4096, anims, bricks, random);
+    EXPECT_GE(anims[0].frame, 0);
+  }
+  EXPECT_FALSE(anims[0].active);
+  EXPECT_GE(steps, 2);
 }
 
 TEST(TriggerAnims, ALaterRecordForTheSameElementWinsAndOthersAreLeft) {
