@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/math/fixed.h"
@@ -58,19 +59,12 @@ bool crossing(const Vec2fx& a0, const Vec2fx& a1, const Vec2fx& b0, const Vec2fx
   return std::isfinite(tA) && std::isfinite(tB);
 }
 
-// Where a centre p lies against the edge offset to (a2, b2) along its outward normal n:
-// how far outside its line (negative behind it, in 20.12 units), and whether it lies
-// beside the edge's length.
-struct EdgeSide {
-  double outside;
-  bool beside;
-};
-
-EdgeSide edgeSide(const Vec2fx& p, const Vec2fx& a2, const Vec2fx& b2, const Vec2fx& n) {
-  const double px = static_cast<double>(p.x) - a2.x, py = static_cast<double>(p.y) - a2.y;
-  const double along = (px * -n.y + py * n.x) / 4096.0;
+// Whether a centre p lies beside the length of the edge offset to (a2, b2) along its unit
+// normal n.
+bool besideEdge(const Vec2fx& p, const Vec2fx& a2, const Vec2fx& b2, const Vec2fx& n) {
+  const double along = (static_cast<double>(p.x - a2.x) * -n.y + static_cast<double>(p.y - a2.y) * n.x) / 4096.0;
   const double length = std::hypot(static_cast<double>(b2.x) - a2.x, static_cast<double>(b2.y) - a2.y);
-  return {(px * n.x + py * n.y) / 4096.0, along >= 0 && along <= length};
+  return along >= 0 && along <= length;
 }
 
 }  // namespace
@@ -84,24 +78,26 @@ bool CircleShape::sweep(const Vec2fx& p, int32_t r, const Vec2fx& d, Contact& ou
   Vec2fx c = center();
   Vec2fx rel = c - p;
   int64_t R = static_cast<int64_t>(r) + toFixed(r_);
+  const int64_t dist = rel.length();
+  int64_t gap = dist - R;
+  float fdx = toFloat(d.x), fdy = toFloat(d.y);
+  int64_t travel2 = toFixed(fdx * fdx + fdy * fdy);
+  // Out of reach of the whole step; the margin covers the rounding of both lengths, so
+  // that a step ending just within reach is never turned away here.
+  if (gap > 0 && travel2 + (2 * gap >> 12) + 2 < mul64(gap, gap)) return false;
   int32_t len = d.length();
   if (len == 0) return false;
   Vec2fx u = d.normalized();
   int64_t D = rel.dot(u);
+  if (D < 1) return false;  // moving away or along
   out.normal = rel.normalized();
-  // Touching at the start: a contact at once when it moves in.
-  if (rel.length() <= R) {
-    if (D < 1) return false;
+  // Touching at the start: a contact at once.
+  if (dist <= R) {
     out.value = 1;
     return true;
   }
   // A step that ends within reach has met the circle, however its entry time rounds.
   const bool endsWithin = (rel - d).length() <= R;
-  int64_t gap = static_cast<int64_t>(rel.length()) - R;
-  float fdx = toFloat(d.x), fdy = toFloat(d.y);
-  int64_t travel2 = toFixed(fdx * fdx + fdy * fdy);
-  if (!endsWithin && travel2 < mul64(gap, gap)) return false;
-  if (D < 1) return false;
   int64_t F = lengthSquared(rel) - mul64(D, D);
   int64_t R2 = mul64(R, R);
   if (!endsWithin && (F > R2 || R2 - F < 0)) return false;
@@ -178,20 +174,25 @@ bool SegmentShape::sweep(const Vec2fx& p, int32_t r, const Vec2fx& d, Contact& o
   Vec2fx normal;
   Vec2fx end = p + d;
   // Whether the centre lies behind every segment's own line (within the shape), and the
-  // segment it lies nearest behind.
+  // segment it lies nearest behind. Distances from an offset edge's line are dot products
+  // with its unit normal, so 4096 times the distance in 20.12.
+  const int64_t radiusBehind = -static_cast<int64_t>(r) * 4096;
   bool within = true;
-  double nearestBehind = -1e300;
+  int64_t nearestBehind = INT64_MIN;
   Vec2fx nearestNormal;
   for (const Segment& s : segments_) {
     Vec2fx a(s.x0, s.y0), b(s.x1, s.y1);
     Vec2fx n = outwardNormal(s);
     Vec2fx off = n.scaled(r);
     Vec2fx a2 = a + off, b2 = b + off;
-    const EdgeSide side = edgeSide(p, a2, b2, n);
-    if (side.outside > -r) within = false;
-    if (side.outside > nearestBehind) {
-      nearestBehind = side.outside;
-      nearestNormal = n;
+    const int64_t outside = dot64(p - a2, n);
+    if (within) {
+      if (outside > radiusBehind) {
+        within = false;
+      } else if (outside > nearestBehind) {
+        nearestBehind = outside;
+        nearestNormal = n;
+      }
     }
     // An edge the body moves away from (or along) cannot stop it; a contact there at
     // the start would otherwise hide the face it meets next.
@@ -200,7 +201,7 @@ bool SegmentShape::sweep(const Vec2fx& p, int32_t r, const Vec2fx& d, Contact& o
       int32_t t = -1;
       if (crossing(p, end, a2, b2, tA, tB) && tA >= 0.0f && tA <= 4096.0f && tB >= 0.0f && tB <= 4096.0f)
         t = stepTime(truncToInt(tA));
-      else if (side.outside <= 1.0 && side.outside >= -r && side.beside)
+      else if (outside <= 4096 && outside >= radiusBehind && besideEdge(p, a2, b2, n))
         t = 1;  // already touching it (or a hair inside) and moving in
       if (t >= 0 && t < best) {
         best = t;
@@ -290,20 +291,22 @@ bool intersectSegments(const Vec2fx& a0, const Vec2fx& a1, const Vec2fx& b0, con
 
 bool sweepCircleAgainstPoint(const Vec2fx& m0, const Vec2fx& m1, const Vec2fx& pt, int32_t r,
                              int32_t& time) {
+  // The line through the motion, A x + B y + K = 0, with its products kept whole: taken
+  // in 20.12 they put the distance of the point off by several units on a short motion,
+  // enough to miss a corner the body grazes.
+  const double A = static_cast<double>(m1.y) - m0.y;
+  const double B = static_cast<double>(m0.x) - m1.x;
+  const double K = static_cast<double>(m1.x) * m0.y - static_cast<double>(m0.x) * m1.y;
+  const double length = std::sqrt(A * A + B * B);
+  if (length == 0) return false;
+  int64_t h = static_cast<int64_t>(std::fabs(A * pt.x + B * pt.y + K) / length);
+  if (h > r) return false;
   Vec2fx md = m1 - m0;
   // The motion's length from the float root: three Newton steps drift by several percent
   // on the long motions of a stalled frame and put the contact up to 0.15 units late.
   int64_t L = md.length();
   if (L == 0) return false;
   Vec2fx u = md.normalized();
-  // The line through the motion, A x + B y + K = 0, with its products kept whole: taken
-  // in 20.12 they put the distance of the point off by several units on a short motion,
-  // enough to miss a corner the body grazes.
-  double A = static_cast<double>(m1.y) - m0.y;
-  double B = static_cast<double>(m0.x) - m1.x;
-  double K = static_cast<double>(m1.x) * m0.y - static_cast<double>(m0.x) * m1.y;
-  int64_t h = static_cast<int64_t>(std::fabs(A * pt.x + B * pt.y + K) / std::hypot(A, B));
-  if (h > r) return false;
   int64_t D = (pt - m0).dot(u);
   // Touching at the start: a contact at once when it moves in, none when it leaves.
   if ((m0 - pt).length() <= r) {

@@ -3,9 +3,11 @@
 // from 40 to 140 degrees (falling), lateral offsets across the contact distance and start
 // heights across one step, so that the step boundaries fall everywhere around the contact.
 // A ball whose path comes within its radius of the solid must bounce, and no move may end
-// more than 0.01 inside anything.
+// more than 0.01 inside anything. OZ_SCAN_FINE=1 scans every degree, more finely.
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/game/game_fixture.h"
@@ -135,7 +137,10 @@ class CollisionScan : public testing::TestWithParam<Target> {};
 
 TEST_P(CollisionScan, NoBallPassesWithoutABounce) {
   const Target& target = GetParam();
-  ScanResult r = scan(target, 4, 12, 8);
+  // OZ_SCAN_FINE (scripts/soak-collide): every degree, 41 offsets, 24 start heights.
+  const bool fine = std::getenv("OZ_SCAN_FINE") != nullptr;
+  ScanResult r = fine ? scan(target, 1, 20, 24) : scan(target, 4, 12, 8);
+  std::printf("%s: %ld shots, %ld within reach, %ld passed\n", target.name, r.shots, r.mustBounce, r.passed);
   EXPECT_GT(r.shots, 4000);
   EXPECT_GT(r.mustBounce, r.shots / 4);
   EXPECT_EQ(r.passed, 0) << r.passed << " of " << r.mustBounce << " shots passed";
