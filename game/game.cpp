@@ -325,7 +325,8 @@ void game_Brixel_Base::advance() {
   pendingTicks = 0;
   frameStep = Brixel::toFixed(static_cast<float>(ticks) / 60.0f);
   updateAnimations(frameStep);
-  updateCameraShake(frameStep);
+  // The shake swings with play only: once the game has ended the shell ticks it no more,
+  // so the effect's timer would never ask it to stop, and it freezes where it is.
   if (!ended) {
     contactsThisFrame = 0;
     simulate(frameStep, 0);
@@ -333,6 +334,7 @@ void game_Brixel_Base::advance() {
     keepBodiesInBoard();
     if (!ended) spinBalls(frameStep);
     updateLaserBeams(frameStep);
+    updateCameraShake(frameStep);
   }
 }
 

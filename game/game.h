@@ -145,6 +145,18 @@ class game_Brixel_Base : public gameTemplate {
 
   // The simulation.
   void simulate(int32_t dt, int depth);
+  void catchCapsules();
+  void leaveWedge(Brixel::Ball& b, const Brixel::Vec2fx& a, const Brixel::Vec2fx& n);
+  bool pushesOut(const Brixel::Brick* k, const Brixel::Ball& b, int32_t paddleY) const;
+  const Brixel::Brick* firstOverlap(const Brixel::Ball& b, const Brixel::Vec2fx& at, int32_t paddleY,
+                                    Brixel::Contact& c) const;
+  bool sinksDeeper(const Brixel::Ball& b, const Brixel::Vec2fx& at, int32_t paddleY) const;
+  // Where keepBodiesInBoard holds the centre of a body of this radius (20.12).
+  struct BoardLimits {
+    int32_t left, right, top;
+  };
+  static BoardLimits boardLimits(int32_t radius);
+  bool insideBoard(const Brixel::Ball& b, const Brixel::Vec2fx& at) const;
   void moveBodies(int32_t dt, Brixel::Ball* hit, int32_t fraction);
   void resolveHit(Brixel::Ball* body, Brixel::Brick* brick, const Brixel::Vec2fx& normal);
   void bouncePaddle(Brixel::Ball* body, Brixel::Brick* paddleBrick);
@@ -262,6 +274,14 @@ class game_Brixel_Base : public gameTemplate {
   std::vector<uint32_t> removedBricks;
   const LevelModeSnapshot* pendingSnapshot = nullptr;
   int contactsThisFrame = 0;  // resolved contacts of the last frame, for the tests
+  // The frame's last contact, when it met a body already touching the brick (it could not
+  // move before it).
+  struct Touch {
+    const Brixel::Ball* body = nullptr;
+    const Brixel::Brick* brick = nullptr;
+    Brixel::Vec2fx normal;  // out of the brick
+  };
+  Touch lastTouch;
   std::vector<Brixel::BoxFx> brickBoxes;  // the simulation's scratch: one box per live brick
 };
 

@@ -41,7 +41,8 @@ class GameHost {
 // The engine's clock, input state, sounds and models (only with the render facade up).
 GameHost& engineHost();
 
-// Text lookup for the end-of-game texts; the GUI's text table is wired in here.
+// Text lookup for the end-of-game texts; the shell wires in the GUI's text table where it
+// creates the game.
 using TextLookupFn = std::wstring (*)(const char* key);
 void setTextLookup(TextLookupFn fn);
 // The text of key; without a table the key itself, widened.

@@ -68,11 +68,12 @@ std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec) {
   return map;
 }
 
-std::unique_ptr<MapInfo> copyBoard(const MapInfo& board) {
+std::unique_ptr<MapInfo> copyBoard(const MapInfo& map) {
   auto copy = std::make_unique<MapInfo>();
-  copy->world = board.world;
-  copy->variant = board.variant;
-  for (const auto& b : board.bricks) copy->bricks.push_back(std::make_unique<Brick>(*b));
+  copy->records = map.records;
+  for (const auto& b : map.bricks) copy->bricks.push_back(std::make_unique<Brick>(*b));
+  copy->world = map.world;
+  copy->variant = map.variant;
   return copy;
 }
 
@@ -143,19 +144,21 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   Random random(o.seed);
   game_Brixel_PC game(host);
   game.random = &random;
+  game.observer = o.observer;
   installBoard(game, o.map ? copyBoard(*o.map) : buildBoard(o.board));
   game.reset();
   if (o.speed > 0) game.setBallSpeed(o.speed);
-  // The offset from the ball, up to 1.5 either side: past the paddle's half width and
-  // the ball's radius for some seeds, so that balls are lost too.
+  // The offset from the ball, up to 1.5 either side: past the paddle's half width and the
+  // ball's radius at times, so that balls are lost too. The first comes from the seed.
   Random script(o.seed * 2654435761u + 12345u);  // spread: nearby seeds start alike
   script.next();
   float offset = (static_cast<float>(script.next() % 3001) - 1500.0f) / 1000.0f;
+  const Ball* falling = nullptr;  // the aimed ball while it falls
+  int approaches = 0;
   PlayReport report;
   const bool scripted = o.catchCapsules || o.fireWeapons || !o.drops.empty();
   const int fireEvery = o.fireEvery > 1 ? o.fireEvery : 2;
   size_t heard = 0;
-  bool aimFalling = false;
   int tick = 0;
   for (; tick < o.ticks && !game.isFinished(); ++tick) {
     host.step();
@@ -175,11 +178,11 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
       for (const Ball* c : game.capsules)
         if (c->v.y > 0 && arrival(c) < ballTime && (!capsule || arrival(c) < arrival(capsule))) capsule = c;
     }
-    if (o.varyAim && aim && (aim->v.y > 0) != aimFalling) {
-      aimFalling = aim->v.y > 0;
-      const float half = toFloat(game.paddleWidth) / 2.0f;
-      if (aimFalling) offset = (static_cast<float>(script.next() % 2001) - 1000.0f) / 1000.0f * 0.8f * half;
+    // Each later approach of a ball takes a new offset from the game's source.
+    if (aim && aim->v.y > 0 && aim != falling) {
+      if (approaches++ > 0) offset = (static_cast<float>(game.rand() % 3001) - 1500.0f) / 1000.0f;
     }
+    falling = aim && aim->v.y > 0 ? aim : nullptr;
     if (capsule)
       host.pointAt(toFloat(capsule->p.x));
     else if (aim)
@@ -195,7 +198,6 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
     game.advanceAndDraw();
     if (observe) observe(game);
     for (; heard < host.sounds.size(); ++heard) {
-      report.sounds.emplace_back(tick, host.sounds[heard]);
       switch (host.sounds[heard]) {
         case 10: ++report.rockets; break;
         case 7: ++report.laserShots; break;

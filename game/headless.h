@@ -1,11 +1,10 @@
 // Playing a board without a window: a scripted host, boards built in memory, and a player
-// whose paddle follows the ball with an offset drawn from the seed.
+// whose paddle follows the ball with an offset drawn from the game's random source.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -64,10 +63,10 @@ struct BoardSpec {
 
 // A board of squares, circles and bars from the seed, in the board's upper part.
 std::unique_ptr<MapInfo> buildBoard(const BoardSpec& spec);
+// A copy of a board: its records, its bricks (shapes cloned), world and variant.
+std::unique_ptr<MapInfo> copyBoard(const MapInfo& map);
 // A brick of element id at (x, y) as a map file would give it.
 std::unique_ptr<Brick> makeMapBrick(int element, float x, float y, float z = 0, float sink = 0.5f);
-// A copy of a board, every brick with its own shape.
-std::unique_ptr<MapInfo> copyBoard(const MapInfo& board);
 // Sets up a game with map 1 := board and four worlds without models.
 void installBoard(game_Brixel_Base& game, std::unique_ptr<MapInfo> board);
 
@@ -86,15 +85,11 @@ struct PlayOptions {
   int ticks = 6000;
   int hashEvery = 600;
   BoardSpec board;
-  // Played in place of the built board when set (a copy of it; the caller keeps it).
-  const MapInfo* map = nullptr;
+  const MapInfo* map = nullptr;  // played (a copy) in place of the board built from `board`
+  StepObserver* observer = nullptr;  // sees every movement of the bodies
   float speed = 0;  // ball speed override (0 keeps 6.0)
   // The paddle goes for a falling capsule that reaches it before any falling ball.
   bool catchCapsules = false;
-  // Each time the aimed ball turns down towards the paddle, a new offset is drawn, within
-  // the paddle's half width, as a person hits the ball at a different place each time;
-  // off, one offset serves the whole play.
-  bool varyAim = false;
   // While a weapon is armed: fire is clicked every fireEvery ticks for rockets and the
   // laser, and held for the machine gun.
   bool fireWeapons = false;
@@ -110,13 +105,14 @@ struct PlayReport {
   bool ended = false;
   std::vector<int> caught;  // capsule types, in the order caught
   int rockets = 0, laserShots = 0, bulletPairs = 0;
-  std::vector<std::pair<int, int>> sounds;  // (tick, effect index) of every sound played
 };
 
 // Plays one board from reset to its end or to the tick limit. Each tick the paddle aims
-// at the lowest falling ball plus the offset (or, when asked, at a capsule that comes
-// first, with no offset); fire is clicked while the ball is held, and for the weapons when
-// asked. observe (optional) sees the game after every frame.
+// at the lowest falling ball plus an offset (or, when asked, at a capsule that comes
+// first, with no offset): the first from the seed, each later one from the game's random
+// source as a ball starts to fall towards the paddle, so the exit angles vary and a run
+// cannot bounce on one point of the paddle for ever. Fire is clicked while the ball is
+// held, and for the weapons when asked. observe (optional) sees the game after every frame.
 PlayReport play(const PlayOptions& options, const std::function<void(game_Brixel_PC&)>& observe = {});
 
 }  // namespace Brixel

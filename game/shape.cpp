@@ -1,7 +1,9 @@
 #include "game/shape.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/math/fixed.h"
@@ -31,9 +33,38 @@ int64_t lengthSquared(const Vec2fx& v) {
   return mul64(l, l);
 }
 
+int64_t dot64(const Vec2fx& a, const Vec2fx& b) {
+  return static_cast<int64_t>(a.x) * b.x + static_cast<int64_t>(a.y) * b.y;
+}
+
 Vec2fx outwardNormal(const Segment& s) {
   Vec2fx e = Vec2fx(s.x1 - s.x0, s.y1 - s.y0).normalized();
   return {e.y, -e.x};
+}
+
+// A contact within the step gets a time the step takes: above 0 (a time of 0 is refused)
+// and at most its end. Rounding must never move a contact that exists out of that range.
+int32_t stepTime(int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, 1, 4096)); }
+
+// The crossing of a with b as parameters along each (4096 = the far end), in single
+// precision on the coordinates; false for parallel segments.
+bool crossing(const Vec2fx& a0, const Vec2fx& a1, const Vec2fx& b0, const Vec2fx& b1, float& tA, float& tB) {
+  float ax = toFloat(a1.x) - toFloat(a0.x), ay = toFloat(a1.y) - toFloat(a0.y);
+  float bx = toFloat(b1.x) - toFloat(b0.x), by = toFloat(b1.y) - toFloat(b0.y);
+  float den = by * ax - bx * ay;
+  if (den == 0.0f) return false;
+  float dy = toFloat(a0.y) - toFloat(b0.y), dx = toFloat(a0.x) - toFloat(b0.x);
+  tA = (bx * dy - by * dx) / den * 4096.0f;
+  tB = (ax * dy - ay * dx) / den * 4096.0f;
+  return std::isfinite(tA) && std::isfinite(tB);
+}
+
+// Whether a centre p lies beside the length of the edge offset to (a2, b2) along its unit
+// normal n.
+bool besideEdge(const Vec2fx& p, const Vec2fx& a2, const Vec2fx& b2, const Vec2fx& n) {
+  const double along = (static_cast<double>(p.x - a2.x) * -n.y + static_cast<double>(p.y - a2.y) * n.x) / 4096.0;
+  const double length = std::hypot(static_cast<double>(b2.x) - a2.x, static_cast<double>(b2.y) - a2.y);
+  return along >= 0 && along <= length;
 }
 
 }  // namespace
@@ -47,21 +78,32 @@ bool CircleShape::sweep(const Vec2fx& p, int32_t r, const Vec2fx& d, Contact& ou
   Vec2fx c = center();
   Vec2fx rel = c - p;
   int64_t R = static_cast<int64_t>(r) + toFixed(r_);
-  int64_t gap = static_cast<int64_t>(rel.length()) - R;
+  const int64_t dist = rel.length();
+  int64_t gap = dist - R;
   float fdx = toFloat(d.x), fdy = toFloat(d.y);
   int64_t travel2 = toFixed(fdx * fdx + fdy * fdy);
-  if (travel2 < mul64(gap, gap)) return false;
+  // Out of reach of the whole step; the margin covers the rounding of both lengths, so
+  // that a step ending just within reach is never turned away here.
+  if (gap > 0 && travel2 + (2 * gap >> 12) + 2 < mul64(gap, gap)) return false;
+  int32_t len = d.length();
+  if (len == 0) return false;
   Vec2fx u = d.normalized();
   int64_t D = rel.dot(u);
-  if (D < 1) return false;
+  if (D < 1) return false;  // moving away or along
+  out.normal = rel.normalized();
+  // Touching at the start: a contact at once.
+  if (dist <= R) {
+    out.value = 1;
+    return true;
+  }
+  // A step that ends within reach has met the circle, however its entry time rounds.
+  const bool endsWithin = (rel - d).length() <= R;
   int64_t F = lengthSquared(rel) - mul64(D, D);
   int64_t R2 = mul64(R, R);
-  if (F > R2 || R2 - F < 0) return false;
+  if (!endsWithin && (F > R2 || R2 - F < 0)) return false;
   int64_t T = D - sqrtFx(R2 - F);
-  int32_t len = d.length();
-  if (len < T || len == 0) return false;
-  out.value = divFx(T, len);
-  out.normal = rel.normalized();
+  if (!endsWithin && len < T) return false;
+  out.value = stepTime(divFx(T, len));
   return true;
 }
 
@@ -131,15 +173,37 @@ bool SegmentShape::sweep(const Vec2fx& p, int32_t r, const Vec2fx& d, Contact& o
   int32_t best = 8192;
   Vec2fx normal;
   Vec2fx end = p + d;
+  // Whether the centre lies behind every segment's own line (within the shape), and the
+  // segment it lies nearest behind. Distances from an offset edge's line are dot products
+  // with its unit normal, so 4096 times the distance in 20.12.
+  const int64_t radiusBehind = -static_cast<int64_t>(r) * 4096;
+  bool within = true;
+  int64_t nearestBehind = INT64_MIN;
+  Vec2fx nearestNormal;
   for (const Segment& s : segments_) {
     Vec2fx a(s.x0, s.y0), b(s.x1, s.y1);
     Vec2fx n = outwardNormal(s);
+    Vec2fx off = n.scaled(r);
+    Vec2fx a2 = a + off, b2 = b + off;
+    const int64_t outside = dot64(p - a2, n);
+    if (within) {
+      if (outside > radiusBehind) {
+        within = false;
+      } else if (outside > nearestBehind) {
+        nearestBehind = outside;
+        nearestNormal = n;
+      }
+    }
     // An edge the body moves away from (or along) cannot stop it; a contact there at
-    // time 0 would otherwise hide the face it meets next.
-    if (static_cast<int64_t>(n.x) * d.x + static_cast<int64_t>(n.y) * d.y < 0) {
-      Vec2fx off = n.scaled(r);
-      int32_t t;
-      if (intersectSegments(p, end, a + off, b + off, t) && t < best) {
+    // the start would otherwise hide the face it meets next.
+    if (dot64(n, d) < 0) {
+      float tA, tB;
+      int32_t t = -1;
+      if (crossing(p, end, a2, b2, tA, tB) && tA >= 0.0f && tA <= 4096.0f && tB >= 0.0f && tB <= 4096.0f)
+        t = stepTime(truncToInt(tA));
+      else if (outside <= 4096 && outside >= radiusBehind && besideEdge(p, a2, b2, n))
+        t = 1;  // already touching it (or a hair inside) and moving in
+      if (t >= 0 && t < best) {
         best = t;
         normal = n;
       }
@@ -149,11 +213,19 @@ bool SegmentShape::sweep(const Vec2fx& p, int32_t r, const Vec2fx& d, Contact& o
       Vec2fx at = p + d.scaled(t);
       Vec2fx w = at - b;
       // Likewise a corner the body leaves.
-      if (static_cast<int64_t>(w.x) * d.x + static_cast<int64_t>(w.y) * d.y < 0) {
+      if (dot64(w, d) < 0) {
         best = t;
         normal = w.normalized();
       }
     }
+  }
+  // A centre within the shape (a brick came down on the body, or a push left it there)
+  // meets no face from behind: it is stopped at once when it moves further in through
+  // the nearest one, and otherwise leaves freely.
+  if (within && !segments_.empty()) {
+    if (dot64(nearestNormal, d) >= 0) return false;
+    best = 1;
+    normal = nearestNormal;
   }
   if (best >= 8192) return false;
   out.normal = normal;
@@ -165,7 +237,10 @@ bool SegmentShape::overlap(const Vec2fx& p, int32_t r, Contact& out) const {
   if (!BoxFx::intersects(bodyBox(p, r), box())) return false;
   int64_t best = 1879048192;
   Vec2fx normal;
-  for (const Segment& s : segments_) {
+  const size_t count = segments_.size();
+  const bool closed = count > 1 && segments_.back().x1 == segments_.front().x0 && segments_.back().y1 == segments_.front().y0;
+  for (size_t i = 0; i < count; ++i) {
+    const Segment& s = segments_[i];
     Vec2fx a(s.x0, s.y0), b(s.x1, s.y1);
     Vec2fx e = (b - a).normalized();
     Vec2fx n(e.y, -e.x);
@@ -184,8 +259,13 @@ bool SegmentShape::overlap(const Vec2fx& p, int32_t r, Contact& out) const {
       }
     }
     Vec2fx w = p - b;
+    // The end point is the nearest part of the chain only for a centre past it along this
+    // segment and short of the next one; elsewhere (a centre beside a face, or inside)
+    // its depth would push the body along a corner's normal, deeper in.
+    const Segment* next = i + 1 < count ? &segments_[i + 1] : closed ? &segments_[0] : nullptr;
+    const bool pastEnd = dot64(w, b - a) >= 0 && (!next || dot64(w, Vec2fx(next->x1 - next->x0, next->y1 - next->y0)) <= 0);
     float fx = toFloat(w.x), fy = toFloat(w.y);
-    if (fx * fx + fy * fy < toFloat(mulFx(r, r))) {
+    if (pastEnd && fx * fx + fy * fy < toFloat(mulFx(r, r))) {
       int64_t depth = static_cast<int64_t>(r) - w.length();
       if (depth < best) {
         best = depth;
@@ -201,49 +281,48 @@ bool SegmentShape::overlap(const Vec2fx& p, int32_t r, Contact& out) const {
 
 bool intersectSegments(const Vec2fx& a0, const Vec2fx& a1, const Vec2fx& b0, const Vec2fx& b1,
                        int32_t& timeAlongA) {
-  float ax = toFloat(a1.x) - toFloat(a0.x), ay = toFloat(a1.y) - toFloat(a0.y);
-  float bx = toFloat(b1.x) - toFloat(b0.x), by = toFloat(b1.y) - toFloat(b0.y);
-  float den = by * ax - bx * ay;
-  if (den == 0.0f) return false;  // parallel
-  float dy = toFloat(a0.y) - toFloat(b0.y), dx = toFloat(a0.x) - toFloat(b0.x);
-  float tA = (bx * dy - by * dx) / den * 4096.0f;
-  float tB = (ax * dy - ay * dx) / den * 4096.0f;
+  float tA, tB;
+  if (!crossing(a0, a1, b0, b1, tA, tB)) return false;
   // Range-checked in float: truncating first would let -0.9 pass as 0.
   if (!(tA >= 0.0f && tA <= 4096.0f && tB >= 0.0f && tB <= 4096.0f)) return false;
-  int32_t iA = static_cast<int32_t>(tA), iB = static_cast<int32_t>(tB);
-  if (iA < 0 || iA > 4096 || iB < 0 || iB > 4096) return false;
-  timeAlongA = iA;
+  timeAlongA = static_cast<int32_t>(tA);
   return true;
 }
 
 bool sweepCircleAgainstPoint(const Vec2fx& m0, const Vec2fx& m1, const Vec2fx& pt, int32_t r,
                              int32_t& time) {
+  // The line through the motion, A x + B y + K = 0, with its products kept whole: taken
+  // in 20.12 they put the distance of the point off by several units on a short motion,
+  // enough to miss a corner the body grazes.
+  const double A = static_cast<double>(m1.y) - m0.y;
+  const double B = static_cast<double>(m0.x) - m1.x;
+  const double K = static_cast<double>(m1.x) * m0.y - static_cast<double>(m0.x) * m1.y;
+  const double length = std::sqrt(A * A + B * B);
+  if (length == 0) return false;
+  int64_t h = static_cast<int64_t>(std::fabs(A * pt.x + B * pt.y + K) / length);
+  if (h > r) return false;
   Vec2fx md = m1 - m0;
   // The motion's length from the float root: three Newton steps drift by several percent
   // on the long motions of a stalled frame and put the contact up to 0.15 units late.
   int64_t L = md.length();
   if (L == 0) return false;
   Vec2fx u = md.normalized();
-  int64_t A = static_cast<int64_t>(m1.y) - m0.y;
-  int64_t B = static_cast<int64_t>(m0.x) - m1.x;
-  int64_t K = mul64(m1.x, m0.y) - mul64(m0.x, m1.y);
-  int64_t dist = std::llabs(mul64(A, pt.x) + mul64(B, pt.y) + K);
-  int64_t h = (dist * 4096) / L;
-  if (h > r) return false;
   int64_t D = (pt - m0).dot(u);
-  int64_t r2 = mul64(r, r);
-  int64_t reach = sqrtFx(r2 - mul64(h, h));
-  // Touching at the start: time 0. Otherwise the body enters the circle of radius r
-  // round the point at D - reach along the motion; a contact when that lies inside it.
-  // (Testing only D >= r and D <= L - r, or an end within r of the point, misses a body
-  // that clips the point early in a long step, with its closest approach near the start.)
+  // Touching at the start: a contact at once when it moves in, none when it leaves.
   if ((m0 - pt).length() <= r) {
-    time = 0;
+    if (D <= 0) return false;
+    time = 1;
     return true;
   }
-  int64_t enter = D - reach;
-  if (enter < 0 || enter > L) return false;
-  time = clamp32(enter * 4096 / L);
+  // Otherwise the body enters the circle of radius r round the point at D - reach along
+  // the motion: a contact when the closest approach lies within the motion (an entry
+  // early in a long step included), or when the motion ends within r of the point,
+  // however the entry time rounds.
+  const bool endsWithin = (m1 - pt).length() <= r;
+  if (!endsWithin && (D < 0 || D > L)) return false;
+  int64_t r2 = mul64(r, r);
+  int64_t reach = sqrtFx(r2 - mul64(h, h));
+  time = stepTime((D - reach) * 4096 / L);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "game/world_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -85,7 +86,7 @@ std::vector<TriggerAnim> parseTriggerAnims(const std::vector<std::string>& lines
     fraction = std::fmin(std::fmax(fraction, 0.0f), 1.0f);
     a.fraction = int32_t(fraction * 4096);
     a.interval = int32_t(interval * 4096);
-    a.frameCount = frames;
+    a.frameCount = std::min(frames, kMaxAnimFrames);
     out.push_back(a);
   }
   return out;

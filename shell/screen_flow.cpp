@@ -21,6 +21,9 @@ namespace {
 constexpr int kScreenShown = 2;
 constexpr uint32_t kEscKey = 27;
 
+// The game's end texts come from the text table, with no substitution values.
+std::wstring gameText(const char* key) { return LookupText(key); }
+
 bool anyProfileUsed() {
   for (int slot = 1; slot <= static_cast<int>(SaveData::kProfileCount); ++slot)
     if (SaveData::instance().isProfileUsed(slot)) return true;
@@ -124,6 +127,7 @@ void SuperProject_PC::loadMenus() {
   loadLanguage(*gui);
   InitTextTable();
   resetGameSetup();
+  Brixel::setTextLookup(gameText);
   gGame = createGame();
   CreateGlobalFont();
 

@@ -1,12 +1,11 @@
 // Plays a board headless:
 //   brixel-play [seed] [ticks] [hash every N ticks] [bricks] [speed]
 //               [--catch] [--fire] [--fire-every N] [--drop TICK:TYPE[:X[:Y]]]...
-//               [--vary-aim] [--map FILE]
+//               [--map FILE]
 // Prints a state hash every N ticks and the final score, lives and bricks left; with
 // --catch the paddle goes for capsules, with --fire it uses the weapons it catches, each
-// --drop lets a capsule of that bonus type fall from (X, Y) at that tick, --vary-aim
-// draws a new aim each time the ball comes down, and --map plays a map file in place of
-// the board built from the seed.
+// --drop lets a capsule of that bonus type fall from (X, Y) at that tick, and --map plays
+// a map file in place of the board built from the seed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +23,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: brixel-play [seed] [ticks] [hash every] [bricks] [speed] [--catch] [--fire] "
-               "[--fire-every N] [--drop TICK:TYPE[:X[:Y]]]... [--vary-aim] [--map FILE]\n");
+               "[--fire-every N] [--drop TICK:TYPE[:X[:Y]]]... [--map FILE]\n");
   return 2;
 }
 
@@ -60,8 +59,6 @@ int main(int argc, char** argv) {
     const char* a = argv[i];
     if (std::strcmp(a, "--catch") == 0) {
       options.catchCapsules = true;
-    } else if (std::strcmp(a, "--vary-aim") == 0) {
-      options.varyAim = true;
     } else if (std::strcmp(a, "--fire") == 0) {
       options.fireWeapons = true;
     } else if (std::strcmp(a, "--fire-every") == 0 && i + 1 < argc) {

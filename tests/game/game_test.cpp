@@ -229,7 +229,8 @@ TEST(HeadlessPlayer, TheSameSeedGivesTheSameLines) {
 // optimised builds must both give these lines: a board ended by the next-map capsule, one
 // lost, and one where the paddle catches capsules and fires the weapons dropped on it.
 // Capsules draw from the game's random source and fall as bodies, so a change to the
-// drops, the catch or an effect changes these lines: re-record them with the tool.
+// drops, the catch, an effect or the collision changes these lines: re-record them with
+// the tool.
 TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
   struct Case {
     const char* command;
@@ -239,17 +240,19 @@ TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
     bool script;
     std::vector<std::string> lines;
   } cases[] = {
-      {"brixel-play 2 20000 1000", 2, 1000, 60, false,
-       {"tick 1000 hash 816bafb6143926b7", "tick 2000 hash b14f2a56f9586699", "tick 3000 hash ffbd4480ce89df52",
-        "end tick 3777 score 185 lives 3 bricks 23"}},
+      {"brixel-play 6 20000 1000", 6, 1000, 60, false,
+       {"tick 1000 hash 9ca9e7693ecbc2a0", "tick 2000 hash 201290c0a4079b75",
+        "tick 3000 hash b181a8e6580a0356", "tick 4000 hash 768e6c247add3a59",
+        "tick 5000 hash 42663d313fc7b180", "end tick 5117 score 175 lives 3 bricks 25"}},
       {"brixel-play 3 20000 1000", 3, 1000, 60, false,
-       {"tick 1000 hash 93160afe6d95456c", "tick 2000 hash 7c56bc725ab52c12", "tick 3000 hash 67be7ad53c611d78",
-        "tick 4000 hash 7509ba18b61aed36", "end tick 4196 score 90 lives 0 bricks 42"}},
+       {"tick 1000 hash 031b97e837f4c97b", "tick 2000 hash 7a5d6f5a1e7ed3f6",
+        "end tick 2319 score 85 lives 0 bricks 43"}},
       {"brixel-play 4 20000 1000 100 --catch --fire --drop 200:11 --drop 800:laser:-2:-3 --drop 1400:13:2", 4,
        1000, 100, true,
-       {"tick 1000 hash 61cf184e920bbba5", "tick 2000 hash 1c7290e1e145a5a1", "tick 3000 hash 6b954cab66db6ee0",
-        "tick 4000 hash b123cef740b39446", "caught 11 13 11 12 20 13 18 4 7 9 12 1 19 rockets 15 laser 20 pairs 30",
-        "end tick 4209 score 475 lives 4 bricks 25"}},
+       {"tick 1000 hash b3b6890cd049767c", "tick 2000 hash 1152093807167199",
+        "tick 3000 hash c7f77d5041d4dc1f",
+        "caught 11 18 18 12 10 20 13 2 18 11 8 13 19 rockets 20 laser 10 pairs 30",
+        "end tick 3152 score 715 lives 4 bricks 17"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -263,6 +266,23 @@ TEST(HeadlessPlayer, RecordedRunsReplayBitForBit) {
       o.drops = {{200, 11, 0, 0}, {800, 12, -2, -3}, {1400, 13, 2, 0}};
     }
     EXPECT_EQ(play(o).lines, c.lines);
+  }
+}
+
+// With one offset for a whole run the paddle sent the ball back at one angle, and some
+// boards bounced it between the paddle and the same bricks until the tick limit. The
+// offset is drawn anew on each approach, so varied runs end.
+TEST(HeadlessPlayer, VariedRunsEndBeforeTheTickLimit) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    PlayOptions o;
+    o.seed = o.board.seed = seed;
+    o.ticks = 40000;
+    o.hashEvery = 0;
+    o.board.bricks = 30 + static_cast<int>(seed * 37 % 120);
+    o.board.stacks = seed % 3 != 0;
+    o.speed = seed % 4 == 0 ? 10.0f : 0;
+    PlayReport r = play(o);
+    EXPECT_TRUE(r.ended) << "seed " << seed << ": " << r.lines.back();
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/part_mask.h"
 #include "game/shape.h"
+#include "tests/game/penetration.h"
 
 using namespace Brixel;
 
@@ -130,7 +131,12 @@ TEST(ShapeSweep, EdgeCases) {
   } cases[] = {
       {"straight down onto the top", &square, fx(0.5, -1), 0.25, fx(0, 1), 3072, {0, -4096}},
       {"touching at the end of the step", &square, fx(0.5, -1.25), 0.25, fx(0, 1), 4096, {0, -4096}},
-      {"touching at the start, moving in", &square, fx(0.5, -0.25), 0.25, fx(0, 1), 0, {0, -4096}},
+      // The earliest time the step takes: a body touching a face it moves into bounces at once.
+      {"touching at the start, moving in", &square, fx(0.5, -0.25), 0.25, fx(0, 1), 1, {0, -4096}},
+      {"a hair inside the top, moving in", &square, fx(0.5, -0.249), 0.25, fx(0, 1), 1, {0, -4096}},
+      {"within the square, moving further in", &square, fx(0.3, 0.2), 0.25, fx(0.1, 0.1), 1, {0, -4096}},
+      {"within the square, moving out", &square, fx(0.3, 0.2), 0.25, fx(0, -0.1), std::nullopt, {}},
+      {"circle, touching, moving in", &circle, fx(-1, 0), 0.5, fx(0.1, 0), 1, {4096, 0}},
       {"touching at the start, moving away", &square, fx(0.5, -0.25), 0.25, fx(0, -1), std::nullopt, {}},
       {"moving along the top, clear of it", &square, fx(-1, -0.5), 0.25, fx(3, 0), std::nullopt, {}},
       {"stopping short", &square, fx(0.5, -2), 0.25, fx(0, 1), std::nullopt, {}},
@@ -144,6 +150,10 @@ TEST(ShapeSweep, EdgeCases) {
       {"paddle first point has no corner", &paddle, fx(-1.3, 0.8), 0.1, fx(0.6, -0.6), std::nullopt, {}},
       {"paddle last point has a corner", &paddle, fx(1.3, 0.8), 0.1, fx(-0.6, -0.6), 1564, {}},
       {"touching a wall it leaves, the floor ahead", &corner, fx(0.25, -0.75), 0.25, fx(0.5, 1), 2048, {0, -4096}},
+      // A short step grazing a corner: the distance of the corner from the motion's line
+      // taken in 20.12 products came out 16 units too far, and the contact was missed. It
+      // comes early here (at 430 exactly): the engine's root of the small r^2 - h^2 overshoots.
+      {"a short step grazing a corner", &square, {5535, -61}, 0.35, {-57, 541}, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +207,11 @@ TEST(ShapeOverlap, EdgeCases) {
       {"square, sunk into the right", &square, fx(1.2, 0.5), 0.25, 205, {4096, 0}},
       {"square, clear of it", &square, fx(0.5, -0.3), 0.25, std::nullopt, {}},
       {"square, off a corner", &square, fx(1.2, -0.2), 0.25, std::nullopt, {}},
+      {"square, in a corner's reach", &square, fx(1.2, -0.2), 0.35, 275, {2896, -2896}},
+      // Beside a face, the corner is not the nearest part: its depth would push the centre
+      // along the corner's normal, further in.
+      {"square, centre within it beside a corner", &square, fx(0.05, 0.8), 0.35, 1638, {-4096, 0}},
+      {"square, beside the left face below a corner", &square, fx(-0.2, 0.95), 0.35, 614, {-4096, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,4 +334,70 @@ TEST(ShapeSweep, MatchesADoublePrecisionReference) {
   }
   EXPECT_GT(compared, 5000);
   EXPECT_GT(contacts, 1000);
+}
+
+// Steps that end within reach of a solid they started clear of, and steps that start
+// touching one and move in: every one is a contact, with a time the step takes (above 0,
+// at most its end), whatever the rounding near the ends of the step. Shapes of every kind
+// the board has; start and end points a few 20.12 units either side of the contact
+// distance, where the rounding decides.
+TEST(ShapeSweep, AContactThatExistsHasATimeWithinTheStep) {
+  SegmentShape square(BoxF{-0.5f, -0.5f, 1, 1});
+  SegmentShape bar(BoxF{-0.5f, -0.1f, 1, 0.2f});
+  SegmentShape paddle(0, 0, {fx(-1, 0.5), fx(-1, 0), fx(1, 0), fx(1, 0.5)});
+  CircleShape circle(0, 0, 0.25f);
+  struct Kind {
+    const char* name;
+    const Shape* shape;
+  } kinds[] = {{"square", &square}, {"bar", &bar}, {"paddle", &paddle}, {"circle", &circle}};
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> ang(-3.14159, 3.14159), len(0.02, 0.4);
+  std::uniform_int_distribution<int> units(-6, 6);
+  const int32_t r = 1433;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    BoxF f = k.shape->floatBox();
+    int ends = 0, starts = 0;
+    for (int i = 0; i < 4000; ++i) {
+      // A point of the contact distance: out from the solid's boundary along a random
+      // direction, found by bisection on the double-precision depth.
+      const double a = ang(rng);
+      const double cx = f.x + f.w / 2, cy = f.y + f.h / 2;
+      double lo = 0, hi = 3;
+      for (int it = 0; it < 60; ++it) {
+        double mid = (lo + hi) / 2;
+        (game_test::depthIn(*k.shape, cx + std::cos(a) * mid, cy + std::sin(a) * mid, r / 4096.0) > 0 ? lo : hi) = mid;
+      }
+      // The paddle is met from above only.
+      if (k.shape == &paddle && cy + std::sin(a) * hi > -0.01) continue;
+      Vec2fx touch = fx(cx + std::cos(a) * hi, cy + std::sin(a) * hi);
+      touch.x += units(rng);
+      touch.y += units(rng);
+      const double depth = game_test::depthIn(*k.shape, touch.x / 4096.0, touch.y / 4096.0, r / 4096.0);
+      // A step in a random direction that goes deeper in, from or to that point.
+      const double b = ang(rng), l = len(rng);
+      const Vec2fx d = fx(std::cos(b) * l, std::sin(b) * l);
+      const Vec2fx end = touch + d;
+      const double endDepth = game_test::depthIn(*k.shape, end.x / 4096.0, end.y / 4096.0, r / 4096.0);
+      Contact out;
+      if (depth > 1.0 / 4096 && depth < 0.003 && endDepth > depth + 0.001) {
+        // Touching (a hair inside) and moving in.
+        ++starts;
+        ASSERT_TRUE(k.shape->sweep(touch, r, d, out)) << i << " depth " << depth;
+        EXPECT_EQ(out.value, 1) << i;
+      }
+      const Vec2fx from = touch - d;
+      const double fromDepth = game_test::depthIn(*k.shape, from.x / 4096.0, from.y / 4096.0, r / 4096.0);
+      const bool fromAbove = k.shape != &paddle || from.y < 0;
+      if (fromDepth < -1.0 / 4096 && depth > 1.0 / 4096 && fromAbove) {
+        // From clear of it to a step's end just within reach.
+        ++ends;
+        ASSERT_TRUE(k.shape->sweep(from, r, d, out)) << i << " from " << from.x << "," << from.y << " d " << d.x << "," << d.y;
+        EXPECT_GE(out.value, 1) << i;
+        EXPECT_LE(out.value, 4096) << i;
+      }
+    }
+    EXPECT_GT(ends, 300);
+    EXPECT_GT(starts, 100);
+  }
 }

@@ -5,94 +5,11 @@
 #include <random>
 
 #include "tests/game/game_fixture.h"
+#include "tests/game/penetration.h"
 
 using namespace game_test;
 
 namespace {
-
-struct P {
-  double x, y;
-};
-
-double pointSegment(P p, P a, P b) {
-  double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-  double t = l2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
-  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
-}
-
-double cross(P o, P a, P b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-double segmentSegment(P a, P b, P c, P d) {
-  double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
-  return std::min({pointSegment(a, c, d), pointSegment(b, c, d), pointSegment(c, a, b), pointSegment(d, a, b)});
-}
-
-// Distance from the centre's path a-b to the solid of a shape (a box or a circle).
-double pathDistance(const Shape& s, P a, P b) {
-  BoxF f = s.floatBox();
-  if (auto* c = dynamic_cast<const CircleShape*>(&s)) {
-    P centre{f.x + f.w / 2.0, f.y + f.h / 2.0};
-    return std::max(0.0, pointSegment(centre, a, b) - c->radius());
-  }
-  bool inside = a.x >= f.x && a.x <= f.x + f.w && a.y >= f.y && a.y <= f.y + f.h;
-  if (inside) return 0;
-  P q[4] = {{f.x, f.y}, {f.x + f.w, f.y}, {f.x + f.w, f.y + f.h}, {f.x, f.y + f.h}};
-  double best = 1e9;
-  for (int i = 0; i < 4; ++i) best = std::min(best, segmentSegment(a, b, q[i], q[(i + 1) % 4]));
-  return best;
-}
-
-P toP(const Vec2fx& v) { return {v.x / 4096.0, v.y / 4096.0}; }
-
-// Checks every movement of every ball against the bricks it had to meet: a ball that
-// starts clear of a brick (by more than the slack) must not come closer than the slack.
-class PathChecker : public StepObserver {
- public:
-  static constexpr double kSlack = 0.05;
-  struct Entry {
-    const Ball* body;
-    std::vector<const Brick*> bricks;
-  };
-  void beforeMove(const game_Brixel_Base& g) override {
-    entries.clear();
-    for (const Ball* b : g.bodies) {
-      if (b->type != 0 || b->stuck) continue;
-      Entry e{b, {}};
-      for (const Brick* k : g.liveBricks) {
-        if (!k->inPlane()) continue;
-        // The paddle is open below and its first point has no corner: a ball may pass
-        // under its left end; its top is covered by the exit-angle tests.
-        if (k == g.paddle) continue;
-        if (b->inside && !k->solid) continue;
-        if (g.superBall && !k->nonTarget) continue;
-        e.bricks.push_back(k);
-      }
-      entries.push_back(e);
-    }
-  }
-  void afterMove(const game_Brixel_Base& g) override {
-    for (const Entry& e : entries) {
-      if (std::find(g.bodies.begin(), g.bodies.end(), e.body) == g.bodies.end()) continue;
-      double r = e.body->radius / 4096.0;
-      P a = toP(e.body->prev), b = toP(e.body->p);
-      for (const Brick* k : e.bricks) {
-        double start = pathDistance(*k->shape, a, a);
-        if (start < r - kSlack) continue;  // already in it: the push-out's business
-        double nearest = pathDistance(*k->shape, a, b);
-        ++checked;
-        if (nearest < r - kSlack) {
-          ++crossings;
-          if (crossings < 5)
-            ADD_FAILURE() << "ball from " << a.x << "," << a.y << " to " << b.x << "," << b.y << " r " << r
-                          << " came within " << nearest << " of brick " << k->index;
-        }
-      }
-    }
-  }
-  std::vector<Entry> entries;
-  long checked = 0, crossings = 0;
-};
 
 std::vector<std::unique_ptr<Brick>> randomBoard(std::mt19937& rng) {
   std::uniform_real_distribution<float> x(-6.5f, 6.5f), y(-6.5f, 3.0f);
@@ -113,9 +30,11 @@ std::vector<std::unique_ptr<Brick>> randomBoard(std::mt19937& rng) {
 
 }  // namespace
 
+// Every move of every ball against every brick, wall and the paddle it had to meet: none
+// comes more than 0.01 within one it started clear of, on its way or at its end.
 TEST(Simulation, NoBallCrossesABrickInsideAStep) {
   std::mt19937 rng(99);
-  PathChecker checker;
+  PenetrationChecker checker;
   long contacts = 0;
   for (int shot = 0; shot < 400; ++shot) {
     TestGame t;
@@ -131,8 +50,9 @@ TEST(Simulation, NoBallCrossesABrickInsideAStep) {
       if (t.game.bodies.empty()) break;
     }
   }
-  EXPECT_EQ(checker.crossings, 0);
-  EXPECT_GT(checker.checked, 100000);
+  for (const std::string& m : checker.reports) ADD_FAILURE() << m;
+  EXPECT_EQ(checker.faults, 0);
+  EXPECT_GT(checker.moves, 4000);
   EXPECT_GT(contacts, 1000);
 }
 
@@ -294,4 +214,112 @@ TEST(Simulation, ABallTouchingAFaceItLeavesStillMeetsTheNextFace) {
   t.advanceTicks(30);
   EXPECT_LT(b->v.y, 0) << "bounced off the floor";
   EXPECT_LT(b->p.y, -t.game.ballRadius + 64);
+}
+
+// The paddle brought against a wall with a ball between them, touching both: each answer
+// sends the ball back into the other solid, so it made no headway (three contacts a frame,
+// every frame, and the frame's motion of every body dropped). It leaves between them.
+TEST(Simulation, ABallWedgedBetweenThePaddleAndAWallLeavesAtItsSpeed) {
+  for (float side : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(side < 0 ? "left" : "right");
+    TestGame t;
+    t.start(bricks({square(0, -6)}));
+    PenetrationChecker checker;
+    t.game.observer = &checker;
+    // The paddle's end 0.55 from the wall, narrower than the ball.
+    t.game.movePaddle(toFixed(side * 5.95f), 0);
+    const float r = toFloat(t.game.ballRadius);
+    const float x = side * (7.5f - r), dx = 0.55f - r;
+    Ball* b = t.shoot(x, 7.5f - std::sqrt(r * r - dx * dx), side * -3.0f, 5.2f);
+    const int32_t speed = b->v.length();
+    int frames = 0;
+    for (; frames < 30 && b->p.y > 6.5 * 4096; ++frames) t.advanceTicks(1);
+    EXPECT_LT(frames, 30) << "still at " << toFloat(b->p.x) << "," << toFloat(b->p.y);
+    EXPECT_NEAR(b->v.length(), speed, speed / 100);
+    EXPECT_EQ(checker.faults, 0);
+  }
+}
+
+// A stacked brick comes down on a ball or a rocket with a bar or the top wall just above:
+// pushed out upwards along its shallowest normal, the body went into the neighbour, which
+// the same step then crossed (or the board's clamp threw it back). It is never put into
+// the neighbour, never crosses it, and stays on the board.
+TEST(Simulation, ABrickComingDownOnABodyNeverPushesItIntoANeighbour) {
+  struct Case {
+    const char* name;
+    bool rocket;
+    float x, y;      // where the brick comes down: a square centred here
+    float bodyY;     // the body, inside it near its top
+    bool barAbove;   // a bar 0.35 above the square, else the top wall (squares at y = -7)
+  } cases[] = {
+      {"ball under a bar", false, 0, -1, -1.45f, true},
+      {"rocket under a bar", true, 0, -1, -1.45f, true},
+      {"ball under the top wall", false, 3, -7, -7.1f, false},
+      {"rocket under the top wall", true, 3, -7, -7.1f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame t;
+    Brick* falling = square(c.x, c.y, 0.5f);
+    std::vector<Brick*> list = {falling, square(-6, 3)};
+    if (c.barAbove) list.push_back(rect(c.x, c.y - 0.95f, 1.0f, 0.2f));
+    std::vector<std::unique_ptr<Brick>> owned;
+    for (Brick* k : list) owned.emplace_back(k);
+    t.start(std::move(owned));
+    PenetrationChecker checker;
+    t.game.observer = &checker;
+    t.game.clearBodies();
+    t.game.ballHeld = false;
+    Ball* b = c.rocket ? t.game.fireRocket(Vec2fx::fromFloats(c.x, c.bodyY))
+                       : t.shoot(c.x + 0.1f, c.bodyY, 0.8f, -6.0f);
+    // A frame at rest first, so the checker knows where the body was.
+    const Vec2fx v = b->v;
+    b->v = {};
+    t.advanceTicks(1);
+    b->v = v;
+    t.game.liveBricks[0]->z = 0;  // it comes down on the body
+    for (int f = 0; f < 40 && !t.game.bodies.empty(); ++f) {
+      t.advanceTicks(1);
+      if (std::find(t.game.bodies.begin(), t.game.bodies.end(), b) == t.game.bodies.end()) break;
+      EXPECT_GE(b->p.y, -7.5 * 4096 + b->radius) << f;
+    }
+    for (const std::string& m : checker.reports) ADD_FAILURE() << m;
+    EXPECT_EQ(checker.faults, 0);
+  }
+}
+
+// A caught capsule may change the balls' speed or size or add balls. The catch comes
+// before the sweep, so the bodies move as they were swept: a faster ball a little short of
+// a circle at its old speed, a bigger ball just clear of a brick, copies of a ball beside
+// the right wall turned towards it.
+TEST(Simulation, ACatchThatChangesTheBallsIsSweptBeforeTheMove) {
+  struct Case {
+    const char* name;
+    int capsule;
+    float x, y, vx, vy;
+    Brick* (*brick)();
+  } cases[] = {
+      {"faster balls", 2, -0.96f, 0, 6.0f, 0, [] { return makeMapBrick(30, 0, 0).release(); }},
+      {"bigger balls", 9, 0, -0.87f, 0.3f, 6.0f, [] { return square(0, 0); }},
+      {"three balls", 1, 7.1f, 0, 0, -6.0f, [] { return square(-6, -6); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame t;
+    Brick* k = c.brick();
+    k->hits = 1 << 20;
+    t.start(bricks({k, square(-6, 3)}));
+    PenetrationChecker checker;
+    t.game.observer = &checker;
+    Ball* b = t.shoot(c.x, c.y, c.vx, c.vy);
+    t.game.spawnCapsule(c.capsule, Vec2fx::fromFloats(0, 7.3f));
+    for (int f = 0; f < 10; ++f) t.advanceTicks(1);
+    EXPECT_EQ(t.game.capsules.size(), 0u) << "caught";
+    if (c.capsule == 2) {
+      EXPECT_LT(b->v.x, 0) << "bounced off the circle";
+      EXPECT_NEAR(b->v.length(), 8 * 4096, 40);
+    }
+    for (const std::string& m : checker.reports) ADD_FAILURE() << m;
+    EXPECT_EQ(checker.faults, 0);
+  }
 }

@@ -12,6 +12,7 @@
 #include "engine/render/model_handle.h"
 #include "game/trigger_anims.h"
 #include "game/world_assets.h"
+#include "game/world_text.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/recording_device.h"
 #include "tests/support/temp_dir.h"
@@ -211,6 +212,27 @@ TEST(TriggerAnims, ShareOfTheLinkedBricksPerRun) {
   }
 }
 
+// The longest animation a world file can give plays to its end at the longest step a frame
+// takes (one second): its 20.12 frame never leaves the int range on the way.
+TEST(TriggerAnims, TheLongestAnimationEndsWithoutItsFrameOverflowing) {
+  auto brick = makeMapBrick(7, 0, 0);
+  std::vector<Brick*> bricks = {brick.get()};
+  auto anims = parseTriggerAnims({"anim 7 1.0 0 2000000000"});
+  ASSERT_EQ(anims.size(), 1u);
+  linkTriggerAnims(anims, bricks);
+  Random random(3);
+  updateTriggerAnims(4096, anims, bricks, random);
+  ASSERT_TRUE(anims[0].active);
+  anims[0].frame = (kMaxAnimFrames - 40) * 4096;  // hours in
+  int steps = 0;
+  for (; anims[0].active && steps < 10; ++steps) {
+    updateTriggerAnims(4096, anims, bricks, random);
+    EXPECT_GE(anims[0].frame, 0);
+  }
+  EXPECT_FALSE(anims[0].active);
+  EXPECT_GE(steps, 2);
+}
+
 TEST(TriggerAnims, ALaterRecordForTheSameElementWinsAndOthersAreLeft) {
   auto a = makeMapBrick(5, 0, 0), b = makeMapBrick(6, 1, 0);
   std::vector<Brick*> bricks = {a.get(), b.get()};
@@ -251,6 +273,26 @@ TEST(DrawMaths, TheShakeSwingsAboutZAndStopsNearZeroWhenAsked) {
   EXPECT_FALSE(t.game.cameraShake);
   EXPECT_LT(frames, 40);  // at the next crossing of zero, 1.05 s in
   EXPECT_EQ(t.game.view.shaken.eye[0], t.game.view.game.eye[0]);
+}
+
+// The shake swings while the game runs and stands still once it has ended (the shell no
+// longer ticks an ended game, so the effect's timer never asks it to stop).
+TEST(DrawMaths, TheShakeFreezesWhenTheGameEnds) {
+  TestGame t;
+  t.start(bricks({square(0, 0)}));
+  t.game.view.game.eye[0] = 0, t.game.view.game.eye[1] = -10, t.game.view.game.eye[2] = 10;
+  t.game.applyEffect(17);
+  t.advanceTicks(10);
+  const float swung = t.game.view.shaken.eye[0];
+  EXPECT_NE(swung, 0.0f);
+  t.advanceTicks(10);
+  EXPECT_NE(t.game.view.shaken.eye[0], swung);
+  t.game.ended = true;
+  const Brixel::CameraView at = t.game.view.shaken;
+  for (int f = 0; f < 100; ++f) t.advanceTicks(1);
+  EXPECT_TRUE(t.game.cameraShake);
+  EXPECT_EQ(t.game.view.shaken.eye[0], at.eye[0]);
+  EXPECT_EQ(t.game.view.shaken.eye[1], at.eye[1]);
 }
 
 TEST(DrawMaths, TheOrbitLooksDownFromBehindThePaddleAtItsPitch) {

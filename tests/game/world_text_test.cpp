@@ -45,6 +45,9 @@ TEST(WorldTextAnims, LinesAndMalformedLines) {
       {"anim -1 0.5 2", false, 0, 0, 0, 0},
       {"anim 3 0.5 2 0", false, 0, 0, 0, 0},
       {"anim 3 0.5 2 many", false, 0, 0, 0, 0},
+      // Longer than the 20.12 frame can count: held to the longest it can.
+      {"anim 3 0.5 2 524288", true, 3, 2048, 8192, Brixel::kMaxAnimFrames},
+      {"anim 3 0.5 2 2000000000", true, 3, 2048, 8192, Brixel::kMaxAnimFrames},
       {"anim 99999999999 0.5 2", false, 0, 0, 0, 0},
       {"spin 3 0.5 2", false, 0, 0, 0, 0},
       {"animate 3 0.5 2", false, 0, 0, 0, 0},

@@ -197,7 +197,18 @@ TEST_F(ScreenFlowTest, EachLogoStays120StepsThenTheMenusLoadBehindTheBarToTheMai
   EXPECT_EQ(gui.popupFolders, SuperProject_PC::popupFolders());
   for (const std::string& folder : SuperProject_PC::menuFolders())
     EXPECT_TRUE(gui.loadedFolders.count(folder)) << folder;
-  EXPECT_NE(gGame, nullptr);
+  ASSERT_NE(gGame, nullptr);
+  // The game's end texts come from the language's table, not the raw keys.
+  auto* game = dynamic_cast<game_Brixel_Base*>(gGame);
+  ASSERT_NE(game, nullptr);
+  for (int lives : {0, 2}) {
+    game->ended = true;
+    game->lives = lives;
+    GameResult result;
+    game->getResult(result);
+    EXPECT_EQ(result.endText, lives == 0 ? L"Game over" : L"Map completed!");
+  }
+  game->ended = false;
   EXPECT_NE(app->popups.quitPopup, nullptr);
   ASSERT_NE(app->mapPager, nullptr);
   EXPECT_EQ(app->mapPager->countLabelPath(), "menu_chooseGame/allPages");

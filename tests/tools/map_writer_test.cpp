@@ -62,7 +62,7 @@ TEST(GeneratedMaps, BoardsLastUntilMostOfTheirBricksAreGone) {
     const std::vector<uint8_t> bytes = BrixelData::mapBytes(BrixelData::generateMap(n));
     Brixel::MapInfo board;
     ASSERT_TRUE(Brixel::parseMapBytes(bytes.data(), bytes.size(), board)) << n;
-    const int targets = static_cast<int>(board.bricks.size());
+    const int targets = static_cast<int>(board.brickCount());
     for (uint32_t seed : {1u, 2u}) {
       Brixel::PlayOptions o;
       o.seed = seed;
@@ -70,7 +70,6 @@ TEST(GeneratedMaps, BoardsLastUntilMostOfTheirBricksAreGone) {
       o.hashEvery = 0;
       o.map = &board;
       o.catchCapsules = true;
-      o.varyAim = true;
       int ticks = 0, helpFrom = -1;
       const Brixel::PlayReport r = Brixel::play(o, [&](game_Brixel_PC& g) {
         ++ticks;
