@@ -81,12 +81,16 @@ class SceneMemory : public testing::Test {
   // recording device's logs grow in steps, so a load may make a few fewer).
   template <class Load, class Check>
   void ForEachFailure(Load load, Check check) {
+    // The first load of the program also makes what the process keeps (the device's
+    // lists, the core's): the second is counted.
     long allocations = 0;
-    OnFreshThread([&] {
-      const Attempt whole = load(-1);
-      EXPECT_TRUE(whole.ok);
-      allocations = whole.allocations;
-    });
+    for (int run = 0; run < 2; ++run) {
+      OnFreshThread([&] {
+        const Attempt whole = load(-1);
+        EXPECT_TRUE(whole.ok);
+        allocations = whole.allocations;
+      });
+    }
     ASSERT_GT(allocations, 0);
     long failing = 0;
     for (long n = 0; n < allocations; ++n) {
