@@ -18,6 +18,7 @@
 #include "tools/save_image_writer.h"
 #include "tools/scene_author.h"
 #include "tools/scene_writer.h"
+#include "tools/shared_records_scene.h"
 #include "tools/wav_writer.h"
 #include "tools/xm_reshape.h"
 #include "tools/xm_writer.h"
@@ -152,10 +153,24 @@ SceneFiles TinyScene() {
 void WriteSceneSeeds(Seeds& s) {
   const SceneFiles tiny = TinyScene();
   const SceneFiles sample = SampleScene();
-  for (const char* target : {"scene_container", "scene_records"}) {
+  for (const char* target : {"scene_container", "scene_records", "scene_load"}) {
     s.Put(target, "tiny.3dn", WriteSceneModel(tiny.model));
     s.Put(target, "sample.3dn", WriteSceneModel(sample.model));
   }
+  // Records naming the same vertex buffer, triangle buffer or track many times over: each
+  // past the load's budget, and one within it.
+  struct Crafted {
+    const char* name;
+    SharedRecordsShape shape;
+  };
+  const Crafted crafted[] = {
+      {"shared_vertex_buffer.3dn", {.meshes = 2000, .vertices = 1200}},
+      {"shared_triangle_buffer.3dn", {.meshes = 1000, .triangles = 1500}},
+      {"shared_track.3dn", {.nodes = 300, .frames = 500}},
+      {"chained_track.3dn", {.nodes = 100, .frames = 500, .chained = true}},
+      {"shared_within_budget.3dn", {.meshes = 8, .vertices = 300, .nodes = 8, .frames = 40}},
+  };
+  for (const Crafted& c : crafted) s.Put("scene_load", c.name, WriteSharedRecordsScene(c.shape));
   SceneContainerNode node;
   node.AddInt("count", 3);
   node.AddText("name", "node");

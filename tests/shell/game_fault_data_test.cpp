@@ -26,6 +26,7 @@
 #include "tests/support/demo_player.h"
 #include "tests/support/temp_dir.h"
 #include "tools/save_image_writer.h"
+#include "tools/shared_records_scene.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d) {
 struct Fault {
   std::string file;  // relative to the tree
   Damage damage;
+  std::vector<uint8_t> replacement;  // when given, the file's bytes instead of the damage
 };
 
 // Where a run goes after the main menu, so that the damaged file is read and used.
@@ -173,7 +175,8 @@ class GameFaultData : public testing::Test {
   // One run on a copy of the tree (links, but the damaged file a file of its own), taken
   // along the route to where the file is used. The fault found, "" when the game behaved;
   // stop: "" when the route was followed to its end, else the step where it stopped.
-  std::string Run(const Fault& fault, int64_t menuWaitMs, const Way& way, std::string* stop) {
+  std::string Run(const Fault& fault, int64_t menuWaitMs, const Way& way, std::string* stop,
+                  std::string* printed = nullptr) {
     const std::string output = dir.file("output");
     fs::create_directories(output);
     oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_data"));
@@ -190,7 +193,8 @@ class GameFaultData : public testing::Test {
     if (!fault.file.empty()) {
       const std::vector<uint8_t> bytes = soak::FileBytes(tree + "/" + fault.file);
       fs::remove(game + "/" + fault.file);
-      const std::vector<uint8_t> damaged = Damaged(bytes, fault.damage);
+      const std::vector<uint8_t> damaged =
+          fault.replacement.empty() ? Damaged(bytes, fault.damage) : fault.replacement;
       std::ofstream(game + "/" + fault.file, std::ios::binary)
           .write(reinterpret_cast<const char*>(damaged.data()),
                  static_cast<std::streamsize>(damaged.size()));
@@ -216,6 +220,7 @@ class GameFaultData : public testing::Test {
       status = process.process().WaitForExit(30000);
     }
     const std::string out = process.process().Stdout(), err = process.process().Stderr();
+    if (printed) *printed = out;
     const std::string report = soak::SanitizerReport(err);
     if (!report.empty()) return "sanitizer report: " + report + "\n" + err;
     if (!status)
@@ -377,6 +382,20 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
               done, reachedCount, found, files.size());
   if (cleanMs) std::printf(", %lld ms to the main menu undamaged", static_cast<long long>(cleanMs));
   std::printf("\n");
+}
+
+// A crafted scene in place of the sun: a quarter of a megabyte whose 20 000 meshes all draw
+// one vertex buffer, some 9 GB to load. The load refuses it naming the file, and the game
+// plays on without the sun.
+TEST_F(GameFaultData, ACraftedSceneTooCostlyToLoadIsRefusedAndTheGamePlaysOn) {
+  Fault fault{"Data/sun.3dn", Damage::kCutToNothing,
+              tools::WriteSharedRecordsScene({.meshes = 20000, .vertices = 16000})};
+  ASSERT_LT(fault.replacement.size(), 300u * 1024);
+  std::string stop = "the window", printed;
+  EXPECT_EQ(Run(fault, 90000, WayFor(fault.file), &stop, &printed), "");
+  EXPECT_EQ(stop, "") << "the game stopped short of " << stop;
+  EXPECT_NE(printed.find("Load(Data/sun.3dn): the scene would build more than"), std::string::npos)
+      << printed.substr(0, 4000);
 }
 
 }  // namespace

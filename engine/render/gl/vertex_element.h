@@ -38,6 +38,9 @@ struct VertexElement {
   uint32_t count = 0;  // components
   uint32_t semantic = kPosition;
   uint32_t set = 0;  // texture-coordinate set for kTexCoord
+  // Fills the record up to the pointers' alignment. Padding there would be left out of the
+  // copies an optimised build makes, leaving bytes no load wrote in every record.
+  uint32_t unused = 0;
 
   bool operator==(const VertexElement&) const = default;
 };

@@ -242,8 +242,12 @@ class CRender::Object {
   bool LoadScene(const std::string& path);
   // The part of the load that needs no device: everything in memory, for a device with
   // these capability bits. Prints the progress line up to its "A". False leaves the model
-  // unloaded.
+  // unloaded: also for a scene that would build more than its budget (SceneBuildBudget)
+  // and for a load that runs out of memory, each with a line naming the file.
   bool BuildScene(const std::string& path, uint32_t deviceCaps = 0);
+  // The same from the file's bytes, already read; the side file and the material library
+  // are still looked for beside the path.
+  bool BuildScene(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t deviceCaps = 0);
   // The rest of the load: vertex and index buffers and textures on the device, then the
   // model is loaded (device set) and the progress line ends. On failure whatever was made
   // is released again and the model is unloaded.
@@ -331,9 +335,15 @@ class CRender::Object {
   std::vector<TextureRef> textureRefs;
   std::string path;
   bool loaded = false;  // the in-memory model is complete
+  uint64_t builtBytes = 0;  // what the last load built, as its budget counts it
 
  private:
-  bool BuildMeshes(SceneModel& scene, uint32_t deviceCaps);
+  // BuildScene's steps, on the given bytes or, without them, on the file read; the first
+  // turns running out of memory into a failed load.
+  bool BuildSceneOrRefuse(const std::string& path, const std::vector<uint8_t>* given, uint32_t deviceCaps);
+  bool BuildSceneSteps(const std::string& path, const std::vector<uint8_t>* given, uint32_t deviceCaps);
+  static void ReportOutOfMemory(const std::string& path);
+  bool BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneBuildBudget& budget);
   void PrepareTextureMaps(SceneModel& scene);
   void BuildLayerMasks();
   bool UploadBuffers(Device& device);

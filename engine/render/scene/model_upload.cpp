@@ -3,7 +3,9 @@
 // release of all of them when the model is unloaded.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "engine/core/log.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/device_gl.h"
 #include "engine/render/gl/texture_formats.h"
@@ -47,14 +49,23 @@ class ServingTasks {
 
 bool CRender::Object::Upload(Device& target) {
   if (!loaded || device) return false;
-  if (!UploadBuffers(target)) {
+  // Running out of memory on the way fails the load like a buffer the device refused.
+  bool uploaded = false, outOfMemory = false;
+  try {
+    uploaded = UploadBuffers(target);
+    if (uploaded) UploadTextures(target);
+  } catch (const std::bad_alloc&) {
+    Oz3::ClearLoadingTextureName();
+    outOfMemory = true;
+  }
+  if (!uploaded || outOfMemory) {
     std::fputs("\n", stdout);
     std::fflush(stdout);
+    if (outOfMemory) ReportOutOfMemory(path);
     ReleaseDeviceObjects(target);
     ClearModel();
     return false;
   }
-  UploadTextures(target);
   std::fputs("x", stdout);
   std::printf(" lc=%d\n", progress);
   std::fflush(stdout);

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -212,6 +215,9 @@ inline bool SameKeyBytes(const Matrix34& a, const Matrix34& b) {
 #endif
 }
 
+// What one key of a node's track takes.
+constexpr size_t kKeyBytes = sizeof(Matrix34) + sizeof(uint16_t);
+
 // A node's keys as they are made, frame by frame, into room for every frame: a key equal
 // byte for byte to the one before it is not kept again, the kept one's end moves past it
 // instead. Each kept key ends one past the last frame it covers.
@@ -388,8 +394,14 @@ bool CRender::Object::Load(const std::string& scenePath, const LoaderTriple* tri
   // A model loaded before gives its device objects back first.
   if (device && !Unload()) return false;
   loader = triple ? *triple : LoaderTriple{};
-  path = scenePath;
   optionBits = 0;
+  // The building steps and the upload see to their own allocations failing.
+  try {
+    path = scenePath;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(scenePath);
+    return false;
+  }
   if (scenePath.size() <= 4 || !EndsWithNoCase(scenePath, ".3dn")) return false;
   const CRender* core = CRender::Current();
   if (!core || !core->GetDevice()) return false;
@@ -425,10 +437,39 @@ void CRender::Object::ClearModel() {
   // Every list from it is gone by now.
   arena.reset();
   loaded = false;
+  builtBytes = 0;
 }
 
 bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCaps) {
+  return BuildSceneOrRefuse(scenePath, nullptr, deviceCaps);
+}
+
+bool CRender::Object::BuildScene(const std::string& scenePath, const std::vector<uint8_t>& bytes,
+                                 uint32_t deviceCaps) {
+  return BuildSceneOrRefuse(scenePath, &bytes, deviceCaps);
+}
+
+bool CRender::Object::BuildSceneOrRefuse(const std::string& scenePath, const std::vector<uint8_t>* given,
+                                         uint32_t deviceCaps) {
   if (device) return false;  // its device objects are still out
+  // A scene too large for the memory left is a load that fails, not the program's end.
+  try {
+    return BuildSceneSteps(scenePath, given, deviceCaps);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  Print("\n");
+  ReportOutOfMemory(scenePath);
+  ClearModel();
+  return false;
+}
+
+void CRender::Object::ReportOutOfMemory(const std::string& scenePath) {
+  Oz3::Log(0, "Load(%s): out of memory; the scene is not loaded", scenePath.c_str());
+}
+
+bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::vector<uint8_t>* given,
+                                      uint32_t deviceCaps) {
   ClearModel();
   path = scenePath;
   std::printf("Load(%s): ", scenePath.c_str());
@@ -439,16 +480,17 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     return false;
   };
   // One read buffer per thread, kept between loads: a fresh one would be mapped, zeroed
-  // and faulted in page by page on every load. A large one is given back after its load.
+  // and faulted in page by page on every load. A large one is given back after its load,
+  // and so is any after a load that ran out of memory.
   thread_local std::vector<uint8_t> readBuffer;
   struct GiveBackLarge {
     std::vector<uint8_t>& bytes;
     ~GiveBackLarge() {
-      if (bytes.capacity() > SceneLimits::kKeptFileBytes) bytes = {};
+      if (bytes.capacity() > SceneLimits::kKeptFileBytes || std::uncaught_exceptions()) bytes = {};
     }
   } giveBack{readBuffer};
-  std::vector<uint8_t>& bytes = readBuffer;
-  if (!ReadWholeFile(scenePath, bytes)) return fail();
+  if (!given && !ReadWholeFile(scenePath, readBuffer)) return fail();
+  const std::vector<uint8_t>& bytes = given ? *given : readBuffer;
   progress = 0;
   progressTotal = 1000;
 
@@ -466,12 +508,23 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     SceneModel& scene;
     const uint64_t& copied;
     ~GiveBackLargeScene() {
-      if (copied > SceneLimits::kKeptFileBytes) scene = SceneModel{};
+      if (copied > SceneLimits::kKeptFileBytes || std::uncaught_exceptions()) scene = SceneModel{};
     }
   } giveBackScene{scene, copied};
   // Read with the mesh matrix clean-up done.
   if (!scene.Read(bytes, SceneReadScope::kWhatLoads, &copied)) return fail();
   Print("E");
+  // What the records name is built once per record naming it: a small file may name one
+  // long track or vertex buffer thousands of times. Each block is taken from the budget
+  // before it is made, and a scene that would go past it is refused.
+  SceneBuildBudget budget(bytes.size());
+  auto refuse = [&] {
+    Print("\n");
+    Oz3::Log(0, "Load(%s): the scene would build more than %llu bytes (%u times its size); it is not loaded",
+             scenePath.c_str(), static_cast<unsigned long long>(budget.Limit()), SceneLimits::kBuildFactor);
+    ClearModel();
+    return false;
+  };
   fps = scene.fps;
   progress = 100;
   // Key ends are 16-bit frame numbers.
@@ -542,7 +595,9 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   struct GiveBackInverses {
     std::vector<ParentInverse>& inverses;
     ~GiveBackInverses() {
-      if (inverses.capacity() * sizeof(ParentInverse) > SceneLimits::kKeptFileBytes / 4) inverses = {};
+      if (inverses.capacity() * sizeof(ParentInverse) > SceneLimits::kKeptFileBytes / 4 ||
+          std::uncaught_exceptions())
+        inverses = {};
     }
   } giveBackInverses{inverses};
   std::vector<int32_t> inverseAt(count, -1);
@@ -576,6 +631,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     data.subtreeSize = subtree[k];
 
     const std::vector<Matrix44>& world = *source[k];
+    if (!budget.Take(uint64_t{std::max<size_t>(world.size(), 1)} * kKeyBytes)) return refuse();
     if (world.empty()) {
       source[k] = source[node.parent];
       IdentityKey(data);
@@ -590,6 +646,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
     // A parent track shorter than the child's holds its last matrix.
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
     if (inverseAt[node.parent] < 0) {
+      if (!budget.Take(uint64_t{parentWorld.size()} * sizeof(ParentInverse))) return refuse();
       inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
       // Four or two frames at a time where all invert; a singular one (which prints) alone.
       for (size_t f = 0; f < parentWorld.size();) {
@@ -671,7 +728,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   progress = 200;
   Print("t");
 
-  if (!BuildMeshes(scene, deviceCaps)) return fail();
+  if (!BuildMeshes(scene, deviceCaps, budget)) return budget.Exceeded() ? refuse() : fail();
 
   for (SceneFileEntry& file : scene.files) {
     TextureRef ref;
@@ -688,6 +745,7 @@ bool CRender::Object::BuildScene(const std::string& scenePath, uint32_t deviceCa
   BuildLayerMasks();
 
   Oz3::MutexLock lock(mutex);
+  builtBytes = budget.Taken();
   loaded = true;
   return true;
 }

@@ -72,7 +72,7 @@ struct Layout {
   template <typename Entry>
   void Add(const std::vector<Entry>& data, uint32_t count, uint32_t semantic, uint32_t set = 0,
            uint32_t type = VertexElement::kFloat32) {
-    VertexElement e{};  // its padding zeroed too, as the layout lists are not
+    VertexElement e{};  // every field set, as the layout lists' entries are not
     e.offset = vertexSize;
     if (semantic == VertexElement::kNormal) e.offset = (e.offset + 15) & ~uintptr_t{15};
     e.type = type;
@@ -193,7 +193,7 @@ void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
 
 }  // namespace
 
-bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
+bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneBuildBudget& budget) {
   static const std::vector<Float3> kNone;
   static const SceneVertexBuffer kNoVertices;
   static const SceneTriangleBuffer kNoTriangles;
@@ -237,6 +237,7 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
         positions[i] = &own.xyz;
         normals[i] = &own.normal;
       } else {
+        if (!budget.Take((uint64_t{own.xyz.size()} + own.normal.size()) * sizeof(Float3))) return false;
         copiedPositions[i] = own.xyz;
         copiedNormals[i] = own.normal;
       }
@@ -273,6 +274,7 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       // Channels 0 to 3, a missing entry giving weight 0 and bone 0.
       size_t n = 0;
       for (int c = 0; c < 4; ++c) n = std::max({n, vb->weight[c].size(), vb->bone[c].size()});
+      if (!budget.Take(uint64_t{n} * (sizeof(Weights4) + sizeof(Bones4)))) return false;
       weights[i].assign(n, Weights4{});
       bones[i].assign(n, Bones4{});
       for (int c = 0; c < 4; ++c) {
@@ -293,6 +295,9 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
     for (const Layout* layout : {&a, &b})
       for (const Source& src : layout->sources) count = std::max(count, src.entries);
     vertexCount[i] = static_cast<uint32_t>(count);
+    // The mesh's vertices in its buffers, own or shared, and its skinning copy.
+    const uint64_t vertexBytes = uint64_t{a.vertexSize} + b.vertexSize + (mesh.cpuSkinned ? sizeof(SkinVertex) : 0);
+    if (!budget.Take(vertexBytes * count)) return false;
 
     if (mesh.cpuSkinned) {
       mesh.skinVertices.assign(count, SkinVertex{});
@@ -407,6 +412,8 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps) {
       uint32_t largest = 0;
       uint32_t smallest = UINT32_MAX;
       const uint32_t first = static_cast<uint32_t>(mesh.firstVertex);
+      // Every mesh drawing a triangle buffer has the buffer's indices of its own.
+      if (!budget.Take(uint64_t{tb.parts[p].size()} * sizeof(SceneTriangle))) return false;
       part.indices.resize(3 * tb.parts[p].size());
       uint32_t* out = part.indices.data();
       for (const SceneTriangle& t : tb.parts[p]) {

@@ -32,6 +32,35 @@ struct SceneLimits {
   // A thread keeps a load's read buffer and container tables for its next load when the
   // file is at most this size; a larger file's are given back once it is read.
   static constexpr size_t kKeptFileBytes = size_t(16) << 20;
+  // A load builds at most kBuildFactor x the file's size of node keys, parent inverses,
+  // vertex and index data: records may name one record many times over, and each that
+  // names it gets a copy of what it names.
+  static constexpr uint32_t kBuildFactor = 64;
+};
+
+// What a load of a file may still build (SceneLimits::kBuildFactor x its size), taken
+// before each block is made.
+class SceneBuildBudget {
+ public:
+  explicit SceneBuildBudget(size_t fileBytes) : left_(uint64_t{SceneLimits::kBuildFactor} * fileBytes) {}
+  // False, taking nothing, when the bytes are not left; the budget is then exceeded.
+  bool Take(uint64_t bytes) {
+    if (bytes > left_) {
+      exceeded_ = true;
+      return false;
+    }
+    left_ -= bytes;
+    taken_ += bytes;
+    return true;
+  }
+  bool Exceeded() const { return exceeded_; }
+  uint64_t Taken() const { return taken_; }
+  uint64_t Limit() const { return left_ + taken_; }
+
+ private:
+  uint64_t left_;
+  uint64_t taken_ = 0;
+  bool exceeded_ = false;
 };
 
 struct SceneVertexBuffer {

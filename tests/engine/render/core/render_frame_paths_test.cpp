@@ -39,8 +39,13 @@ TEST(ItemMath, ProductsPointsAndSpheresMatchThePlainOnesBitForBit) {
     }
     matrices.push_back(m);
   }
+  // Bit for bit, signed zeros included; but a NaN is any NaN: which of two NaNs a sum or a
+  // product passes on is the compiler's choice (it may swap their operands), and an
+  // optimised build chooses otherwise than the plain code's.
   auto same = [](const float* a, const float* b, size_t n) {
-    return std::memcmp(a, b, n * sizeof(float)) == 0;
+    for (size_t i = 0; i < n; ++i)
+      if (std::isnan(a[i]) ? !std::isnan(b[i]) : std::memcmp(a + i, b + i, sizeof(float)) != 0) return false;
+    return true;
   };
   for (size_t a = 0; a < matrices.size(); ++a) {
     for (size_t b = 0; b < matrices.size(); ++b) {

@@ -461,43 +461,11 @@ TEST(SceneLoad, ShadowingSpotsGetAProjectionAndNamesSetFactorsAndFog) {
 }
 
 // What a load leaves in memory, as bytes to compare.
-// What a load built, as bytes: every list of the node table, meshes, lights, cameras and
-// texture maps, with its length; only "failed" for a failed load.
-std::string ModelBytes(const CRender::Object& model, bool ok) {
-  if (!ok) return "failed";
-  std::string out("ok");
-  auto add = [&out](const void* p, size_t n) {
-    out.append(reinterpret_cast<const char*>(&n), sizeof n);
-    out.append(static_cast<const char*>(p), n);
-  };
-  auto list = [&add](const auto& items) { add(items.data(), items.size() * sizeof(items[0])); };
-  for (const ModelNodeData& d : model.nodeData) {
-    out += d.name + '|' + d.userText + '|';
-    list(d.keys);
-    list(d.keyEnds);
-    list(d.children);
-    add(&d.inverseBind, sizeof d.inverseBind);
-  }
-  list(model.nameIndex);
-  for (const ModelVertexBuffer& b : model.vertexBuffers) list(b.bytes);
-  for (const ModelMesh& m : model.meshes) {
-    list(m.visibility);
-    list(m.streams);
-    list(m.elementStream);
-    for (const MeshPart& part : m.parts) list(part.indices);
-  }
-  for (const ModelLight& light : model.lights) list(light.colour);
-  for (const ModelList<float>& fov : model.cameras) list(fov);
-  for (const ModelTextureMap& map : model.textureMaps)
-    for (const ModelList<float>* track : {&map.uoff, &map.voff, &map.uscl, &map.vscl}) list(*track);
-  return out;
-}
-
 std::string Built(CRender::Object& model, const std::string& path) {
   testing::internal::CaptureStdout();
   const bool ok = model.BuildScene(path);
   testing::internal::GetCapturedStdout();
-  return ModelBytes(model, ok);
+  return oztest::ModelBytes(model, ok);
 }
 
 std::string LoadedBytes(const std::string& path) {
@@ -623,7 +591,7 @@ TEST(SceneLoad, LoadsInARowLoadAsOnAFreshThread) {
   for (const std::string& name : sequence) {
     EXPECT_EQ(Built(again, dir.file(name)), fresh[name]) << name;
     again.ClearModel();
-    EXPECT_EQ(ModelBytes(again, true), ModelBytes(empty, true)) << name;
+    EXPECT_EQ(oztest::ModelBytes(again, true), oztest::ModelBytes(empty, true)) << name;
     EXPECT_EQ(Built(again, dir.file(name)), fresh[name]) << name;
   }
 }

@@ -49,6 +49,38 @@ inline bool LoadScene(const tools::SceneFiles& scene, CRender::Object& model, co
   return ok;
 }
 
+// What a load built, as bytes: every list of the node table, meshes, lights, cameras and
+// texture maps, with its length; only "failed" for a failed load.
+inline std::string ModelBytes(const CRender::Object& model, bool ok) {
+  if (!ok) return "failed";
+  std::string out("ok");
+  auto add = [&out](const void* p, size_t n) {
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(static_cast<const char*>(p), n);
+  };
+  auto list = [&add](const auto& items) { add(items.data(), items.size() * sizeof(items[0])); };
+  for (const ModelNodeData& d : model.nodeData) {
+    out += d.name + '|' + d.userText + '|';
+    list(d.keys);
+    list(d.keyEnds);
+    list(d.children);
+    add(&d.inverseBind, sizeof d.inverseBind);
+  }
+  list(model.nameIndex);
+  for (const ModelVertexBuffer& b : model.vertexBuffers) list(b.bytes);
+  for (const ModelMesh& m : model.meshes) {
+    list(m.visibility);
+    list(m.streams);
+    list(m.elementStream);
+    for (const MeshPart& part : m.parts) list(part.indices);
+  }
+  for (const ModelLight& light : model.lights) list(light.colour);
+  for (const ModelList<float>& fov : model.cameras) list(fov);
+  for (const ModelTextureMap& map : model.textureMaps)
+    for (const ModelList<float>* track : {&map.uoff, &map.voff, &map.uscl, &map.vscl}) list(*track);
+  return out;
+}
+
 inline bool Near(const float* a, const float* b, int n, float eps = 1e-4f) {
   for (int i = 0; i < n; ++i)
     if (!(std::fabs(a[i] - b[i]) <= eps * (1 + std::fabs(b[i])))) return false;
