@@ -152,7 +152,11 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
   // ball's radius at times, so that balls are lost too. The first comes from the seed.
   Random script(o.seed * 2654435761u + 12345u);  // spread: nearby seeds start alike
   script.next();
-  float offset = (static_cast<float>(script.next() % 3001) - 1500.0f) / 1000.0f;
+  auto offsetFrom = [&](auto draw) {
+    const float offset = (static_cast<float>(draw % 3001) - 1500.0f) / 1000.0f;
+    return o.carefulAim ? offset / 1.5f * 0.8f * toFloat(game.paddleWidth) / 2.0f : offset;
+  };
+  float offset = offsetFrom(script.next());
   const Ball* falling = nullptr;  // the aimed ball while it falls
   int approaches = 0;
   PlayReport report;
@@ -180,7 +184,7 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
     }
     // Each later approach of a ball takes a new offset from the game's source.
     if (aim && aim->v.y > 0 && aim != falling) {
-      if (approaches++ > 0) offset = (static_cast<float>(game.rand() % 3001) - 1500.0f) / 1000.0f;
+      if (approaches++ > 0) offset = offsetFrom(game.rand());
     }
     falling = aim && aim->v.y > 0 ? aim : nullptr;
     if (capsule)
@@ -198,6 +202,7 @@ PlayReport play(const PlayOptions& o, const std::function<void(game_Brixel_PC&)>
     game.advanceAndDraw();
     if (observe) observe(game);
     for (; heard < host.sounds.size(); ++heard) {
+      report.sounds.emplace_back(tick, host.sounds[heard]);
       switch (host.sounds[heard]) {
         case 10: ++report.rockets; break;
         case 7: ++report.laserShots; break;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.h"
@@ -90,6 +91,9 @@ struct PlayOptions {
   float speed = 0;  // ball speed override (0 keeps 6.0)
   // The paddle goes for a falling capsule that reaches it before any falling ball.
   bool catchCapsules = false;
+  // The offsets stay within 0.8 of the paddle's half width, as a careful player's, so
+  // that few balls are lost.
+  bool carefulAim = false;
   // While a weapon is armed: fire is clicked every fireEvery ticks for rockets and the
   // laser, and held for the machine gun.
   bool fireWeapons = false;
@@ -105,6 +109,7 @@ struct PlayReport {
   bool ended = false;
   std::vector<int> caught;  // capsule types, in the order caught
   int rockets = 0, laserShots = 0, bulletPairs = 0;
+  std::vector<std::pair<int, int>> sounds;  // (tick, effect index) of every sound played
 };
 
 // Plays one board from reset to its end or to the tick limit. Each tick the paddle aims

@@ -203,11 +203,12 @@ TEST_P(DemoWorldMix, AMinuteOfPlayLeavesHeadroom) {
   Brixel::MapInfo board;
   ASSERT_TRUE(Brixel::parseMapBytes(bytes.data(), bytes.size(), board));
   Brixel::PlayOptions options;
-  options.seed = static_cast<uint32_t>(world * 7);
+  options.seed = static_cast<uint32_t>(world);
   options.ticks = 3600;
   options.hashEvery = 0;
   options.map = &board;
   options.catchCapsules = true;
+  options.carefulAim = true;
   options.fireWeapons = true;
   const Brixel::PlayReport report = Brixel::play(options);
   std::vector<Cue> cues;

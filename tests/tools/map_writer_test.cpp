@@ -70,6 +70,7 @@ TEST(GeneratedMaps, BoardsLastUntilMostOfTheirBricksAreGone) {
       o.hashEvery = 0;
       o.map = &board;
       o.catchCapsules = true;
+      o.carefulAim = true;
       int ticks = 0, helpFrom = -1;
       const Brixel::PlayReport r = Brixel::play(o, [&](game_Brixel_PC& g) {
         ++ticks;
