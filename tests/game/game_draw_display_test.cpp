@@ -95,15 +95,11 @@ class GameOnScreen : public testing::TestWithParam<Kind> {
   }
   // One frame of the game on the screen, kept in the back buffer.
   void DrawFrame() {
-    Oz3::Render& render = Oz3::GetRender();
-    render.BeginScreenFrame();
-    render.FinishFrame(false, true, 1, false);
-    render.BeginScreenFrame();
-    testing::internal::CaptureStdout();
-    t.game.draw();
-    testing::internal::GetCapturedStdout();
-    render.FinishFrame(false, false, 1, false);
-    oztest::Finish();
+    oztest::DrawKeptFrame([&] {
+      testing::internal::CaptureStdout();
+      t.game.draw();
+      testing::internal::GetCapturedStdout();
+    });
   }
   // Where a scene point lands in the window (x from the left, y from the bottom) through
   // the camera the frame used.

@@ -175,16 +175,12 @@ class HUD_SUITE : public testing::Test {
   // The board and the screen over it, once every font and picture has arrived.
   void DrawFrame() {
     ASSERT_TRUE(oztest::PumpUntil([&] { return HudScreenReady(gui); }));
-    Oz3::Render& render = Oz3::GetRender();
-    render.BeginScreenFrame();
-    render.FinishFrame(false, true, 1, false);
-    render.BeginScreenFrame();
-    testing::internal::CaptureStdout();
-    t.game.draw();
-    testing::internal::GetCapturedStdout();
-    gui.Draw();
-    render.FinishFrame(false, false, 1, false);
-    oztest::Finish();
+    oztest::DrawKeptFrame([&] {
+      testing::internal::CaptureStdout();
+      t.game.draw();
+      testing::internal::GetCapturedStdout();
+      gui.Draw();
+    });
   }
 
   void Screenshot(const std::string& name) {

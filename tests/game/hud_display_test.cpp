@@ -107,13 +107,7 @@ class HudOnScreen : public testing::Test {
     game_->notice.text = notice;
     game_->updateHud(&gui, 0);
     ASSERT_TRUE(oztest::PumpUntil([&] { return game_test::HudScreenReady(gui); }));
-    Oz3::Render& render = Oz3::GetRender();
-    render.BeginScreenFrame();
-    render.FinishFrame(false, true, 1, false);
-    render.BeginScreenFrame();
-    gui.Draw();
-    render.FinishFrame(false, false, 1, false);
-    oztest::Finish();
+    oztest::DrawKeptFrame([&] { gui.Draw(); });
   }
 
   // The frame as a picture in the test's build folder, for a look when a test fails.

@@ -99,13 +99,9 @@ class ControlsDisplay : public testing::Test {
     flush();
   }
   void DrawFrame() {
-    Oz3::Render& render = Oz3::GetRender();
-    render.BeginScreenFrame();
-    render.FinishFrame(false, true, 1, false);
-    render.BeginScreenFrame();
-    for (auto& c : controls) c->implementation->Draw();
-    render.FinishFrame(false, false, 1, false);
-    oztest::Finish();
+    oztest::DrawKeptFrame([&] {
+      for (auto& c : controls) c->implementation->Draw();
+    });
   }
   Super_Control* Named(const std::string& name) {
     for (auto& c : controls)

@@ -98,7 +98,6 @@ class LoadProbe : public Super_Control::Sub_Controll {
 
 class GuiScreenDisplay : public testing::Test {
  protected:
-  Oz3::Render& render = Oz3::GetRender();
   oztest::TempDir dir;
 
   // Frames until every control's pictures have arrived.
@@ -114,12 +113,7 @@ class GuiScreenDisplay : public testing::Test {
 
   // The frame the manager draws now, read back before it is presented.
   void DrawFrame(GuiManager& gui) {
-    render.BeginScreenFrame();
-    render.FinishFrame(false, true, 1, false);
-    render.BeginScreenFrame();
-    gui.Draw();
-    render.FinishFrame(false, false, 1, false);
-    oztest::Finish();
+    oztest::DrawKeptFrame([&] { gui.Draw(); });
   }
 };
 

@@ -41,13 +41,7 @@ bool Near(int x, int y, Rgb want) {
 
 // One frame into the back buffer, kept there to be read.
 void DrawReadable(GuiManager& gui) {
-  Oz3::Render& render = Oz3::GetRender();
-  render.BeginScreenFrame();
-  render.FinishFrame(false, true, 1, false);
-  render.BeginScreenFrame();
-  gui.Draw();
-  render.FinishFrame(false, false, 1, false);
-  oztest::Finish();
+  oztest::DrawKeptFrame([&] { gui.Draw(); });
 }
 
 TEST(LoadingProgressDisplay, FadesInFillsTheBarAndFadesOut) {

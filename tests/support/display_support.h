@@ -18,6 +18,7 @@
 #include "engine/window/screen.h"
 #include "engine/window/window.h"
 #include "engine/window/window_events.h"
+#include "tests/support/gl_probe.h"
 
 namespace oztest {
 
@@ -71,6 +72,18 @@ inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 1000
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// One frame on a cleared screen, drawn by draw and kept in the back buffer (not
+// presented), finished so that it can be read back.
+inline void DrawKeptFrame(const std::function<void()>& draw) {
+  Oz3::Render& render = Oz3::GetRender();
+  render.BeginScreenFrame();
+  render.FinishFrame(false, true, 1, false);
+  render.BeginScreenFrame();
+  draw();
+  render.FinishFrame(false, false, 1, false);
+  Finish();
 }
 
 // Runs a command of the window system's tools; its standard output, without the last

@@ -85,7 +85,6 @@ TEST(MENU_SUITE, EachScreenShowsItsColourAndItsControlsWhereTheTableSays) {
   ASSERT_TRUE(tools::WriteMenuTree(dir.path().string()));
   oztest::ScopedWorkingDir cwd(dir.path());
   const std::vector<tools::MenuControlCentre> centres = tools::MenuControlCentres();
-  Oz3::Render& render = Oz3::GetRender();
   for (const tools::MenuScreenColour& c : tools::MenuScreenColours()) {
     SCOPED_TRACE(c.screen);
     auto gui = std::make_unique<GuiManager>();
@@ -100,12 +99,7 @@ TEST(MENU_SUITE, EachScreenShowsItsColourAndItsControlsWhereTheTableSays) {
     // Pictures arrive over a few frames.
     const bool shown = oztest::PumpUntil([&] {
       gui->Update(0, 0, 0);
-      render.BeginScreenFrame();
-      render.FinishFrame(false, true, 1, false);
-      render.BeginScreenFrame();
-      gui->Draw();
-      render.FinishFrame(false, false, 1, false);
-      oztest::Finish();
+      oztest::DrawKeptFrame([&] { gui->Draw(); });
       seen = At(px, py);
       return Near(seen, c.rgb);
     }, 5000);
@@ -124,13 +118,7 @@ TEST(MENU_SUITE, EachScreenShowsItsColourAndItsControlsWhereTheTableSays) {
 }
 
 void DrawFrame(GuiManager& gui) {
-  Oz3::Render& render = Oz3::GetRender();
-  render.BeginScreenFrame();
-  render.FinishFrame(false, true, 1, false);
-  render.BeginScreenFrame();
-  gui.Draw();
-  render.FinishFrame(false, false, 1, false);
-  oztest::Finish();
+  oztest::DrawKeptFrame([&] { gui.Draw(); });
 }
 
 // The tree's layer lists with every picture that is drawn at another size than its own
