@@ -101,6 +101,8 @@ struct Layout {
   }
   // Writes `count` vertices from `first` on into bytes already cleared to zero.
   void Interleave(std::vector<uint8_t>& bytes, uint32_t first, uint32_t count) const {
+    // A mesh without vertices may share an empty buffer: there is nothing to point into.
+    if (count == 0) return;
     for (size_t i = 0; i < sources.size(); ++i) {
       const Source& s = sources[i];
       const size_t n = std::min<size_t>(s.entries, count);
