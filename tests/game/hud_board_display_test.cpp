@@ -47,13 +47,6 @@ constexpr int kWidth = 1024, kHeight = 768;
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
-}  // namespace
-
-// The software OpenGL driver's threads outlive the tests; see the render display tests.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 using namespace game_test;
 
 struct Point {

@@ -36,13 +36,6 @@ constexpr int kTolerance = 8;
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
-}  // namespace
-
-// The software OpenGL driver's threads outlive the tests; see the render display tests.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 oztest::Pixel At(int x, int y) { return oztest::ReadBackPixel(x, kHeight - 1 - y); }
 
 testing::AssertionResult Near(int x, int y, uint32_t rgba) {

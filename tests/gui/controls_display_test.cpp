@@ -28,13 +28,6 @@ constexpr int kWidth = tools::ControlsScreen::kWidth, kHeight = tools::ControlsS
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
-}  // namespace
-
-// The software OpenGL driver's threads outlive the tests; see the render display tests.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 testing::AssertionResult ScreenNear(int x, int y, uint32_t rgba, const std::string& what) {
   const oztest::Pixel p = oztest::ReadBackPixel(x, kHeight - 1 - y);
   const int want[3] = {int(rgba >> 24), int(rgba >> 16 & 0xFF), int(rgba >> 8 & 0xFF)};

@@ -22,13 +22,6 @@ namespace {
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(320, 240));
 
-}  // namespace
-
-// The software OpenGL driver's threads outlive the tests; see the render display tests.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 TEST(GuiFontDisplay, TwoStylesOfAWrittenScreenShareOneLoadedFont) {
   oztest::TempDir dir;
   ASSERT_TRUE(tools::WriteFont(dir.file("fonts/menu.png"), dir.file("fonts/menu.data"),

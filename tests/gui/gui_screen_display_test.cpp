@@ -45,13 +45,6 @@ constexpr int kTolerance = 6;
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
-}  // namespace
-
-// The software OpenGL driver's threads outlive the tests; see the render display tests.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 struct Rgb {
   int r, g, b;
 };

@@ -23,10 +23,6 @@
 #include "tools/map_writer.h"
 #include "tools/world_scene_writer.h"
 
-// The software OpenGL driver keeps its drawing threads to the end of the process; the
-// sanitizer runtime then misreads their thread-local blocks at exit.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
 namespace {
 
 const testing::Environment* const kObjects =

@@ -22,3 +22,9 @@ const bool gDisplayTaken = [] {
 }();
 
 }  // namespace
+
+// The software OpenGL driver keeps its drawing threads to the end of the process; this
+// compiler's sanitizer runtime then misreads their dynamic thread-local blocks, and its
+// leak check crashes at exit now and then. Not following those blocks avoids it, also when
+// a display test is run by hand (scripts/test sets it for every program).
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }

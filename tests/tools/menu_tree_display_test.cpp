@@ -42,13 +42,6 @@ constexpr int kShiftX = 0, kShiftY = 0;
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
-}  // namespace
-
-// The software OpenGL driver's threads outlive the tests; see the render display tests.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 bool Near(const oztest::Pixel& p, uint32_t rgb) {
   const int want[3] = {int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
   const int got[3] = {p.r, p.g, p.b};

@@ -33,15 +33,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 const testing::Environment* const kFacade =
     testing::AddGlobalTestEnvironment(new oztest::StartedFacade(kWidth, kHeight));
 
-}  // namespace
-
-// The software OpenGL driver keeps its drawing threads to the end of the process; this
-// compiler's sanitizer runtime then misreads their dynamic thread-local blocks, and its
-// leak check crashes at exit. Not following those blocks avoids it.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
-
-namespace {
-
 struct Rgb {
   int r, g, b;
 };
