@@ -125,17 +125,17 @@ bool CRender::FillRun2D(const Quad2D* records, int count) {
     if (!texture || !texture->uniform) return false;
     std::copy(texture->texel, texture->texel + 4, texel);
   }
+  // Each record's rectangle, placed once: the run is filled only when every one is a fill.
+  auto* rectangles = static_cast<float*>(arena_.Alloc(size_t(count) * 4 * sizeof(float), alignof(float)));
   for (int r = 0; r < count; ++r) {
-    float rectangle[4];
-    if (!UprightRectangle(records[r], rectangle)) return false;
+    if (!UprightRectangle(records[r], rectangles + 4 * r)) return false;
     for (float c : records[r].colour)
       if (c != 1.0f) return false;
   }
   const float colour[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
   const float a = Scale2D();
   for (int r = 0; r < count; ++r) {
-    float s[4];
-    UprightRectangle(records[r], s);
+    const float* s = rectangles + 4 * r;
     // The 2D projection: x to 2a x - a, y to 1 - 2 y.
     const float ndc[4] = {2 * a * s[0] - a, 1 - 2 * s[3], 2 * a * s[2] - a, 1 - 2 * s[1]};
     // A device fills always or never: only the first fill can find that it does not.
