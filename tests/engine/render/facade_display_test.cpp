@@ -78,18 +78,6 @@ class FacadeDisplay : public testing::Test {
     bitmap.Draw(x, y, 0, 0, -1, -1, 255, 0, kWhite, 0, 0, 0, width * 4096 / bitmap.GetWidth(),
                 height * 4096 / bitmap.GetHeight());
   }
-  // A screen frame on black: a frame of its own clears the back buffer first, since a
-  // frame clears after drawing.
-  void BeginClearedScreenFrame() {
-    render.BeginScreenFrame();
-    render.FinishFrame(false, true, 1, false);
-    render.BeginScreenFrame();
-  }
-  // Ended without presenting or clearing, so that the back buffer keeps what was drawn.
-  void EndScreenFrame() {
-    render.FinishFrame(false, false, 1, false);
-    oztest::Finish();
-  }
 };
 
 TEST_F(FacadeDisplay, InitStartsTheDeviceInTheRecordedWindow) {
@@ -124,9 +112,9 @@ TEST_F(FacadeDisplay, ABitmapFrameIsRenderedIntoItsImage) {
   EXPECT_TRUE(ArgbNear(target.GetPixel(64, 60), {0, 0, 255}));
 
   // Drawn on the screen it stands upright.
-  BeginClearedScreenFrame();
-  target.Draw(100, 100, 0, 0, -1, -1, 255, 0, kWhite, 0, 0, 0, 4096, 4096);
-  EndScreenFrame();
+  oztest::DrawKeptFrame([&] {
+    target.Draw(100, 100, 0, 0, -1, -1, 255, 0, kWhite, 0, 0, 0, 4096, 4096);
+  });
   EXPECT_TRUE(ScreenNear(164, 110, {255, 0, 0}));
   EXPECT_TRUE(ScreenNear(164, 155, {0, 0, 255}));
   EXPECT_TRUE(ScreenNear(90, 110, {0, 0, 0}));
@@ -168,9 +156,9 @@ TEST_F(FacadeDisplay, APaddedPictureDrawsItsOwnPixelsOnly) {
   EXPECT_EQ(bitmap.GetPixel(299, 199), 0xFFFFFFFFu);
   EXPECT_EQ(bitmap.GetPixel(300, 10), 0u);  // outside the picture
 
-  BeginClearedScreenFrame();
-  bitmap.Draw(20, 30, 0, 0, -1, -1, 255, 0, kWhite, 0, 0, 0, 4096, 4096);
-  EndScreenFrame();
+  oztest::DrawKeptFrame([&] {
+    bitmap.Draw(20, 30, 0, 0, -1, -1, 255, 0, kWhite, 0, 0, 0, 4096, 4096);
+  });
   EXPECT_TRUE(ScreenNear(20 + 148, 30 + 98, {255, 0, 0}));
   EXPECT_TRUE(ScreenNear(20 + 152, 30 + 98, {0, 255, 0}));
   EXPECT_TRUE(ScreenNear(20 + 148, 30 + 102, {0, 0, 255}));
@@ -196,9 +184,7 @@ TEST_F(FacadeDisplay, BitmapsOfOnePictureFileShareOneImageWhileAnyHoldsIt) {
   // One bitmap's unload leaves the other drawing.
   a.Unload();
   EXPECT_EQ(b.GetActiveImage()->GetReferenceCount(), 1);
-  BeginClearedScreenFrame();
-  b.Draw(10, 10, 0, 0, -1, -1, 255, 0, kWhite, 1, 0, 0, 4096, 4096);
-  EndScreenFrame();
+  oztest::DrawKeptFrame([&] { b.Draw(10, 10, 0, 0, -1, -1, 255, 0, kWhite, 1, 0, 0, 4096, 4096); });
   EXPECT_TRUE(ScreenNear(14, 14, {255, 0, 0}));
 
   // Once nobody holds it, the next load reads the file again.
@@ -216,9 +202,9 @@ TEST_F(FacadeDisplay, ASmallPictureStretchedCoversItsRectangleInItsOwnColour) {
   ASSERT_TRUE(tools::WritePicture(dir.file("small.png"), tools::Picture(4, 4, 0x3060C0FF)));
   ASSERT_TRUE(small.Load(dir.file("small.png")));
   ASSERT_TRUE(small.IsReady());
-  BeginClearedScreenFrame();
-  small.DrawStretched(100, 50, 300, 200, 255, 0, kWhite, 1, 2048, 2048, 4096, 4096);
-  EndScreenFrame();
+  oztest::DrawKeptFrame([&] {
+    small.DrawStretched(100, 50, 300, 200, 255, 0, kWhite, 1, 2048, 2048, 4096, 4096);
+  });
   for (auto [x, y] : {std::pair{100, 50}, {399, 50}, {100, 249}, {399, 249}, {250, 150}})
     EXPECT_TRUE(ScreenNear(x, y, {0x30, 0x60, 0xC0})) << x << ", " << y;
   for (auto [x, y] : {std::pair{99, 150}, {400, 150}, {250, 49}, {250, 250}})
@@ -261,9 +247,7 @@ TEST_F(FacadeDisplay, AFadeFromBlackReachesThePictureColour) {
   for (float fade : {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.5f, 1.0f}) {
     SCOPED_TRACE(fade);
     render.SetFade(fade, 0);
-    BeginClearedScreenFrame();
-    Fill(background, 0, 0, kWidth, kHeight);
-    EndScreenFrame();
+    oztest::DrawKeptFrame([&] { Fill(background, 0, 0, kWidth, kHeight); });
     const int towards = fade < 0 ? 0 : 255;
     const float amount = std::fabs(fade);
     const Rgb expected = {mix(colour.r, towards, amount), mix(colour.g, towards, amount),
@@ -298,9 +282,9 @@ class FontDisplay : public FacadeDisplay, public testing::WithParamInterface<Wri
   // cells of the written image, placed where the pen moves; everything between the
   // measured end and a margin beyond it must stay black. Returns the mismatches.
   int DrawAndCompare(const std::u16string& text, int x, int y) {
-    BeginClearedScreenFrame();
-    font.DrawString(text.c_str(), x, y, 0, 0, 255, kWhite, 0, 1, 0, 0, -1, -1, 4096, 4096);
-    EndScreenFrame();
+    oztest::DrawKeptFrame([&] {
+      font.DrawString(text.c_str(), x, y, 0, 0, 255, kWhite, 0, 1, 0, 0, -1, -1, 4096, 4096);
+    });
     const int height = font.GetLineHeight();
     int mismatches = 0;
     auto expect = [&](int sx, int sy, int level) {
