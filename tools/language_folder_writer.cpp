@@ -141,11 +141,7 @@ const Translated kMenuTexts[] = {
     {"menu_creatingSave", {"Creating the save file...", "Spielstand wird angelegt...", "Creando la partida guardada...", "Création de la sauvegarde...", "Creazione del salvataggio..."}},
     {"menu_dataNoAcces", {"The save file cannot be reached.", "Auf den Spielstand kann nicht zugegriffen werden.", "No se puede acceder a la partida guardada.", "La sauvegarde est inaccessible.", "Il salvataggio non è accessibile."}},
     {"menu_unknownProfile", {"stranger", "Unbekannter", "desconocido", "inconnu", "sconosciuto"}},
-};
-
-// The save store's damaged-data message: what follows it, so that the player knows the
-// screen waits for a click.
-const Translated kSaveStatusTexts[] = {
+    // Follows the damaged-data message, so that the player knows the screen waits for a click.
     {"menu_clickToGoOn", {"Click to go on.", "Zum Fortfahren klicken.", "Haz clic para continuar.", "Cliquez pour continuer.", "Fai clic per continuare."}},
 };
 
@@ -252,7 +248,6 @@ LanguageTexts GameLanguageTexts(const std::string& code) {
   AddLines(texts.games, kGameTexts, language);
   texts.menu.push_back({"", U"// " + FromUtf8(kLanguageCodes[language]) + U": control texts by path"});
   AddLines(texts.menu, kMenuTexts, language);
-  AddLines(texts.menu, kSaveStatusTexts, language);
   AddLines(texts.menu, kCaptionTexts, language);
   return texts;
 }
