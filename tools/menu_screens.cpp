@@ -2,6 +2,7 @@
 // where, in the 1024x768 design.
 #include "tools/game_screen_writer.h"
 #include "tools/menu_builder.h"
+#include "tools/menu_help_screen.h"
 
 namespace tools::menus {
 namespace {
@@ -142,21 +143,17 @@ void Credits(Menu& m) {
 void Help(Menu& m) {
   m.Background(0x184830);
   m.Title("Help");
-  const char* pages[][3] = {
-      {"objectives", "Goal", "Keep the ball in play and clear every brick of the board."},
-      {"controls", "Controls", "Move the mouse to steer the paddle. Click or press space to fire. Esc pauses."},
-      {"bonuses", "Bonuses", "Catch the falling capsules. Some help, some do not."},
-  };
+  const char* pages[][2] = {{"objectives", "Goal"}, {"controls", "Controls"}, {"bonuses", "Bonuses"}};
   m.writer.BeginGroup("<tabs name=help_tabs>");
   m.prefix = "help_tabs/";
   for (int i = 0; i < 3; ++i)
     m.Button("radio", pages[i][0], {212 + 205 * i, 110, 190, 44}, pages[i][1],
              std::string(" group=help_page tab_link=") + pages[i][0] + (i == 0 ? " on" : ""));
-  for (int i = 0; i < 3; ++i) {
-    m.writer.BeginGroup(std::string("<page tab=") + pages[i][0] + ">");
-    m.prefix = std::string("help_tabs/") + pages[i][0] + "/";
+  for (const auto& page : pages) {
+    m.writer.BeginGroup(std::string("<page tab=") + page[0] + ">");
+    m.prefix = std::string("help_tabs/") + page[0] + "/";
     m.onPage = true;
-    m.Label("text", Centred(190, 800, 440), pages[i][2], " wrap");
+    HelpPage(m, page[0]);
     m.onPage = false;
     m.writer.EndGroup();
   }
