@@ -161,8 +161,13 @@ TEST_F(DemoLanguages, EveryCaptionAPlayerSeesIsInTheChosenLanguage) {
   ASSERT_GT(english.size(), 150u);
   // Among them the pause heading, the new-profile prompt and the HUD's captions.
   for (const char* path : {"2:menu_popupIngame/Heading", "8:menu_popupProfile/prompt",
-                           "menu_game/score_caption", "menu_game/bonus_caption"})
+                           "menu_game/score_caption", "menu_game/bonus_caption",
+                           "menu_help/help_tabs/objectives/end", "menu_help/help_tabs/objectives/level_mode"})
     EXPECT_TRUE(english.count(path)) << path;
+  // And the help's line on every capsule.
+  for (int type = 1; type <= Brixel::kBonusCount; ++type)
+    EXPECT_TRUE(english.count(std::string("menu_help/help_tabs/bonuses/") + Brixel::bonusName(type)))
+        << Brixel::bonusName(type);
   for (const char* code : {"de", "es", "fr", "it"}) {
     const auto shown = ShownCaptions(code);
     for (const auto& [path, text] : english) {

@@ -120,6 +120,17 @@ std::vector<std::string> TextKeys() {
   return keys;
 }
 
+// The help's lines: how a map ends and what level mode is, then one line per capsule.
+std::vector<std::string> HelpLines() {
+  std::vector<std::string> paths;
+  for (const char* line : {"text", "end", "lives", "level_mode"})
+    paths.push_back(std::string("menu_help/help_tabs/objectives/") + line);
+  paths.push_back("menu_help/help_tabs/bonuses/text");
+  for (int type = 1; type <= Brixel::kBonusCount; ++type)
+    paths.push_back(std::string("menu_help/help_tabs/bonuses/") + Brixel::bonusName(type));
+  return paths;
+}
+
 // The lines of a text file as the GUI reads them.
 std::vector<std::wstring> TextLines(const std::string& path) {
   std::vector<std::wstring> lines;
@@ -417,6 +428,12 @@ TEST_F(DemoContract, EveryCaptionOfEveryScreenAndPopupHasItsTextInEveryLanguage)
                            "menu_game/lives_caption", "menu_game/level_caption",
                            "menu_game/bonus_caption"})
     EXPECT_TRUE(captions.count(path)) << path << " shows no caption";
+  for (const std::string& path : HelpLines()) {
+    EXPECT_TRUE(captions.count(path)) << path << " shows no caption";
+    const auto centre = centres.find(path);
+    ASSERT_NE(centre, centres.end()) << path;
+    EXPECT_EQ(centre->second.key, path) << path << " is not looked up by its path";
+  }
 }
 
 TEST_F(DemoContract, EveryLanguageSaysItsTextsInItsOwnWords) {
@@ -442,6 +459,7 @@ TEST_F(DemoContract, EveryCaptionFitsItsControlInEveryLanguage) {
     ASSERT_TRUE(fonts[style->name].Load(style->glyphTableFile)) << style->glyphTableFile;
   const auto centres = CentresByPath();
   const std::map<std::string, std::wstring> captions = WrittenCaptions(*gui);
+  std::set<std::string> measured;
   for (const char* code : tools::kLanguageCodes) {
     auto texts = LanguageTexts(code);
     const auto fits = [&](const std::string& what, const TextLabel& box, const std::wstring& text) {
@@ -463,6 +481,7 @@ TEST_F(DemoContract, EveryCaptionFitsItsControlInEveryLanguage) {
       const TextLabel* box = CaptionOf(gui->FindControl(path));
       ASSERT_NE(box, nullptr) << path;
       fits(path, *box, text->second);
+      measured.insert(path + " in " + code);
     }
     // The notice of every bonus in the game screen's heading.
     const TextLabel* heading = CaptionOf(gui->FindControl("menu_game/Heading"));
@@ -471,6 +490,9 @@ TEST_F(DemoContract, EveryCaptionFitsItsControlInEveryLanguage) {
       const std::string key = std::string("brx_bonus_") + Brixel::bonusName(type);
       fits(key, *heading, texts[key] + L" " + texts["brx_bonus_header"]);
     }
+    // The help's lines among them, each in its own box.
+    for (const std::string& path : HelpLines())
+      EXPECT_TRUE(measured.count(path + " in " + code)) << path << " in " << code << " was not measured";
   }
 }
 

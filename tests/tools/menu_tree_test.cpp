@@ -20,6 +20,8 @@
 #include "gui/markup_tag.h"
 #include "gui/text_style.h"
 #include "tests/support/temp_dir.h"
+#include "tools/bonus_icon_writer.h"
+#include "tools/game_screen_writer.h"
 #include "tools/menu_tree_writer.h"
 
 namespace {
@@ -254,16 +256,106 @@ TEST_F(MenuTree, TheResolutionListScrollsToTheItemOfEachResolution) {
 }
 
 TEST_F(MenuTree, EachHelpTabShowsItsOwnPage) {
+  // Every control of a page, its texts and its icons, shows with its tab and hides with the
+  // others.
   ASSERT_NO_FATAL_FAILURE(MakeCurrent("menu_help"));
   const char* const pages[] = {"objectives", "controls", "bonuses"};
+  std::map<std::string, int> controls;
+  for (const tools::MenuControlCentre& c : tools::MenuControlCentres())
+    for (const char* page : pages)
+      if (c.screen == "menu_help" && c.control.rfind(std::string("help_tabs/") + page + "/", 0) == 0)
+        ++controls[page];
+  EXPECT_EQ(controls["bonuses"], 1 + 2 * 20);  // the line on capsules, then an icon and a line each
   for (const char* tab : pages) {
     gui->SetControlPressed(std::string("menu_help/help_tabs/") + tab, true);
     gui->Update(0, 0, 0);
-    for (const char* page : pages) {
-      const std::string path = std::string("menu_help/help_tabs/") + page + "/text";
-      const Super_Control* text = gui->FindControl(path);
-      ASSERT_NE(text, nullptr) << path;
-      EXPECT_EQ(text->hidden == 0, page == tab) << path << " with the tab " << tab;
+    for (const tools::MenuControlCentre& c : tools::MenuControlCentres()) {
+      if (c.screen != "menu_help" || c.control.rfind("help_tabs/", 0) != 0) continue;
+      const std::string page = c.control.substr(10, c.control.find('/', 10) - 10);
+      if (page == c.control.substr(10)) continue;  // a tab
+      const std::string path = "menu_help/" + c.control;
+      const Super_Control* control = gui->FindControl(path);
+      ASSERT_NE(control, nullptr) << path;
+      EXPECT_EQ(control->hidden == 0, page == tab) << path << " with the tab " << tab;
+    }
+  }
+}
+
+// A help page's controls as the layer list places them: name, kind, rectangle, picture.
+struct PagePlace {
+  std::string name, kind;
+  int x, y, width, height;
+  std::string imageFile;
+};
+
+std::vector<PagePlace> PagePlaces(const LayersFile& help, const std::string& page) {
+  const std::string group = "<tabs name=help_tabs>/<page tab=" + page + ">/";
+  std::vector<PagePlace> places;
+  for (const LayerRecord& r : help.layers) {
+    if (r.groupPath.rfind(group, 0) != 0) continue;
+    MarkupTag tag;
+    tag.Parse(r.groupPath.substr(group.size()).c_str());
+    places.push_back({tag.Get("name", 0), tag.Names().front(), r.x, r.y, r.width, r.height, r.imageFile});
+  }
+  return places;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(MenuTree, TheHelpShowsEveryCapsuleByTheHudsOwnPictureBesideItsLine) {
+  // The HUD's icons by bonus, as the game reads them from its screen.
+  LayersFile hud;
+  hud.Load(std::string(kMenu) + "menu_game");
+  std::map<std::string, std::string> hudIcons;
+  for (const LayerRecord& r : hud.layers)
+    if (r.groupPath == "<canvas name=bonus_icons hide>")
+      hudIcons[r.name.substr(1, r.name.size() - 2)] = FileBytes(std::string(kMenu) + "menu_game/" + r.imageFile);
+  ASSERT_EQ(hudIcons.size(), 20u);
+
+  LayersFile help;
+  help.Load(std::string(kMenu) + "menu_help");
+  const auto picture = [&](const PagePlace& p) { return FileBytes(std::string(kMenu) + "menu_help/" + p.imageFile); };
+  std::map<std::string, PagePlace> bonuses;
+  for (const PagePlace& p : PagePlaces(help, "bonuses")) bonuses.emplace(p.name, p);
+  for (const tools::BonusKind& kind : tools::BonusKinds()) {
+    const std::string name = kind.name;
+    ASSERT_TRUE(bonuses.count(name + "_icon") && bonuses.count(name)) << name;
+    const PagePlace& icon = bonuses.at(name + "_icon");
+    const PagePlace& line = bonuses.at(name);
+    EXPECT_EQ(icon.kind, "canvas") << name;
+    EXPECT_EQ(line.kind, "label") << name;
+    // The same picture at its own size, and its line just right of it in the same row.
+    EXPECT_TRUE(picture(icon) == hudIcons[name]) << name << " is not the HUD's picture";
+    EXPECT_EQ(icon.width, tools::GameScreen::kIconSize) << name;
+    EXPECT_EQ(icon.height, tools::GameScreen::kIconSize) << name;
+    EXPECT_EQ(line.y, icon.y) << name;
+    EXPECT_EQ(line.height, icon.height) << name;
+    EXPECT_GT(line.x, icon.x + icon.width) << name;
+    EXPECT_LT(line.x, icon.x + icon.width + 16) << name;
+  }
+  // The goal page shows the end-of-map capsule by the same picture.
+  bool end = false;
+  for (const PagePlace& p : PagePlaces(help, "objectives"))
+    if (p.name == "end_icon") end = picture(p) == hudIcons["next_level"];
+  EXPECT_TRUE(end) << "the goal page shows no end-of-map capsule";
+
+  // Every page's controls stand clear of each other, below the tabs and above Back and
+  // Credits, within the design.
+  for (const char* page : {"objectives", "controls", "bonuses"}) {
+    const std::vector<PagePlace> places = PagePlaces(help, page);
+    for (size_t i = 0; i < places.size(); ++i) {
+      const PagePlace& a = places[i];
+      EXPECT_TRUE(a.x >= 0 && a.x + a.width <= tools::kMenuWidth && a.y >= 154 && a.y + a.height <= 690)
+          << page << "/" << a.name << " at " << a.x << ", " << a.y;
+      for (size_t j = i + 1; j < places.size(); ++j) {
+        const PagePlace& b = places[j];
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << page << ": " << a.name << " overlaps " << b.name;
+      }
     }
   }
 }
