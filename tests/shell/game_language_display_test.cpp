@@ -1,17 +1,20 @@
 // The program Game on the demo tree in each of the five languages, with one player, driven by
-// real input on the test display: the main menu, the help, the options, a random game in
-// play and its pause popup, each kept as a screenshot in the build folder
-// ("language_<code>_<screen>.ppm") for a look at every language's words in their controls.
-// German runs at 1280x720 as well. Each screen is told by its own colour; the game by the
-// main menu's colour gone and the HUD's backdrops drawn in the corners.
+// real input on the test display: the main menu, the help with its goal and bonuses pages,
+// the options, a random game in play and its pause popup, each kept as a screenshot in the
+// build folder ("language_<code>_<screen>.ppm") for a look at every language's words in
+// their controls. German runs at 1280x720 as well, and the help of every other language.
+// Each screen is told by its own colour; a help page by the capsule icons it shows; the game
+// by the main menu's colour gone and the HUD's backdrops drawn in the corners.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "options/config.h"
 #include "tests/support/demo_player.h"
@@ -29,6 +32,40 @@ void PrintTo(const Run& run, std::ostream* out) { *out << run.code << (run.wide 
 
 std::string RunName(const testing::TestParamInfo<Run>& info) {
   return std::string(info.param.code) + (info.param.wide ? "_1280x720" : "_1024x768");
+}
+
+// The help's pages in turn, each kept as a screenshot once it shows: the bonuses page with
+// the 20 capsules' icons, the goal page with the end-of-map capsule's and none of the
+// others. An icon shows when the middle of its control has the colour of the middle of the
+// HUD's picture. A click a slow frame swallowed is repeated.
+bool ShowHelpPages(oztest::DemoTreeGame& game) {
+  tools::GameScreen places;
+  tools::GameScreenWriter(places);
+  const auto shows = [&](const oztest::Pixmap& p, const std::string& icon, int type) {
+    const std::pair<int, int> at = game.Centre("menu_help", "help_tabs/" + icon);
+    return oztest::NearColour(p.At(at.first, at.second), places.icons[static_cast<size_t>(type - 1)].rgba >> 8);
+  };
+  const auto page = [&](const std::string& tab, const std::string& shot,
+                        const std::function<bool(const oztest::Pixmap&)>& shown) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      game.Click("menu_help", "help_tabs/" + tab);
+      game.MoveAway();
+      if (game.WaitForPicture(shot, shown, 10)) return true;
+      if (game.Ended()) return false;
+    }
+    return false;
+  };
+  const bool bonuses = page("bonuses", "help_bonuses", [&](const oztest::Pixmap& p) {
+    for (size_t i = 0; i < places.icons.size(); ++i)
+      if (!shows(p, "bonuses/" + places.icons[i].bonus + "_icon", static_cast<int>(i) + 1)) return false;
+    return true;
+  });
+  EXPECT_TRUE(bonuses) << "the bonuses page shows not every icon";
+  const bool goal = page("objectives", "help_goal", [&](const oztest::Pixmap& p) {
+    return shows(p, "objectives/end_icon", 19) && !shows(p, "bonuses/three_balls_icon", 1);
+  });
+  EXPECT_TRUE(goal) << "the goal page shows not the end-of-map capsule alone";
+  return bonuses && goal;
 }
 
 class GameLanguageDisplay : public testing::TestWithParam<Run> {
@@ -59,6 +96,7 @@ TEST_P(GameLanguageDisplay, TheMenusAndTheGameInTheLanguage) {
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu"));
 
   ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Help", "menu_help", true, "help")) << game.Hex();
+  ShowHelpPages(game);
   ASSERT_TRUE(game.ClickUntil("menu_help", "Back", "menu_mainMenu", true, "main_menu_again")) << game.Hex();
   ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Options", "menu_options", true, "options")) << game.Hex();
   ASSERT_TRUE(game.ClickUntil("menu_options", "Back", "menu_mainMenu", true, "main_menu_back")) << game.Hex();
@@ -87,6 +125,23 @@ TEST_P(GameLanguageDisplay, TheMenusAndTheGameInTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, GameLanguageDisplay,
                          testing::Values(Run{"en", false}, Run{"de", false}, Run{"es", false},
                                          Run{"fr", false}, Run{"it", false}, Run{"de", true}),
+                         RunName);
+
+// The help alone at 1280x720 in the languages the run above keeps at 1024x768 only.
+class HelpLanguageDisplay : public GameLanguageDisplay {};
+
+TEST_P(HelpLanguageDisplay, TheHelpPagesInTheLanguage) {
+  ASSERT_TRUE(game.Start()) << game.process().Stderr();
+  ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 120)) << game.Hex();
+  ASSERT_TRUE(game.Focus());
+  game.MoveAway();
+  ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Help", "menu_help", true, "help")) << game.Hex();
+  ShowHelpPages(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wide, HelpLanguageDisplay,
+                         testing::Values(Run{"en", true}, Run{"es", true}, Run{"fr", true},
+                                         Run{"it", true}),
                          RunName);
 
 }  // namespace
