@@ -1,5 +1,5 @@
-// The help screen: three tabs, the goal of a map and of level mode, the controls, and one
-// line for each of the 20 capsules beside the icon the HUD shows for it.
+// The pages of the help screen's tabs: the goal of a map and of level mode, the controls,
+// and one line for each of the 20 capsules beside the icon the HUD shows for it.
 #include <map>
 #include <memory>
 
