@@ -30,7 +30,7 @@ const Effect kEffects[] = {
     {"Data/sounds/basketballBounce.ogg", 0.045f, 320.0f, 180.0f, 0.05f, 0.0f},
     {"Data/sounds/collision.ogg", 0.035f, 1400.0f, 1100.0f, 0.2f, 0.0f},
     {"Data/sounds/combo.ogg", 0.35f, 660.0f, 1320.0f, 0.0f, 14.0f},
-    {"Data/sounds/shot.ogg", 0.045f, 2200.0f, 600.0f, 0.5f, 0.0f},
+    {"Data/sounds/shot.ogg", 0.045f, 3600.0f, 1600.0f, 0.3f, 0.0f},
     {"Data/sounds/explosion.ogg", 0.60f, 90.0f, 40.0f, 0.85f, 8.0f},
     {"Data/sounds/boing.ogg", 0.40f, 150.0f, 600.0f, 0.0f, 10.0f},
     {"Data/sounds/break.ogg", 0.04f, 900.0f, 300.0f, 0.7f, 0.0f},
@@ -39,7 +39,7 @@ const Effect kEffects[] = {
     {"Data/sounds/cash.ogg", 0.45f, 2637.0f, 2637.0f, 0.1f, 12.0f},
     {"Data/sounds/gun_armata.ogg", 0.18f, 70.0f, 55.0f, 0.6f, 20.0f},
     {"Data/sounds/gun_med.ogg", 0.10f, 260.0f, 140.0f, 0.6f, 40.0f},
-    {"Data/sounds/gun_small.ogg", 0.035f, 700.0f, 400.0f, 0.6f, 0.0f},
+    {"Data/sounds/gun_small.ogg", 0.035f, 500.0f, 300.0f, 0.3f, 0.0f},
 };
 
 std::vector<float> Render(const Effect& e, uint32_t seed) {
