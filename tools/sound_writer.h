@@ -23,7 +23,7 @@ struct InterfaceSound {
 // once over the music stay under full scale. The interface sounds go with the menu music,
 // the gameplay effects with a world's, which plays lower under their runs
 // (tools/xm_writer.cpp).
-inline constexpr float kInterfaceLevel = 0.38f, kGameplayLevel = 0.27f, kEffectCrest = 1.17f;
+inline constexpr float kInterfaceLevel = 0.39f, kGameplayLevel = 0.27f, kEffectCrest = 1.17f;
 void LevelEffect(std::vector<float>& samples, float level);
 // The encoder quality the effects are written at: at lower ones the decoded waves
 // overshoot the peaks they were levelled to.

@@ -209,7 +209,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   std::vector<XmInstrumentDef> list;
 
   XmInstrumentDef lead = Instrument("square lead", XmWaveSample(XmWave::kSquare, false, 32, 1, true));
-  lead.samples[0].volume = 48;
+  lead.samples[0].volume = 56;
   lead.volumeEnvelope = Envelope({{0, 64}, {4, 52}, {40, 44}});
   lead.volumeEnvelope.sustain = true;
   lead.volumeEnvelope.sustainPoint = 2;
@@ -225,7 +225,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   list.push_back(bass);
 
   XmInstrumentDef pad = Instrument("sine pad", XmWaveSample(XmWave::kSine, true, 32, 1, true));
-  pad.samples[0].volume = 44;
+  pad.samples[0].volume = 48;
   pad.volumeEnvelope = Envelope({{0, 0}, {32, 48}, {96, 36}, {160, 48}});
   pad.volumeEnvelope.loop = true;
   pad.volumeEnvelope.loopStart = 2;
@@ -237,7 +237,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   list.push_back(pad);
 
   XmInstrumentDef chord = Instrument("square chord", XmWaveSample(XmWave::kSquare, true, 32, 1, true));
-  chord.samples[0].volume = 32;
+  chord.samples[0].volume = 20;
   chord.samples[0].panning = 176;
   list.push_back(chord);
 
