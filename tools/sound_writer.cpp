@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tools/byte_writer.h"
 #include "tools/ogg_writer.h"
@@ -11,11 +12,25 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 
+// The RMS of the loudest 50 ms, or of all of a shorter sound, and the peak.
+std::pair<double, float> Loudness(const std::vector<float>& samples) {
+  const size_t window = std::max<size_t>(1, std::min<size_t>(kInterfaceSoundRate / 20, samples.size()));
+  double loudest = 0.0, sum = 0.0;
+  float peak = 0.0f;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    sum += double{samples[i]} * samples[i];
+    if (i >= window) sum -= double{samples[i - window]} * samples[i - window];
+    loudest = std::max(loudest, sum / static_cast<double>(window));
+    peak = std::max(peak, std::fabs(samples[i]));
+  }
+  return {std::sqrt(loudest), peak};
+}
+
 std::vector<float> Render(float seconds, float (*wave)(float t)) {
   std::vector<float> samples(static_cast<size_t>(seconds * kInterfaceSoundRate));
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = wave(static_cast<float>(i) / kInterfaceSoundRate);
-  LevelEffect(samples);
+  LevelEffect(samples, kInterfaceLevel);
   return samples;
 }
 
@@ -43,18 +58,19 @@ float OptionsClick(float t) { return std::exp(-t * 15.0f) * std::sin(kTwoPi * 18
 
 }  // namespace
 
-void LevelEffect(std::vector<float>& samples) {
-  const size_t window = kInterfaceSoundRate / 20;
-  double loudest = 0.0, sum = 0.0;
-  float peak = 0.0f;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    sum += double{samples[i]} * samples[i];
-    if (i >= window) sum -= double{samples[i - window]} * samples[i - window];
-    loudest = std::max(loudest, sum / static_cast<double>(window));
-    peak = std::max(peak, std::fabs(samples[i]));
+void LevelEffect(std::vector<float>& samples, float level) {
+  const float ceiling = level * kEffectCrest;
+  // Raised to the level with the peaks rounded off under the ceiling, a few times over:
+  // each pass flattens the waves' tops a little more, until the loudness fits under the
+  // ceiling. Copies of one sound started together add up to their peaks.
+  for (int pass = 0; pass < 6; ++pass) {
+    const double loudest = Loudness(samples).first;
+    if (loudest <= 0.0) return;
+    const float gain = level / static_cast<float>(loudest);
+    for (float& s : samples) s = ceiling * std::tanh(gain * s / ceiling);
   }
-  if (loudest <= 0.0) return;
-  const float gain = std::min(kEffectLevel / static_cast<float>(std::sqrt(loudest)), kEffectPeak / peak);
+  const auto [loudest, peak] = Loudness(samples);
+  const float gain = std::min(level / static_cast<float>(loudest), ceiling / peak);
   for (float& s : samples) s *= gain;
 }
 
@@ -69,7 +85,7 @@ bool WriteInterfaceSounds(const std::string& root) {
   bool ok = true;
   int serial = 10;
   for (const InterfaceSound& sound : InterfaceSounds()) {
-    const std::vector<uint8_t> bytes = EncodeOggVorbis({sound.samples}, kInterfaceSoundRate, 0.3f, serial++);
+    const std::vector<uint8_t> bytes = EncodeOggVorbis({sound.samples}, kInterfaceSoundRate, kEffectQuality, serial++);
     ok = !bytes.empty() && WriteFile(root + "/" + sound.file, bytes) && ok;
   }
   return ok;

@@ -18,10 +18,16 @@ struct InterfaceSound {
 };
 
 // At the default volumes the effects play over the music: each is scaled so that its
-// loudest 50 ms reach an RMS of kEffectLevel, with its peak kept at kEffectPeak at most,
-// so that several at once over the music stay under full scale.
-inline constexpr float kEffectLevel = 0.18f, kEffectPeak = 0.33f;
-void LevelEffect(std::vector<float>& samples);
+// loudest 50 ms reach an RMS of the level given, some 6 dB over the music it plays with,
+// with the tops of its waves rounded off under kEffectCrest times that, so that several at
+// once over the music stay under full scale. The interface sounds go with the menu music,
+// the gameplay effects with a world's, which plays lower under their runs
+// (tools/xm_writer.cpp).
+inline constexpr float kInterfaceLevel = 0.39f, kGameplayLevel = 0.27f, kEffectCrest = 1.17f;
+void LevelEffect(std::vector<float>& samples, float level);
+// The encoder quality the effects are written at: at lower ones the decoded waves
+// overshoot the peaks they were levelled to.
+inline constexpr float kEffectQuality = 1.0f;
 
 // "Data/sounds/good.ogg", "Data/sounds/error.ogg", "Data/sounds/click2.ogg",
 // "Data/sounds/options_click.ogg".

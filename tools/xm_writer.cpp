@@ -181,9 +181,10 @@ namespace {
 constexpr int kRows = 64;
 constexpr int kDemoChannels = 6;
 // The global volume every pattern of the demo tunes starts with (of 64): at the default
-// volumes their sum peaks some 16 dB under full scale, so that the effects stand out above
-// the music and several of them at once over it still do not clip.
-constexpr uint8_t kMusicLevel = 6;
+// volumes the menu's tune plays near -20 dBFS RMS, its peaks some 9 dB over that, and the
+// effects stand some 6 dB over the music (tools/sound_writer.h). The worlds' tunes play
+// lower: their effects come in runs, several in one tick, that add up to their peaks.
+constexpr uint8_t kMenuLevel = 14, kWorldLevel = 10;
 // The channels of the demo tunes.
 enum { kMelody, kBass, kPad, kChord, kKick, kHat };
 // The instruments, numbered as the file numbers them.
@@ -208,7 +209,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   std::vector<XmInstrumentDef> list;
 
   XmInstrumentDef lead = Instrument("square lead", XmWaveSample(XmWave::kSquare, false, 32, 1, true));
-  lead.samples[0].volume = 40;
+  lead.samples[0].volume = 56;
   lead.volumeEnvelope = Envelope({{0, 64}, {4, 52}, {40, 44}});
   lead.volumeEnvelope.sustain = true;
   lead.volumeEnvelope.sustainPoint = 2;
@@ -216,7 +217,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   list.push_back(lead);
 
   XmInstrumentDef bass = Instrument("saw bass", XmWaveSample(XmWave::kSaw, true, 32, 1, true));
-  bass.samples[0].volume = 48;
+  bass.samples[0].volume = 32;
   bass.volumeEnvelope = Envelope({{0, 64}, {8, 56}, {64, 40}});
   bass.volumeEnvelope.sustain = true;
   bass.volumeEnvelope.sustainPoint = 2;
@@ -224,7 +225,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   list.push_back(bass);
 
   XmInstrumentDef pad = Instrument("sine pad", XmWaveSample(XmWave::kSine, true, 32, 1, true));
-  pad.samples[0].volume = 36;
+  pad.samples[0].volume = 48;
   pad.volumeEnvelope = Envelope({{0, 0}, {32, 48}, {96, 36}, {160, 48}});
   pad.volumeEnvelope.loop = true;
   pad.volumeEnvelope.loopStart = 2;
@@ -241,6 +242,7 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   list.push_back(chord);
 
   XmInstrumentDef kick = Instrument("sine kick", XmWaveSample(XmWave::kSine, false, 32, 1, true));
+  kick.samples[0].volume = 24;
   kick.volumeEnvelope = Envelope({{0, 64}, {5, 32}, {18, 0}});
   list.push_back(kick);
 
@@ -300,7 +302,7 @@ XmPatternDef DemoPattern(int root, int chord, int variant) {
   pad.note = static_cast<uint8_t>(r + (minor ? 3 : 4));
   pad.instrument = kSinePad;
   pad.effect = 0x10;  // global volume: the tune's level under the effects
-  pad.parameter = kMusicLevel;
+  pad.parameter = variant == 0 ? kMenuLevel : kWorldLevel;
 
   for (int row = 0; row < kRows; ++row) {
     XmCellDef& c = p.At(row, kChord);

@@ -1,8 +1,9 @@
 // The demo tree's sound mix through OpenAL Soft's mixer (a loopback device rendered in
 // exact time) at the default volumes: a minute of the menu's music with the interface
 // sounds, and a minute of each world's music with the effects of a board played headless.
-// Nothing clips, the music leaves headroom, and every effect is louder than the music it
-// plays over. Each test prints what it measured.
+// The music plays at -24 to -18 dBFS RMS, every effect is louder than the music it plays
+// over, and the mix peaks at -1 dBFS at most, below where the device's limiter would act.
+// Each test prints what it measured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,10 +144,10 @@ class DemoMix : public xmtest::LoopbackMusic {
     return levels;
   }
 
-  // Music alone, then with the cues: the music leaves headroom and the mix never clips;
-  // every effect stands 4 dB above the music's loud moments (the level 95% of its 50 ms
-  // stay under) and 6 dB above its average.
-  void ExpectHeadroom(const std::string& module, const std::vector<Cue>& cues) {
+  // Music alone, then with the cues: the music plays at -24 to -18 dBFS RMS and the mix
+  // peaks at -1 dBFS at most; every effect stands 4 dB above the music's loud moments (the
+  // level 95% of its 50 ms stay under) and 6 dB above its average.
+  void ExpectLevels(const std::string& module, const std::vector<Cue>& cues) {
     const std::vector<float> music = Play(module, kMinute, {});
     const std::vector<float> mix = Play(module, kMinute, cues);
     ASSERT_GE(music.size(), 2u * kRate * 59);
@@ -158,9 +159,10 @@ class DemoMix : public xmtest::LoopbackMusic {
                 module.c_str(), Db(alone.peak), Db(alone.rms), Db(loud), alone.clipped, cues.size(),
                 Db(together.peak), together.clipped);
     EXPECT_EQ(alone.clipped, 0u) << module;
-    EXPECT_LT(Db(alone.peak), -12.0) << module;
+    EXPECT_GE(Db(alone.rms), -24.0) << module;
+    EXPECT_LE(Db(alone.rms), -18.0) << module;
     EXPECT_EQ(together.clipped, 0u) << module;
-    EXPECT_LT(Db(together.peak), -0.5) << module;
+    EXPECT_LE(Db(together.peak), -1.0) << module;
     const std::vector<double> effects = EffectLevels();
     for (size_t i = 0; i < effects.size(); ++i) {
       std::printf("  %-36s %6.1f dBFS, %+5.1f dB over the loud music, %+5.1f dB over its RMS\n", names[i].c_str(),
@@ -175,7 +177,7 @@ class DemoMix : public xmtest::LoopbackMusic {
   std::vector<std::unique_ptr<Oz3::Sound>> sounds;
 };
 
-TEST_F(DemoMix, AMinuteOfTheMenuWithItsClicksLeavesHeadroom) {
+TEST_F(DemoMix, AMinuteOfTheMenuWithItsClicksStaysUnderFullScale) {
   Load(tools::InterfaceSounds());
   ASSERT_FALSE(HasFatalFailure());
   // A player going through the menus: a click every 0.7 s, a screen's chime or buzz every
@@ -187,12 +189,12 @@ TEST_F(DemoMix, AMinuteOfTheMenuWithItsClicksLeavesHeadroom) {
   for (uint64_t t = 4000000; t < kMinute; t += 9000000)
     for (int k = 0; k < 5; ++k) cues.push_back({t + 120000u * k, 3});
   std::sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.at < b.at; });
-  ExpectHeadroom("menu.xm", cues);
+  ExpectLevels("menu.xm", cues);
 }
 
 class DemoWorldMix : public DemoMix, public testing::WithParamInterface<int> {};
 
-TEST_P(DemoWorldMix, AMinuteOfPlayLeavesHeadroom) {
+TEST_P(DemoWorldMix, AMinuteOfPlayStaysUnderFullScale) {
   const int world = GetParam();
   Load(tools::GameplaySounds());
   ASSERT_FALSE(HasFatalFailure());
@@ -214,7 +216,7 @@ TEST_P(DemoWorldMix, AMinuteOfPlayLeavesHeadroom) {
   std::vector<Cue> cues;
   for (const auto& [tick, sound] : report.sounds) cues.push_back({static_cast<uint64_t>(tick) * 1000000 / 60, sound});
   ASSERT_GT(cues.size(), 100u);
-  ExpectHeadroom("world" + std::to_string(world) + ".xm", cues);
+  ExpectLevels("world" + std::to_string(world) + ".xm", cues);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, DemoWorldMix, testing::Values(1, 2, 3, 4));

@@ -65,12 +65,6 @@ TEST_F(GameMusic, TheMenuModulePlaysInRealTimeWithoutDropouts) {
   const std::vector<float> stereo = ReadFloatWave(oztest::ReadBytes(wave));
   const std::vector<float> captured = xmtest::Mono(stereo);
   ASSERT_GT(captured.size(), 44100u * 3) << "the wave file holds too little";
-  // The demo music leaves headroom on the device's own output: no sample near full scale,
-  // so that the effects mixed over it have room.
-  float peak = 0.0f;
-  for (float s : stereo) peak = std::max(peak, std::fabs(s));
-  EXPECT_LT(peak, 0.25f) << "the music peaks at " << 20.0 * std::log10(peak) << " dBFS";
-
   // The same module rendered here in exact time.
   Oz3::PlayMusic(dir.file("Data/music/menu.xm"), true);
   ASSERT_TRUE(clock.Advance(2800000));
@@ -112,6 +106,17 @@ TEST_F(GameMusic, TheMenuModulePlaysInRealTimeWithoutDropouts) {
     dropped += droppedRun ? 1 : 0;
     longestDropped = std::max(longestDropped, droppedRun);
   }
+  // On the device's own output the menu music plays at -24 to -18 dBFS RMS, and nothing
+  // reaches -1 dBFS: room for the effects over it without the limiter.
+  float peak = 0.0f;
+  for (float s : stereo) peak = std::max(peak, std::fabs(s));
+  double sum = 0.0;
+  for (size_t i = 2 * lag * kHop; i < 2 * (lag + count) * kHop; ++i) sum += double{stereo[i]} * stereo[i];
+  const double rms = 10.0 * std::log10(sum / static_cast<double>(2 * count * kHop));
+  std::printf("menu music on the wave output: RMS %.1f dBFS, peak %.1f dBFS\n", rms, 20.0 * std::log10(peak));
+  EXPECT_GE(rms, -24.0) << "lag " << lag;
+  EXPECT_LE(rms, -18.0) << "lag " << lag;
+  EXPECT_LE(20.0 * std::log10(peak), -1.0);
   EXPECT_GT(total / count, 0.9) << "lag " << lag;
   EXPECT_LE(unlike, 13) << "lag " << lag;
   EXPECT_LE(dropped, 13) << "lag " << lag;
