@@ -181,7 +181,9 @@ class Menu {
     Add(FlatLayer("<background>", r.x, r.y + r.h / 2 - 4, r.w, 8, kTrack));
     Add(FlatLayer(sound.empty() ? "<slider>" : "<slider sound_pressed=" + sound + ">", r.x, r.y,
                   r.h, r.h, kThumb));
-    Add(MarkLayer("<area>", r.x, r.y, r.w, r.h));
+    // The area's width is the thumb's travel: the track less the thumb's own width, so that
+    // at 1 the thumb ends where the track ends.
+    Add(MarkLayer("<area>", r.x, r.y, r.w - r.h, r.h));
     writer.EndGroup();
     Centre(control, r, "slider");
   }
