@@ -132,7 +132,8 @@ const Translated kMenuTexts[] = {
     {"menu_popupProfile/End", {"Cancel", "Abbrechen", "Cancelar", "Annuler", "Annulla"}},
     {"menu_ok", {"OK", "Weiter", "Aceptar", "Continuer", "Avanti"}},
     {"menu_question_delete", {"Delete this profile?", "Dieses Profil löschen?", "¿Borrar este perfil?", "Supprimer ce profil ?", "Eliminare questo profilo?"}},
-    {"menu_question_quitgame", {"Quit the game?", "Spiel beenden?", "¿Salir del juego?", "Quitter le jeu ?", "Uscire dal gioco?"}},
+    // Asked on the main menu, where Yes ends the program, and in the pause, where it leads to the menu.
+    {"menu_question_quitgame", {"Stop playing?", "Mit dem Spielen aufhören?", "¿Dejar de jugar?", "Arrêter de jouer ?", "Smettere di giocare?"}},
     {"menu_question_restartgame", {"Restart this map?", "Diese Karte neu starten?", "¿Reiniciar este mapa?", "Recommencer cette carte ?", "Ricominciare questa mappa?"}},
     {"menu_question_reseths", {"Clear the high scores?", "Bestenliste löschen?", "¿Borrar los récords?", "Effacer les meilleurs scores ?", "Azzerare i record?"}},
     {"menu_question_answerYes", {"Yes", "Ja", "Sí", "Oui", "Sì"}},
