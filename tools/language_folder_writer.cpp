@@ -189,7 +189,6 @@ const Translated kCaptionTexts[] = {
     {"menu_chooseGame/world3", {"World 3", "Welt 3", "Mundo 3", "Monde 3", "Mondo 3"}},
     {"menu_chooseGame/world4", {"World 4", "Welt 4", "Mundo 4", "Monde 4", "Mondo 4"}},
     {"menu_chooseGame/group5", {"Map 251", "Karte 251", "Mapa 251", "Carte 251", "Mappa 251"}},
-    {"menu_chooseGame/btnR", {"Random map", "Zufällige Karte", "Mapa al azar", "Carte au hasard", "Mappa a caso"}},
     {"menu_chooseGame/Prev", {"Prev", "Vorige", "Anterior", "Précédente", "Precedente"}},
     {"menu_chooseGame/Next", {"Next", "Nächste", "Siguiente", "Suivante", "Successiva"}},
     {"menu_chooseGame/pageOf", {"of", "von", "de", "sur", "di"}},

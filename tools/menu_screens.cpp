@@ -189,7 +189,8 @@ void ChooseGame(Menu& m) {
              " group=worlds" + std::string(w == 1 ? " on" : ""));
   }
   m.Button("checkbox", "group5", {40, 380, 220, 44}, "Map 251");
-  m.Button("button", "btnR", {40, 440, 220, 44}, "Random map", " disable");
+  // The shell only disables this button and nothing gives it a use: it stays out of view.
+  m.Button("button", "btnR", {40, 440, 220, 44}, "", " disable hide");
   // The medals the shell gives the cells; the group draws nothing itself.
   m.writer.BeginGroup("<canvas name=marks>");
   const std::pair<const char*, uint32_t> medals[] = {
