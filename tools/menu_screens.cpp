@@ -340,12 +340,11 @@ Menu GameMenu() {
     m.snap = c.snap;
     m.Centre(c.name, ToRect(c.rect), c.kind, c.hidden, c.text);
   }
-  m.snap = kHudMiddle;
-  m.Label("level_caption", ToRect(places.levelCaption), "Level", " align=right,middle");
-  m.ValueLabel("Level_value", ToRect(places.level), "1-1", " align=middle");
+  m.snap = kHudRight;
+  m.Label("level_caption", ToRect(places.levelCaption), "Level", " align=center,middle");
+  m.ValueLabel("Level_value", ToRect(places.level), "1-1", " align=center,middle");
   // The score shows a level-mode run's total already.
   m.ValueLabel("totalScoreVal", ToRect(places.level), "0", " hide");
-  m.snap = kHudRight;
   m.Button("button", "Menu", ToRect(places.menu), "Menu");
   return m;
 }
