@@ -205,6 +205,11 @@ const Translated kCaptionTexts[] = {
     {"menu_hs/Next", {"Next", "Nächste", "Siguiente", "Suivante", "Successiva"}},
     {"menu_hs/pageOf", {"of", "von", "de", "sur", "di"}},
     {"menu_hs/Back", {"Back", "Zurück", "Atrás", "Retour", "Indietro"}},
+    // The high-score table's column headings.
+    {"menu_hs/rank_heading", {"Rank", "Platz", "Puesto", "Rang", "Posto"}},
+    {"menu_hs/name_heading", {"Player", "Spieler", "Jugador", "Joueur", "Giocatore"}},
+    {"menu_hs/level_heading", {"Level", "Karte", "Nivel", "Niveau", "Livello"}},
+    {"menu_hs/score_heading", {"Score", "Punkte", "Puntos", "Points", "Punti"}},
     {"menu_options/title", {"Options", "Einstellungen", "Opciones", "Réglages", "Opzioni"}},
     {"menu_options/res_caption", {"Resolution", "Auflösung", "Resolución", "Résolution", "Risoluzione"}},
     {"menu_options/music_caption", {"Music", "Musik", "Música", "Musique", "Musica"}},

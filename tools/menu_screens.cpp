@@ -240,9 +240,16 @@ void LevelMode(Menu& m) {
 void HighScores(Menu& m) {
   m.Background(0x204838);
   m.Title("High scores");
+  // A heading over each column, aligned as its column is.
+  const char* headings[][2] = {{"rank_heading", "Rank"}, {"name_heading", "Player"},
+                               {"level_heading", "Level"}, {"score_heading", "Score"}};
+  const Rect columns[] = {{80, 96, 90, 30}, {200, 96, 300, 30}, {520, 96, 140, 30}, {680, 96, 230, 30}};
+  const char* aligns[] = {" align=right,middle", " align=middle", " align=center,middle", " align=right,middle"};
+  for (int i = 0; i < 4; ++i)
+    m.Label(headings[i][0], columns[i], headings[i][1], std::string(" style=small") + aligns[i]);
   for (int r = 1; r <= 10; ++r) {
     const std::string row = std::to_string(r);
-    const int y = 100 + 48 * (r - 1);
+    const int y = 130 + 46 * (r - 1);
     m.Canvas("highlight_" + row, {100, y, 824, 42}, kHighlight, " hide");
     m.ValueLabel("nr" + row, {110, y + 4, 60, 34}, row, " align=right,middle");
     m.ValueLabel("name" + row, {200, y + 4, 300, 34}, "---", " align=middle");
