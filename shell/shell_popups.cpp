@@ -28,6 +28,20 @@ std::unique_ptr<PopupDialog> AfterGame(GuiManager* gui, const char* contentKey) 
   return popup;
 }
 
+// An after-game box with a single button: it stands in the middle, on the folder's "OK",
+// and the pair to its left and right stays hidden, so that it is not left alone at a side.
+std::unique_ptr<PopupDialog> AfterGameAlone(GuiManager* gui, int id, const char* buttonKey,
+                                            const char* headingKey, const char* contentKey) {
+  auto popup = std::make_unique<PopupDialog>(gui, "menu_popupAfterGame");
+  popup->addButton(id, "OK");
+  popup->setButtonText(id, LookupText(buttonKey));
+  popup->setText("Heading", LookupText(headingKey));
+  popup->setText("Content", LookupText(contentKey));
+  popup->hideControl("Next");
+  popup->hideControl("End");
+  return popup;
+}
+
 // A text the popup's own file holds as well: the language's text when it has one, else the
 // file's stays.
 void SetTextWhenKnown(PopupDialog& popup, const char* control, const char* key) {
@@ -54,16 +68,11 @@ ShellPopups createShellPopups(GuiManager* gui) {
   p.restartPopup = Question(gui, "menu_question_restartgame");
 
   p.levelCompletePopup = AfterGame(gui, "menu_popupAfterGame/Content");
-  p.mapCompletePopup = AfterGame(gui, "menu_popupAfterGame/Content2");
-  p.mapCompletePopup->hideControl("Next");
-
-  p.gameOverPopup = std::make_unique<PopupDialog>(gui, "menu_popupAfterGame");
-  p.gameOverPopup->addButton(kAfterGameOk, "OK");
-  p.gameOverPopup->setButtonText(kAfterGameOk, LookupText("menu_ok"));
-  p.gameOverPopup->setText("Heading", LookupText("menu_popupAfterGameOver/Heading"));
-  p.gameOverPopup->setText("Content", LookupText("menu_popupAfterGameOver/Content"));
-  p.gameOverPopup->hideControl("Next");
-  p.gameOverPopup->hideControl("End");
+  // A map completed outside level mode has no next map to offer: End alone.
+  p.mapCompletePopup = AfterGameAlone(gui, kAfterGameEnd, "menu_popupAfterGame/End",
+                                      "menu_popupAfterGame/Heading", "menu_popupAfterGame/Content2");
+  p.gameOverPopup = AfterGameAlone(gui, kAfterGameOk, "menu_ok", "menu_popupAfterGameOver/Heading",
+                                   "menu_popupAfterGameOver/Content");
 
   p.profilePopup = std::make_unique<PopupDialog>(gui, "menu_popupProfile");
   p.profilePopup->addButton(kProfileNext, "Next");

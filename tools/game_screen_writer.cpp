@@ -76,16 +76,19 @@ ScreenWriter GameScreenWriter(GameScreen& places) {
     places.counters[k] = Box(68, kSlotTop + k * kSlotPitch, 50, 48);
     places.panels[k] = Box(12, kSlotTop - 4, 108, (k + 1) * kSlotPitch);
   }
-  // The middle of the band: the shell's level over the notice.
-  places.headingBack = Box(276, 4, 472, 68);
-  places.levelCaption = Box(284, 8, 224, 28);
-  places.level = Box(516, 8, 224, 28);
-  places.heading = Box(284, 38, 456, 32);
-  // The right block: the lives beside the shell's pause button in the corner.
+  // The middle of the band: the notice.
+  places.headingBack = Box(276, 4, 472, 44);
+  places.heading = Box(284, 10, 456, 32);
+  // The right block: the lives beside the shell's pause button in the corner, and below it,
+  // as the bonuses stand on the left, the shell's level under its caption, both centred on
+  // their backdrop whatever their widths.
   places.rightBack = Box(760, 4, 256, 84);
   places.livesCaption = Box(772, 8, 110, 26);
   places.lives = Box(772, 32, 110, 50);
   places.menu = Box(894, 12, 110, 40);
+  places.levelBack = Box(900, 94, 116, 64);
+  places.levelCaption = Box(908, 98, 100, 26);
+  places.level = Box(908, 124, 100, 30);
 
   ScreenWriter w(GameScreen::kWidth, GameScreen::kHeight);
   places.controls.clear();
@@ -93,6 +96,7 @@ ScreenWriter GameScreenWriter(GameScreen& places) {
   hud.Canvas("hud_left", places.leftBack, kHudLeft, kBack, false);
   hud.Canvas("hud_bonuses", places.bonusBack, kHudLeft, kBack, false);
   hud.Canvas("hud_right", places.rightBack, kHudRight, kBack, false);
+  hud.Canvas("hud_level", places.levelBack, kHudRight, kBack, false);
   hud.Canvas("hud_notice", places.headingBack, kHudMiddle, kBack, false);
   hud.Label("score_caption", places.scoreCaption, kHudLeft, "Score", " align=middle");
   hud.Label("Score_value", places.score, kHudLeft, "", " style=title align=middle");

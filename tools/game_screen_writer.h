@@ -14,15 +14,15 @@ namespace tools {
 
 struct GameScreen {
   // The menus' design size. At another view size each block keeps to its edge: the left
-  // block (score, bonuses) to the top-left corner, the right block (lives, the pause button)
-  // to the top-right corner and the middle one (level, notice) to the middle of the top, all
-  // clear of the board, which the game draws in the middle.
+  // block (score, bonuses) to the top-left corner, the right block (lives, the pause button,
+  // the level below them) to the top-right corner and the notice to the middle of the top,
+  // all clear of the board, which the game draws in the middle.
   static constexpr int kWidth = 1024, kHeight = 768;
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
   };
   // Backdrops behind the blocks, so that the texts read over whatever the scene shows.
-  Rect leftBack, bonusBack, rightBack, headingBack;
+  Rect leftBack, bonusBack, rightBack, levelBack, headingBack;
   Rect scoreCaption, score, levelCaption, level, bonusCaption;
   Rect livesCaption, lives, menu;
   Rect heading;

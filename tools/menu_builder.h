@@ -136,7 +136,8 @@ class Menu {
     Label("title", {40, 24, kMenuWidth - 80, 56}, text, " style=title align=center,middle");
   }
 
-  // kind: "button", "checkbox" or "radio"; extra carries links, groups, "on", "disable".
+  // kind: "button", "checkbox" or "radio"; extra carries links, groups, "on", "disable",
+  // "hide".
   void Button(const std::string& kind, const std::string& control, const Rect& r,
               const std::string& text, const std::string& extra = "") {
     std::string tag = "<" + kind + " name=" + control;
@@ -149,7 +150,7 @@ class Menu {
     Face("<disabled>", r, kFaceOff, kRimOff);
     if (!text.empty()) Add(MarkLayer("<label>", r.x + 4, r.y + 4, r.w - 8, r.h - 8));
     writer.EndGroup();
-    Centre(control, r, kind, false, text);
+    Centre(control, r, kind, extra.find(" hide") != std::string::npos, text);
   }
   void Link(const std::string& control, const Rect& r, const std::string& text,
             const std::string& target) {
@@ -181,7 +182,9 @@ class Menu {
     Add(FlatLayer("<background>", r.x, r.y + r.h / 2 - 4, r.w, 8, kTrack));
     Add(FlatLayer(sound.empty() ? "<slider>" : "<slider sound_pressed=" + sound + ">", r.x, r.y,
                   r.h, r.h, kThumb));
-    Add(MarkLayer("<area>", r.x, r.y, r.w, r.h));
+    // The area's width is the thumb's travel: the track less the thumb's own width, so that
+    // at 1 the thumb ends where the track ends.
+    Add(MarkLayer("<area>", r.x, r.y, r.w - r.h, r.h));
     writer.EndGroup();
     Centre(control, r, "slider");
   }

@@ -186,7 +186,8 @@ void ChooseGame(Menu& m) {
              " group=worlds" + std::string(w == 1 ? " on" : ""));
   }
   m.Button("checkbox", "group5", {40, 380, 220, 44}, "Map 251");
-  m.Button("button", "btnR", {40, 440, 220, 44}, "Random map", " disable");
+  // The shell only disables this button and nothing gives it a use: it stays out of view.
+  m.Button("button", "btnR", {40, 440, 220, 44}, "", " disable hide");
   // The medals the shell gives the cells; the group draws nothing itself.
   m.writer.BeginGroup("<canvas name=marks>");
   const std::pair<const char*, uint32_t> medals[] = {
@@ -236,9 +237,16 @@ void LevelMode(Menu& m) {
 void HighScores(Menu& m) {
   m.Background(0x204838);
   m.Title("High scores");
+  // A heading over each column, aligned as its column is.
+  const char* headings[][2] = {{"rank_heading", "Rank"}, {"name_heading", "Player"},
+                               {"level_heading", "Level"}, {"score_heading", "Score"}};
+  const Rect columns[] = {{80, 96, 90, 30}, {200, 96, 300, 30}, {520, 96, 140, 30}, {680, 96, 230, 30}};
+  const char* aligns[] = {" align=right,middle", " align=middle", " align=center,middle", " align=right,middle"};
+  for (int i = 0; i < 4; ++i)
+    m.Label(headings[i][0], columns[i], headings[i][1], std::string(" style=small") + aligns[i]);
   for (int r = 1; r <= 10; ++r) {
     const std::string row = std::to_string(r);
-    const int y = 100 + 48 * (r - 1);
+    const int y = 130 + 46 * (r - 1);
     m.Canvas("highlight_" + row, {100, y, 824, 42}, kHighlight, " hide");
     m.ValueLabel("nr" + row, {110, y + 4, 60, 34}, row, " align=right,middle");
     m.ValueLabel("name" + row, {200, y + 4, 300, 34}, "---", " align=middle");
@@ -336,12 +344,11 @@ Menu GameMenu() {
     m.snap = c.snap;
     m.Centre(c.name, ToRect(c.rect), c.kind, c.hidden, c.text);
   }
-  m.snap = kHudMiddle;
-  m.Label("level_caption", ToRect(places.levelCaption), "Level", " align=right,middle");
-  m.ValueLabel("Level_value", ToRect(places.level), "1-1", " align=middle");
+  m.snap = kHudRight;
+  m.Label("level_caption", ToRect(places.levelCaption), "Level", " align=center,middle");
+  m.ValueLabel("Level_value", ToRect(places.level), "1-1", " align=center,middle");
   // The score shows a level-mode run's total already.
   m.ValueLabel("totalScoreVal", ToRect(places.level), "0", " hide");
-  m.snap = kHudRight;
   m.Button("button", "Menu", ToRect(places.menu), "Menu");
   return m;
 }

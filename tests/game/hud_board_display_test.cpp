@@ -1,8 +1,9 @@
 // The game screen over a board in play at the view size the game runs at, 1024x768 (or
 // 1280x720, built with OZ_HUD_WIDE): a map of each world drawn through its game camera, the
 // written "menu_game" with a full HUD over it. No point of a shown control lies on the
-// board as the frame's camera projects it, and the HUD keeps to the edges of the view. A
-// screenshot of each world stays in the test's folder ("hud_board_screenshots").
+// board as the frame's camera projects it, the HUD keeps to the edges of the view, and the
+// level stands centred on its backdrop. A screenshot of each world and of a short and a long
+// level stays in the test's folder ("hud_board_screenshots").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,6 +234,45 @@ TEST_F(HUD_SUITE, NoShownControlLiesOnTheBoardOfAnyWorld) {
   EXPECT_GE(menu.x + menu.width, kWidth - 24);
   EXPECT_LE(menu.y, 20);
   EXPECT_NEAR(notice.x + notice.width / 2, kWidth / 2, 2);
+}
+
+// The columns of the picture's rectangle that hold a light pixel, as the labels' text is
+// drawn over the dark backdrops: the first and the one past the last, or (0, 0) for none.
+std::pair<int, int> LightColumns(const tools::Picture& picture, const ControlRect& r) {
+  int first = r.x + r.width, end = r.x;
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      const uint32_t p = picture.Get(x, y);
+      if ((p >> 24) + (p >> 16 & 0xFF) + (p >> 8 & 0xFF) < 450) continue;
+      first = std::min(first, x);
+      end = std::max(end, x + 1);
+    }
+  return first < end ? std::make_pair(first, end) : std::make_pair(0, 0);
+}
+
+TEST_F(HUD_SUITE, TheLevelAndItsCaptionStandCentredOnTheirBackdrop) {
+  t.game.mapIndex = 1;
+  t.game.reset();
+  t.game.introProgress = 100.0f;
+  const ControlRect back = Covered(gui.FindControl("menu_game/hud_level"));
+  ASSERT_GT(back.width, 0);
+  const double middle = back.x + back.width / 2.0;
+  // A short level and a long one: each text is centred on its own, whatever its width.
+  for (const char* level : {"1-1", "4-251"}) {
+    SCOPED_TRACE(level);
+    FillHud();
+    gui.SetControlTextFromNarrow("menu_game/Level_value", level);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame());
+    const tools::Picture shot = oztest::ReadBackPicture(kWidth, kHeight);
+    Screenshot(std::string("level_") + level + "_" + std::to_string(kWidth) + "x" +
+               std::to_string(kHeight) + ".png");
+    for (const char* control : {"menu_game/level_caption", "menu_game/Level_value"}) {
+      const std::pair<int, int> text = LightColumns(shot, Covered(gui.FindControl(control)));
+      ASSERT_LT(text.first, text.second) << control << " draws nothing";
+      EXPECT_NEAR((text.first + text.second) / 2.0, middle, 2.0)
+          << control << " from " << text.first << " to " << text.second;
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The language folders of the demo tree: each language has every text of the English one
 // and every text the game and the shell look up, read through the text table and the
-// shell's own loaders; and every caption the start-up's screens and the shell's popups show
-// is in the chosen language's own words.
+// shell's own loaders; every caption the start-up's screens and the shell's popups show is
+// in the chosen language's own words; and every popup's buttons stand centred on its panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_screen.h"
 #include "gui/standard_controls.h"
+#include "gui/sub_button.h"
 #include "gui/text_table.h"
 #include "shell/language.h"
 #include "shell/shell_popups.h"
@@ -24,6 +26,7 @@
 #include "tests/support/caption_words.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_tree.h"
+#include "tools/menu_tree_writer.h"
 #include "tools/screen_writer.h"
 #include "tools/screen_writer_controls.h"
 
@@ -62,13 +65,11 @@ std::map<std::string, std::wstring> TableOf(const std::string& folder) {
   return table;
 }
 
-// What the player sees in a language, by control path: the screens the menu start-up loads
-// with the language's control texts and credits, as the shell gives them, and each popup
-// the shell builds, opened on its own, with its shown controls ("<n>:<popup control>").
-std::map<std::string, std::wstring> ShownCaptions(const std::string& code) {
+// The screens the menu start-up loads and the popup folders, with the language's control
+// texts and credits as the shell gives them, and its text table loaded.
+void LoadMenus(GuiManager& gui, const std::string& code) {
   std::ofstream("Data/localization/emu_lang.txt") << code << "\n";
   RegisterStandardControls(ControlRegistry());
-  GuiManager gui;
   gui.fadesEnabled = false;
   gui.LoadGlobalSettings("Data/data_menu/options");
   for (const std::string& folder : SuperProject_PC::popupFolders()) gui.RegisterPopupFolder(folder);
@@ -76,6 +77,34 @@ std::map<std::string, std::wstring> ShownCaptions(const std::string& code) {
   loadLanguage(gui);
   TextTable.clear();
   LoadTextTableFiles();
+}
+
+// Each popup the shell builds, in the order it builds them, opened on its own over the
+// current screen and handed to `opened` with its number and its shown instance, then closed.
+void OpenEachPopup(GuiManager& gui,
+                   const std::function<void(size_t, const PopupDialog&, const GuiScreen&)>& opened) {
+  gui.Update(0, 0, 0);
+  const ShellPopups popups = createShellPopups(&gui);
+  PopupDialog* const all[] = {popups.deleteProfilePopup.get(), popups.resetHighScoresPopup.get(),
+                              popups.pausePopup.get(),         popups.quitPopup.get(),
+                              popups.restartPopup.get(),       popups.levelCompletePopup.get(),
+                              popups.mapCompletePopup.get(),   popups.gameOverPopup.get(),
+                              popups.profilePopup.get()};
+  for (size_t i = 0; i < std::size(all); ++i) {
+    all[i]->open();
+    const GuiScreen* current = gui.CurrentScreen();
+    EXPECT_TRUE(current && !current->popups.empty()) << all[i]->getName();
+    if (current && !current->popups.empty()) opened(i, *all[i], *current->popups.back());
+    all[i]->close();
+  }
+}
+
+// What the player sees in a language, by control path: the screens the menu start-up loads
+// with the language's control texts and credits, as the shell gives them, and each popup
+// the shell builds, opened on its own, with its shown controls ("<n>:<popup control>").
+std::map<std::string, std::wstring> ShownCaptions(const std::string& code) {
+  GuiManager gui;
+  LoadMenus(gui, code);
   std::map<std::string, std::wstring> shown;
   const auto collect = [&](const GuiScreen& screen, const std::string& prefix, bool shownOnly) {
     for (const auto& [name, index] : screen.controlIndex) {
@@ -88,21 +117,9 @@ std::map<std::string, std::wstring> ShownCaptions(const std::string& code) {
   for (const std::string& folder : SuperProject_PC::menuFolders())
     for (const GuiScreen* screen : gui.screens)
       if ("Data/data_menu/" + screen->shortName == folder) collect(*screen, screen->shortName + "/", false);
-  gui.Update(0, 0, 0);
-  const ShellPopups popups = createShellPopups(&gui);
-  const PopupDialog* const all[] = {popups.deleteProfilePopup.get(), popups.resetHighScoresPopup.get(),
-                                    popups.pausePopup.get(),         popups.quitPopup.get(),
-                                    popups.restartPopup.get(),       popups.levelCompletePopup.get(),
-                                    popups.mapCompletePopup.get(),   popups.gameOverPopup.get(),
-                                    popups.profilePopup.get()};
-  for (size_t i = 0; i < std::size(all); ++i) {
-    PopupDialog& popup = const_cast<PopupDialog&>(*all[i]);
-    popup.open();
-    const GuiScreen* current = gui.CurrentScreen();
-    if (current && !current->popups.empty())
-      collect(*current->popups.back(), std::to_string(i) + ":" + popup.getName() + "/", true);
-    popup.close();
-  }
+  OpenEachPopup(gui, [&](size_t i, const PopupDialog& popup, const GuiScreen& instance) {
+    collect(instance, std::to_string(i) + ":" + popup.getName() + "/", true);
+  });
   TextTable.clear();
   return shown;
 }
@@ -179,6 +196,31 @@ TEST_F(DemoLanguages, EveryCaptionAPlayerSeesIsInTheChosenLanguage) {
     }
   }
   std::ofstream("Data/localization/emu_lang.txt") << "en\n";
+}
+
+TEST_F(DemoLanguages, EveryPopupShowsItsButtonsCentredOnItsPanel) {
+  // A button that stands alone stands in the middle, a pair either side of it.
+  oztest::ScopedWorkingDir cwd(dir->path());
+  GuiManager gui;
+  gui.renderWidth = tools::kMenuWidth;
+  gui.renderHeight = tools::kMenuHeight;
+  LoadMenus(gui, "en");
+  OpenEachPopup(gui, [&](size_t i, const PopupDialog& popup, const GuiScreen& instance) {
+    int left = tools::kMenuWidth, right = 0, buttons = 0;
+    for (const Super_Control* control : instance.controls) {
+      const auto* button = dynamic_cast<const Sub_Button*>(control->implementation);
+      if (!button || control->hidden) continue;
+      const SpriteRef& face = button->skin.images[1];
+      left = std::min(left, face.x);
+      right = std::max(right, face.x + face.width);
+      ++buttons;
+    }
+    EXPECT_GT(buttons, 0) << i << ":" << popup.getName();
+    EXPECT_NEAR((left + right) / 2.0, tools::kMenuWidth / 2.0, 1.0)
+        << i << ":" << popup.getName() << " shows " << buttons << " buttons from " << left
+        << " to " << right;
+  });
+  TextTable.clear();
 }
 
 TEST_F(DemoLanguages, TheLanguageFileAndTheCreditsOfEachLanguageReachTheControls) {

@@ -19,9 +19,9 @@ namespace {
 constexpr const char* kOptions = "menu_options";
 // The list's arrows stand 6 pixels beside its 200-pixel cell and are 40 wide.
 constexpr int kArrowFromCentre = 126;
-// The slider's thumb, 30 pixels wide, moves the track's 300 pixels from 0 to 1 (at 1 it
-// stands past the track's end).
-constexpr int kThumbTravel = 300, kThumbWidth = 30;
+// The slider's thumb, 30 pixels wide, moves along the 300-pixel track from its start at 0
+// to its end at 1.
+constexpr int kTrack = 300, kThumbWidth = 30, kThumbTravel = kTrack - kThumbWidth;
 
 class GameOptionsFlow : public testing::Test {
  protected:
@@ -43,7 +43,7 @@ class GameOptionsFlow : public testing::Test {
   // The music slider's thumb dragged from one value to another.
   void DragMusic(float from, float to) {
     const std::pair<int, int> c = game.Centre(kOptions, "music_vol");
-    const int left = c.first - kThumbTravel / 2 + kThumbWidth / 2;
+    const int left = c.first - kTrack / 2 + kThumbWidth / 2;
     game.Drag(left + static_cast<int>(kThumbTravel * from), c.second,
               left + static_cast<int>(kThumbTravel * to), c.second);
   }

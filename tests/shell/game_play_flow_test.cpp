@@ -290,7 +290,8 @@ TEST_F(GamePlayFlow, AMapPlayedToCompletionIsBookedAndShowsItsMedal) {
     if (game.Ended()) break;
   }
   ASSERT_TRUE(popup) << "no after-game popup: " << game.Hex() << game.process().Stdout();
-  ASSERT_TRUE(game.ClickUntil("menu_popupAfterGame", "End", "menu_mainMenu", true, "done_main_menu"))
+  // The map was chosen, not played in level mode: End alone, in the middle.
+  ASSERT_TRUE(game.ClickUntil("menu_popupAfterGame", "OK", "menu_mainMenu", true, "done_main_menu"))
       << game.Hex();
 
   // The completed map is booked as such in the player's results.

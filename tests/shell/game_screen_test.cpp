@@ -421,11 +421,14 @@ TEST_F(GameScreenTest, TheAfterGamePopupsLeadOn) {
   delete gGame;
   gGame = nullptr;
 
-  // A random map completed: End leads to the main menu; its Next is hidden.
+  // A random map completed: End alone, in the middle, leads to the main menu.
   Start(false, 2, 17);
   EndGame(true, 10);
   EXPECT_TRUE(Hidden(app->popups.mapCompletePopup->getPrefix() + "/Next"));
-  Click("menu_popupAfterGame/End");
+  EXPECT_TRUE(Hidden(app->popups.mapCompletePopup->getPrefix() + "/End"));
+  EXPECT_EQ(app->gui->GetControlText(app->popups.mapCompletePopup->getPrefix() + "/OK"),
+            LookupText("menu_popupAfterGame/End"));
+  Click("menu_popupAfterGame/OK");
   Settle(kMenuDir + "menu_mainMenu");
   EXPECT_EQ(Screen(), kMenuDir + "menu_mainMenu");
   EXPECT_FALSE(app->popups.mapCompletePopup->isOpen());

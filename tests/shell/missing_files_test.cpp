@@ -259,13 +259,13 @@ TEST_F(MissingFiles, WorldFoursEleventhPageWithMap251PlayedAsksOnlyForAbsentFile
     STEP(ClickUntilChanged("world4", "world4", 60, 10, "world4"));
     STEP(Thumbnails("world4"));
     // The toggle adds the eleventh page to the count; Next turns until it is disabled on
-    // the last, whose face then is the disabled one of "Random map".
+    // the last, whose face then is the disabled one Prev shows on the first.
     STEP(ClickUntilChanged("group5", "allPages", 28, 14, "group5"));
     const std::pair<int, int> next = game.Centre("menu_chooseGame", "Next");
-    const std::pair<int, int> disabled = game.Centre("menu_chooseGame", "btnR");
+    const std::pair<int, int> prev = game.Centre("menu_chooseGame", "Prev");
+    const uint32_t disabledFace = picture.At(prev.first - 45, prev.second - 12);
     auto lastPage = [&](const Pixmap& p) {
-      return NearColour(p.At(next.first - 45, next.second - 12),
-                        p.At(disabled.first - 95, disabled.second - 12));
+      return NearColour(p.At(next.first - 45, next.second - 12), disabledFace);
     };
     int turns = 0;
     while (!lastPage(picture) && turns < 12) {

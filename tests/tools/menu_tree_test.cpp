@@ -1,7 +1,8 @@
 // The menu set of the demo tree as the shell opens it: written the same twice, every screen
 // loads with the controls the shell polls (of the kind it treats them as) and those the
 // centre table lists, every link leads to a written screen, the settings folder gives the
-// fades, sounds and styles, and no two screens share a background colour.
+// fades, sounds and styles, no two screens share a background colour, and the volume sliders
+// keep their thumb on the track.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "gui/gui_screen.h"
 #include "gui/layers_file.h"
 #include "gui/markup_tag.h"
+#include "gui/slider.h"
 #include "gui/text_style.h"
 #include "tests/support/temp_dir.h"
 #include "tools/bonus_icon_writer.h"
@@ -252,6 +254,29 @@ TEST_F(MenuTree, TheResolutionListScrollsToTheItemOfEachResolution) {
     // The list settles on its middle cell, which is the same one.
     for (int step = 0; step < 10; ++step) gui->Update(0, 0, 0);
     EXPECT_EQ(gui->GetListSelection("menu_options/res_list", "res"), c.item) << c.column;
+  }
+}
+
+TEST_F(MenuTree, TheVolumeSlidersKeepTheirThumbOnTheTrack) {
+  // From 0 to 1 the thumb stands wholly on the track: at 0 at its start, at 1 at its end.
+  ASSERT_NO_FATAL_FAILURE(MakeCurrent("menu_options"));
+  for (const char* path : {"menu_options/music_vol", "menu_options/sound_vol"}) {
+    Super_Control* control = gui->FindControl(path);
+    ASSERT_NE(control, nullptr) << path;
+    auto* slider = dynamic_cast<Sub_Slider*>(control->implementation);
+    ASSERT_NE(slider, nullptr) << path;
+    const SpriteRef& track = slider->track;
+    ASSERT_GT(slider->thumb.width, 0) << path;
+    for (float value : {0.0f, 0.5f, 1.0f}) {
+      gui->SetControlValue(path, value);
+      gui->Update(0, 0, 0);
+      ASSERT_FLOAT_EQ(gui->GetControlValue(path), value) << path;
+      const int left = slider->ThumbX(), right = left + slider->thumb.width;
+      EXPECT_GE(left, track.x) << path << " at " << value;
+      EXPECT_LE(right, track.x + track.width) << path << " at " << value;
+      if (value == 0.0f) EXPECT_EQ(left, track.x) << path;
+      if (value == 1.0f) EXPECT_EQ(right, track.x + track.width) << path;
+    }
   }
 }
 
