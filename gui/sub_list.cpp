@@ -447,7 +447,7 @@ void Sub_List::DrawClipped(SpriteRef& image, int x, int y, const Box& box) {
   const int y0 = static_cast<int>(std::max<int64_t>(y, box.top));
   const int x1 = static_cast<int>(std::min(x + w, box.right));
   const int y1 = static_cast<int>(std::min(y + h, box.bottom));
-  image.Draw(x0, y0, x0 - x, y0 - y, x1 - x0, y1 - y0);
+  image.DrawPart(x0, y0, x0 - x, y0 - y, x1 - x0, y1 - y0);
 }
 
 void Sub_List::Draw() {
