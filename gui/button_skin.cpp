@@ -34,7 +34,8 @@ bool ButtonSkin::Hit(float px, float py) {
   if (!(test->x < ix && ix < int64_t{test->x} + test->width && test->y < iy &&
         iy < int64_t{test->y} + test->height))
     return false;
-  return (test->bitmap->GetPixel(ix - test->x, iy - test->y) >> 24) != 0;
+  // The picture as drawn: stretched over the layer when its size differs.
+  return (test->PixelAt(ix - test->x, iy - test->y) >> 24) != 0;
 }
 
 int ButtonSkin::Step(const PointerState& p, bool overNow, bool overPrevious) {

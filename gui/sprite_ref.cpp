@@ -112,25 +112,68 @@ void SpriteRef::Unload() {
   bitmap = nullptr;
 }
 
+namespace {
+
+struct Look {
+  int alpha = 255, rotation = 0, scaleX = 4096, scaleY = 4096;
+};
+
+Look LookOf(const Super_Control::Sub_Controll* owner) {
+  Look look;
+  if (owner && owner->control) {
+    look.alpha = owner->control->alpha;
+    look.rotation = owner->control->rotation;
+    look.scaleX = static_cast<int>(owner->control->scaleX);
+    look.scaleY = static_cast<int>(owner->control->scaleY);
+  }
+  return look;
+}
+
+}  // namespace
+
+bool SpriteRef::Stretched() const {
+  // Not ready, a bitmap has no size, and draws nothing either way.
+  const int w = bitmap ? bitmap->GetWidth() : 0, h = bitmap ? bitmap->GetHeight() : 0;
+  return width > 0 && height > 0 && w > 0 && h > 0 && (w != width || h != height);
+}
+
 void SpriteRef::Draw(int atX, int atY, int sourceX, int sourceY, int drawWidth, int drawHeight) {
   if (!bitmap) return;
-  int alpha = 255, rotation = 0, scaleX = 4096, scaleY = 4096;
-  if (owner && owner->control) {
-    alpha = owner->control->alpha;
-    rotation = owner->control->rotation;
-    scaleX = static_cast<int>(owner->control->scaleX);
-    scaleY = static_cast<int>(owner->control->scaleY);
-  }
+  const Look look = LookOf(owner);
   // A whole picture of another size than its layer is drawn at the layer's size.
   const bool whole = sourceX == 0 && sourceY == 0 && drawWidth < 0 && drawHeight < 0;
-  if (whole && width > 0 && height > 0 &&
-      (bitmap->GetWidth() != width || bitmap->GetHeight() != height)) {
-    bitmap->DrawStretched(atX, atY, width, height, alpha, rotation, 0xFFFFFFFFu, blendMode, 2048,
-                          2048, scaleX, scaleY);
+  if (whole && Stretched()) {
+    bitmap->DrawStretched(atX, atY, width, height, look.alpha, look.rotation, 0xFFFFFFFFu,
+                          blendMode, 2048, 2048, look.scaleX, look.scaleY);
     return;
   }
-  bitmap->Draw(atX, atY, sourceX, sourceY, drawWidth, drawHeight, alpha, rotation, 0xFFFFFFFFu,
-               blendMode, 2048, 2048, scaleX, scaleY);
+  bitmap->Draw(atX, atY, sourceX, sourceY, drawWidth, drawHeight, look.alpha, look.rotation,
+               0xFFFFFFFFu, blendMode, 2048, 2048, look.scaleX, look.scaleY);
+}
+
+void SpriteRef::DrawPart(int atX, int atY, int partX, int partY, int partWidth, int partHeight) {
+  if (!bitmap) return;
+  if (!Stretched()) {
+    Draw(atX, atY, partX, partY, partWidth, partHeight);
+    return;
+  }
+  const Look look = LookOf(owner);
+  const float sx = static_cast<float>(bitmap->GetWidth()) / static_cast<float>(width);
+  const float sy = static_cast<float>(bitmap->GetHeight()) / static_cast<float>(height);
+  bitmap->DrawStretched(atX, atY, partWidth, partHeight, static_cast<float>(partX) * sx,
+                        static_cast<float>(partY) * sy, static_cast<float>(partWidth) * sx,
+                        static_cast<float>(partHeight) * sy, look.alpha, look.rotation,
+                        0xFFFFFFFFu, blendMode, 2048, 2048, look.scaleX, look.scaleY);
+}
+
+uint32_t SpriteRef::PixelAt(int px, int py) const {
+  if (!bitmap) return 0;
+  if (!Stretched()) return bitmap->GetPixel(px, py);
+  if (px < 0 || px >= width || py < 0 || py >= height) return 0;
+  // The picture pixel under the layer pixel's centre, as the stretched draw samples it.
+  const int64_t u = (2 * int64_t{px} + 1) * bitmap->GetWidth() / (2 * int64_t{width});
+  const int64_t v = (2 * int64_t{py} + 1) * bitmap->GetHeight() / (2 * int64_t{height});
+  return bitmap->GetPixel(static_cast<int>(u), static_cast<int>(v));
 }
 
 SoundRef::~SoundRef() { Release(); }

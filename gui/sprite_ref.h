@@ -48,12 +48,21 @@ class SpriteRef {
   bool Load();
   void Unload();
   void Draw(int atX, int atY, int sourceX, int sourceY, int drawWidth, int drawHeight);
+  // The part of the layer's rectangle at (partX, partY), in layer pixels, drawn at (atX,
+  // atY): the matching part of what a whole draw shows, stretched picture and all.
+  void DrawPart(int atX, int atY, int partX, int partY, int partWidth, int partHeight);
+  // ARGB of the picture pixel a whole draw shows at (x, y) of the layer; 0 outside it.
+  uint32_t PixelAt(int x, int y) const;
 
   Super_Control::Sub_Controll* owner = nullptr;
   Oz3::Bitmap* bitmap = nullptr;  // owned
   std::string imagePath;
   int blendMode = 0;
   int x = 0, y = 0, width = 0, height = 0;
+
+ private:
+  // A picture of another size than its layer: a whole draw stretches it over the layer.
+  bool Stretched() const;
 };
 
 class SoundRef {

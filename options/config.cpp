@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/byte_reader.h"
 #include "engine/core/file.h"
@@ -42,7 +43,26 @@ bool BrixelConfig::deserialize(const uint8_t* buffer, uint32_t size) {
   profileSlot = reader.U32();
   musicVolume = reader.F32();
   effectsVolume = reader.F32();
+  mend();
   return true;
+}
+
+bool BrixelConfig::mend() {
+  const BrixelConfig defaults;
+  bool mended = false;
+  // A screen size the menus are not laid out for would crop them, off-screen buttons and all.
+  if (resolution > 1) {
+    resolution = defaults.resolution;
+    mended = true;
+  }
+  for (auto [volume, fallback] : {std::pair{&musicVolume, defaults.musicVolume},
+                                  std::pair{&effectsVolume, defaults.effectsVolume}}) {
+    if (!(*volume >= 0.0f && *volume <= 1.0f)) {  // NaN too
+      *volume = fallback;
+      mended = true;
+    }
+  }
+  return mended;
 }
 
 ConfigManager& ConfigManager::instance() {
@@ -52,14 +72,21 @@ ConfigManager& ConfigManager::instance() {
 
 ConfigManager::ConfigManager() : config_(std::make_unique<BrixelConfig>()) {}
 
-bool ConfigManager::load(const std::string& path) {
+bool ConfigManager::load(const std::string& path, bool* mended) {
+  if (mended) *mended = false;
   if (!Oz3::FileExists(path)) return false;
   const int32_t fileSize = Oz3::GetFileSize(path);
   // Only the record's bytes are read, however long the file is.
   if (fileSize < static_cast<int32_t>(config_->size())) return false;
   uint8_t buffer[BrixelConfig::kStoredSize];
   if (!Oz3::ReadFileAt(path, buffer, sizeof buffer, 0)) return false;
-  return config_->deserialize(buffer, sizeof buffer);
+  if (!config_->deserialize(buffer, sizeof buffer)) return false;
+  if (mended) {
+    uint8_t used[BrixelConfig::kStoredSize];
+    config_->serialize(used);
+    *mended = std::memcmp(used, buffer, sizeof buffer) != 0;
+  }
+  return true;
 }
 
 bool ConfigManager::save(const std::string& path) {
@@ -85,19 +112,16 @@ float ClampVolume(float volume) {
 }
 
 void loadStartupConfig(ConfigManager& manager, StartupSink& sink) {
-  // Unreadable options are replaced by the defaults without a word.
-  if (!manager.load(ConfigManager::kFileName)) manager.save(ConfigManager::kFileName);
+  // Unreadable options are replaced by the defaults without a word, and damaged values
+  // by theirs: the file then holds what is used.
+  bool mended = false;
+  if (!manager.load(ConfigManager::kFileName, &mended) || mended)
+    manager.save(ConfigManager::kFileName);
   const BrixelConfig& config = manager.config();
-  sink.SetMusicVolume(ClampVolume(config.musicVolume));
-  sink.SetSfxVolume(ClampVolume(config.effectsVolume));
-  int width = 0, height = 0;
-  if (config.resolution == 0) {
-    width = 1024, height = 768;
-  } else if (config.resolution == 1) {
-    width = 1280, height = 720;
-  } else {
-    return;  // the engine's own display mode stays
-  }
+  sink.SetMusicVolume(config.musicVolume);
+  sink.SetSfxVolume(config.effectsVolume);
+  const bool wide = config.resolution == 1;
+  const int width = wide ? 1280 : 1024, height = wide ? 720 : 768;
   sink.SetVirtualScreenSize(width, height);
   sink.SetVideoMode(width, height, config.fullscreen != 0);
   // A window of fixed size, not the sizeable one the video mode records.

@@ -22,14 +22,18 @@ class BrixelConfig final : public IConfigData {
  public:
   static constexpr uint32_t kStoredSize = 20;
 
-  uint32_t resolution = 0;     // 0 1024x768, 1 1280x720; any other value selects no mode
+  uint32_t resolution = 0;     // 0 1024x768, 1 1280x720
   uint32_t fullscreen = 0;     // 0 a window, anything else full screen
   uint32_t profileSlot = 1;    // the current player profile, 1 to 5
   float musicVolume = 1.0f;    // music master volume
   float effectsVolume = 1.0f;  // effects master volume
 
   void serialize(uint8_t* buffer) const override;
+  // The fields read, then mended.
   bool deserialize(const uint8_t* buffer, uint32_t size) override;
+  // A resolution other than 0 or 1, and a volume that is not a number from 0 to 1, become
+  // their defaults; true when any did. The profile slot is the main menu's to check.
+  bool mend();
   uint32_t size() const override { return kStoredSize; }
 };
 
@@ -49,8 +53,9 @@ class ConfigManager {
   BrixelConfig& config() { return *config_; }
 
   // False, with the record untouched, when the file is missing or shorter than the
-  // record; a longer file gives its first bytes.
-  bool load(const std::string& path);
+  // record; a longer file gives its first bytes. `mended` tells whether the record read
+  // differs from the file's bytes (damaged values replaced by their defaults).
+  bool load(const std::string& path, bool* mended = nullptr);
   // Replaces the file with the record: written beside it, then renamed over it, so that
   // a failed write leaves the old file. False, with a line on standard output, when any
   // step fails.
@@ -72,8 +77,8 @@ class StartupSink {
 };
 
 // Loads the options from "config.bin" in the working directory, or writes the defaults
-// there; hands the volumes (clamped to 0 to 1) to the sound engine and records the
-// display mode that the rendering device opens later.
+// there (and writes a mended record back); hands the volumes to the sound engine and
+// records the display mode that the rendering device opens later.
 void loadStartupConfig(ConfigManager& manager, StartupSink& sink);
 
 // A volume as the sound engine takes it: 0 to 1; not a number gives the default 1.

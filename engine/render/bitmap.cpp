@@ -91,8 +91,19 @@ void Bitmap::DrawStretched(int x, int y, int width, int height, int alpha, int r
                            uint32_t colour, int mode, int pivotX, int pivotY, int scaleX,
                            int scaleY) {
   if (!IsReady()) return;
-  active_->BlitStretched(x, y, width, height, offsetX_, offsetY_, width_, height_, rotation,
-                         WithAlpha(colour, alpha), mode, pivotX, pivotY, scaleX, scaleY);
+  DrawStretched(x, y, width, height, 0.0f, 0.0f, static_cast<float>(width_),
+                static_cast<float>(height_), alpha, rotation, colour, mode, pivotX, pivotY,
+                scaleX, scaleY);
+}
+
+void Bitmap::DrawStretched(int x, int y, int width, int height, float sourceX, float sourceY,
+                           float sourceWidth, float sourceHeight, int alpha, int rotation,
+                           uint32_t colour, int mode, int pivotX, int pivotY, int scaleX,
+                           int scaleY) {
+  if (!IsReady()) return;
+  active_->BlitStretched(x, y, width, height, sourceX + static_cast<float>(offsetX_),
+                         sourceY + static_cast<float>(offsetY_), sourceWidth, sourceHeight,
+                         rotation, WithAlpha(colour, alpha), mode, pivotX, pivotY, scaleX, scaleY);
 }
 
 CRender::Image* Bitmap::GetTextureObject() {

@@ -50,6 +50,11 @@ class Bitmap {
   // picture of a flat colour covers a large layer.
   void DrawStretched(int x, int y, int width, int height, int alpha, int rotation,
                      uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY);
+  // The same for a part of the picture, in its pixels, which may start and end inside one:
+  // a part of a stretched draw, cut where the whole would be cut.
+  void DrawStretched(int x, int y, int width, int height, float sourceX, float sourceY,
+                     float sourceWidth, float sourceHeight, int alpha, int rotation,
+                     uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY);
 
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }

@@ -148,12 +148,13 @@ void Image_low::DrawTransformed(int mode, const float corners[12], const float c
 
 void Image_low::Blit(int x, int y, int sourceX, int sourceY, int width, int height, int rotation,
                      uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY) {
-  BlitStretched(x, y, width, height, sourceX, sourceY, width, height, rotation, colour, mode,
+  BlitStretched(x, y, width, height, static_cast<float>(sourceX), static_cast<float>(sourceY),
+                static_cast<float>(width), static_cast<float>(height), rotation, colour, mode,
                 pivotX, pivotY, scaleX, scaleY);
 }
 
-void Image_low::BlitStretched(int x, int y, int width, int height, int sourceX, int sourceY,
-                              int sourceWidth, int sourceHeight, int rotation, uint32_t colour,
+void Image_low::BlitStretched(int x, int y, int width, int height, float sourceX, float sourceY,
+                              float sourceWidth, float sourceHeight, int rotation, uint32_t colour,
                               int mode, int pivotX, int pivotY, int scaleX, int scaleY) {
   if (!gRender) return;
   int targetWidth = 0, targetHeight = 0;
@@ -169,10 +170,10 @@ void Image_low::BlitStretched(int x, int y, int width, int height, int sourceX, 
   const float x1 = (static_cast<float>(x + width) / vw * 2 - 1) * aspect;
   const float y0 = static_cast<float>(y) / vh * 2 - 1;
   const float y1 = static_cast<float>(y + height) / vh * 2 - 1;
-  const float s0 = static_cast<float>(sourceX) / iw;
-  const float s1 = static_cast<float>(sourceX + sourceWidth) / iw;
-  const float t0 = static_cast<float>(sourceY) / ih;
-  const float t1 = static_cast<float>(sourceY + sourceHeight) / ih;
+  const float s0 = sourceX / iw;
+  const float s1 = (sourceX + sourceWidth) / iw;
+  const float t0 = sourceY / ih;
+  const float t1 = (sourceY + sourceHeight) / ih;
 
   float corners[16] = {x0, y0, s0, t0, x0, y1, s0, t1, x1, y1, s1, t1, x1, y0, s1, t0};
   if (rotation != 0 || scaleX != 4096 || scaleY != 4096) {

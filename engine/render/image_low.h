@@ -71,10 +71,11 @@ class Image_low : public IImage_low {
   void DrawTransformed(int mode, const float corners[12], const float colour[4]) override;
   void Blit(int x, int y, int sourceX, int sourceY, int width, int height, int rotation,
             uint32_t colour, int mode, int pivotX, int pivotY, int scaleX, int scaleY) override;
-  // Blit with the source rectangle stretched over width by height pixels at (x, y).
-  void BlitStretched(int x, int y, int width, int height, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight, int rotation, uint32_t colour, int mode,
-                     int pivotX, int pivotY, int scaleX, int scaleY);
+  // Blit with the source rectangle stretched over width by height pixels at (x, y); the
+  // source may start and end inside a picture pixel.
+  void BlitStretched(int x, int y, int width, int height, float sourceX, float sourceY,
+                     float sourceWidth, float sourceHeight, int rotation, uint32_t colour,
+                     int mode, int pivotX, int pivotY, int scaleX, int scaleY);
   uint32_t GetPixel(int x, int y) override;
   void GetPixelRGBA(float out[4], int x, int y) override;
 

@@ -118,6 +118,32 @@ TEST(SpriteRefTest, AWholePictureIsDrawnAtTheLayersSize) {
   }
 }
 
+// A part of a stretched picture is the matching part of the stretched whole: a 4 x 4
+// picture over a 256 x 100 layer, cut to its middle half across.
+TEST(SpriteRefTest, APartOfAStretchedPictureIsThePartOfTheWhole) {
+  oztest::ScopedFrameRender frame;  // 1024 by 768, aspect 1
+  for (int pictureWidth : {4, 256}) {
+    SpriteRef ref;
+    ref.x = 8, ref.y = 16, ref.width = 256, ref.height = 100;
+    auto* image = new oztest::RecordingImage(pictureWidth, pictureWidth == 4 ? 4 : 100);
+    image->AddRef();
+    ref.bitmap = new Oz3::Bitmap;
+    ref.bitmap->Publish(image);
+    ref.DrawPart(8 + 64, 16, 64, 0, 128, 100);
+    ASSERT_EQ(image->quads.size(), 1u);
+    const oztest::QuadCall& q = image->quads[0];
+    EXPECT_NEAR(q.corners[0], (72 / 1024.0f) * 2 - 1, 1e-5f);
+    EXPECT_NEAR(q.corners[8], (200 / 1024.0f) * 2 - 1, 1e-5f);
+    // The picture's middle half across and all of it down, whatever its size.
+    EXPECT_NEAR(q.corners[2], 0.25f, 1e-5f) << pictureWidth;
+    EXPECT_NEAR(q.corners[10], 0.75f, 1e-5f) << pictureWidth;
+    EXPECT_NEAR(q.corners[3], 0.0f, 1e-5f) << pictureWidth;
+    EXPECT_NEAR(q.corners[11], 1.0f, 1e-5f) << pictureWidth;
+    ref.Unload();
+    image->Release();
+  }
+}
+
 PointerState At(bool overNowDown, bool downBefore) {
   PointerState p;
   p.down = overNowDown;
@@ -217,6 +243,47 @@ TEST(ButtonSkinTest, SetEnabledAndDrawChoice) {
   EXPECT_EQ(skin.ChosenImage(), ButtonSkin::kNormal);
   skin.hasImage[ButtonSkin::kNormal] = false;
   EXPECT_EQ(skin.ChosenImage(), -1);
+}
+
+// A face is hit where it is drawn: a picture of another size than its layer is stretched
+// over the layer and its pixels stretch with it; one of the layer's size keeps its own mask.
+TEST(ButtonSkinTest, AFaceIsHitWhereItsPictureIsDrawn) {
+  // The layer is 256 x 100 at (8, 16); the picture's left `opaqueColumns` are opaque.
+  struct Case {
+    const char* what;
+    int pictureWidth, pictureHeight, opaqueColumns;
+    float x, y;
+    bool hit;
+  } cases[] = {
+      {"small: centre", 4, 4, 4, 8 + 128, 16 + 50, true},
+      {"small: near the far corner", 4, 4, 4, 8 + 254, 16 + 98, true},
+      {"small: on the left edge", 4, 4, 4, 8, 16 + 50, false},
+      {"small: past the layer", 4, 4, 4, 8 + 257, 16 + 50, false},
+      {"small: its clear half", 4, 4, 2, 8 + 200, 16 + 50, false},
+      {"small: its opaque half", 4, 4, 2, 8 + 100, 16 + 50, true},
+      {"own size: opaque part", 256, 100, 128, 8 + 100, 16 + 50, true},
+      {"own size: clear part", 256, 100, 128, 8 + 200, 16 + 50, false},
+      {"large: opaque half", 512, 200, 256, 8 + 100, 16 + 50, true},
+      {"large: clear half", 512, 200, 256, 8 + 200, 16 + 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ButtonSkin skin;
+    SpriteRef face;
+    face.imagePath = "face.png";
+    face.x = 8, face.y = 16, face.width = 256, face.height = 100;
+    skin.Setup(0, SpriteRef(), std::move(face), SpriteRef(), SpriteRef(), SpriteRef(),
+               SpriteRef(), SpriteRef(), SoundRef(), SoundRef());
+    auto* image = new oztest::RecordingImage(c.pictureWidth, c.pictureHeight);
+    for (int y = 0; y < c.pictureHeight; ++y)
+      for (int x = 0; x < c.opaqueColumns; ++x)
+        image->pixels[size_t(y) * c.pictureWidth + x] = 0xFF000000u;
+    SpriteRef& normal = skin.images[ButtonSkin::kNormal];
+    normal.bitmap = new Oz3::Bitmap;
+    normal.bitmap->Publish(image);
+    ASSERT_TRUE(normal.bitmap->IsReady());
+    EXPECT_EQ(skin.Hit(c.x, c.y), c.hit);
+  }
 }
 
 TEST(ButtonSkinTest, NoHitWithoutImages) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/window/input.h"
+#include "tests/engine/render/image_support.h"
 #include "tests/gui/control_test_support.h"
 
 namespace {
@@ -236,6 +237,37 @@ TEST_F(ListTest, ItemImagesGrowAndAreReusedWithoutDoubleFrees) {
   EXPECT_TRUE(list->collections[0].items.empty());
   list->Draw();
   list->AddItem("missing", "x", "", std::string("x"), -1);  // no such collection
+}
+
+// A cell picture smaller than its cell is drawn stretched over the cell, as other faces
+// are, and a cell cut by the clip box shows the matching part of it, never the picture's
+// clamped edge.
+TEST_F(ListTest, ACellPictureSmallerThanItsCellIsStretchedOverIt) {
+  Sub_List* list = List("x=2 y=1 dx=-1 dy=1", 2);  // cells 50 x 40 from (100, 100)
+  ASSERT_NE(list, nullptr);
+  SpriteRef& cell = list->frameImages[list->normalIndex];
+  cell.Unload();
+  auto* image = new oztest::RecordingImage(8, 8);
+  image->AddRef();
+  cell.bitmap = new Oz3::Bitmap;
+  cell.bitmap->Publish(image);
+  list->offsetX = 20;  // the second cell runs 30 pixels past the clip box
+  render.BeginScreenFrame();
+  list->Draw();
+  render.FinishFrame(true, true, 1, false);
+  ASSERT_EQ(image->quads.size(), 2u);
+  const float pixel = 2.0f / 1024;  // one virtual pixel in screen units
+  for (const oztest::QuadCall& q : image->quads) {
+    const float width = (q.corners[8] - q.corners[0]) / pixel;
+    // The whole picture down the cell; across it, a cell's worth per 50 pixels.
+    EXPECT_NEAR(q.corners[3], 0.0f, 1e-4f);
+    EXPECT_NEAR(q.corners[11], 1.0f, 1e-4f);
+    EXPECT_NEAR(q.corners[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(q.corners[10], width / 50, 1e-3f);
+  }
+  EXPECT_NEAR((image->quads[1].corners[8] - image->quads[1].corners[0]) / pixel, 30, 1e-2f);
+  cell.Unload();
+  image->Release();
 }
 
 TEST_F(ListTest, CollectionsKeepTheirSelectionAndScroll) {

@@ -132,8 +132,6 @@ TEST_F(ConfigFileTest, StartupCallsFollowResolutionAndMode) {
       {0, 1, {"music", "sfx", "virtual 1024x768", "video 1024x768 full"}},
       {1, 0, {"music", "sfx", "virtual 1280x720", "video 1280x720", "display 1280x-720"}},
       {1, 1, {"music", "sfx", "virtual 1280x720", "video 1280x720 full"}},
-      {7, 0, {"music", "sfx"}},
-      {7, 1, {"music", "sfx"}},
   };
   for (const Case& c : cases) {
     oztest::WriteBytes("config.bin", Record(c.resolution, c.fullscreen, 1, 0.5f, 0.25f));
@@ -148,21 +146,54 @@ TEST_F(ConfigFileTest, StartupCallsFollowResolutionAndMode) {
   }
 }
 
-TEST_F(ConfigFileTest, VolumesAreClampedWhenAppliedAndKeptInTheFile) {
+// Each value outside its range is used as its default, at start-up and when the options
+// screen loads the file again, and the start-up writes back what it uses. Values in range,
+// any full-screen value and any profile slot (the main menu checks it) stay.
+TEST_F(ConfigFileTest, DamagedValuesAreUsedAsTheirDefaultsAndWrittenBack) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
-    float stored, applied;
-  } cases[] = {{-0.5f, 0.0f}, {2.0f, 1.0f}, {inf, 1.0f}, {-inf, 0.0f}, {nan, 1.0f}, {0.3f, 0.3f}};
+    const char* what;
+    Bytes stored, used;
+  } cases[] = {
+      {"resolution 2", Record(2, 0, 3, 0.5f, 0.25f), Record(0, 0, 3, 0.5f, 0.25f)},
+      {"resolution 7, full screen", Record(7, 1, 3, 0.5f, 0.25f), Record(0, 1, 3, 0.5f, 0.25f)},
+      {"resolution 2^32 - 1", Record(~0u, 0, 3, 0.5f, 0.25f), Record(0, 0, 3, 0.5f, 0.25f)},
+      {"music NaN", Record(1, 0, 3, nan, 0.25f), Record(1, 0, 3, 1, 0.25f)},
+      {"music -NaN", Record(1, 0, 3, -nan, 0.25f), Record(1, 0, 3, 1, 0.25f)},
+      {"music inf", Record(1, 0, 3, inf, 0.25f), Record(1, 0, 3, 1, 0.25f)},
+      {"music -inf", Record(1, 0, 3, -inf, 0.25f), Record(1, 0, 3, 1, 0.25f)},
+      {"music below 0", Record(1, 0, 3, -0.5f, 0.25f), Record(1, 0, 3, 1, 0.25f)},
+      {"music above 1", Record(1, 0, 3, 1.001f, 0.25f), Record(1, 0, 3, 1, 0.25f)},
+      {"effects NaN", Record(1, 0, 3, 0.5f, nan), Record(1, 0, 3, 0.5f, 1)},
+      {"effects inf", Record(1, 0, 3, 0.5f, inf), Record(1, 0, 3, 0.5f, 1)},
+      {"effects below 0", Record(1, 0, 3, 0.5f, -0.01f), Record(1, 0, 3, 0.5f, 1)},
+      {"effects above 1", Record(1, 0, 3, 0.5f, 2), Record(1, 0, 3, 0.5f, 1)},
+      {"all at once", Record(9, 2, 9, nan, -inf), Record(0, 2, 9, 1, 1)},
+      {"edges kept", Record(1, 0, ~0u, 0, 1), Record(1, 0, ~0u, 0, 1)},
+  };
   for (const Case& c : cases) {
-    const Bytes file = Record(0, 0, 1, c.stored, c.stored);
-    oztest::WriteBytes("config.bin", file);
+    SCOPED_TRACE(c.what);
+    ConfigManager screen;
+    bool mended = false;
+    oztest::WriteBytes("config.bin", c.stored);
+    ASSERT_TRUE(screen.load("config.bin", &mended));
+    EXPECT_EQ(mended, c.stored != c.used);
+    Bytes read(20);
+    screen.config().serialize(read.data());
+    EXPECT_EQ(read, c.used);
+
     ConfigManager manager;
     RecordingSink sink;
     loadStartupConfig(manager, sink);
-    EXPECT_FLOAT_EQ(sink.music, c.applied) << c.stored;
-    EXPECT_FLOAT_EQ(sink.effects, c.applied) << c.stored;
-    EXPECT_EQ(oztest::ReadBytes("config.bin"), file) << c.stored;
+    BrixelConfig used;
+    ASSERT_TRUE(used.deserialize(c.used.data(), 20));
+    EXPECT_EQ(sink.music, used.musicVolume);
+    EXPECT_EQ(sink.effects, used.effectsVolume);
+    const std::string size = used.resolution == 1 ? "1280x720" : "1024x768";
+    ASSERT_GE(sink.calls.size(), 3u);
+    EXPECT_EQ(sink.calls[2], "virtual " + size);
+    EXPECT_EQ(oztest::ReadBytes("config.bin"), c.used);
   }
 }
 

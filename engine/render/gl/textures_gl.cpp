@@ -128,11 +128,33 @@ bool AllOpaque(const uint8_t* rgba, size_t pixels) {
   return all == 255;
 }
 
-// RGBA bytes all equal to the first pixel's.
-bool AllOneColour(const uint8_t* rgba, size_t pixels) {
+// Pixels of `step` bytes all equal to the first pixel's.
+bool AllOneColour(const uint8_t* bytes, size_t pixels, size_t step = 4) {
   for (size_t i = 1; i < pixels; ++i)
-    if (std::memcmp(rgba + 4 * i, rgba, 4) != 0) return false;
+    if (std::memcmp(bytes + step * i, bytes, step) != 0) return false;
   return pixels > 0;
+}
+
+// The facts a draw may rely on, from the pixels a texture is filled with: none without
+// pixels (undefined content) or for depth.
+void DescribePixels(int format, int width, int height, const void* pixels, DeviceTexture& record) {
+  record.opaque = 0;
+  record.uniform = 0;
+  std::memset(record.texel, 0, 4);
+  const bool bgr = format == kTextureBgr || format == kTextureBgra;
+  const int step = format == kTextureRgb || format == kTextureBgr ? 3 : 4;
+  if (!pixels || format == kTextureDepth) return;
+  const auto* bytes = static_cast<const uint8_t*>(pixels);
+  const size_t count = size_t(width) * size_t(height);
+  const bool opaque = step == 3 || AllOpaque(bytes, count);
+  const bool uniform = AllOneColour(bytes, count, size_t(step));
+  record.opaque = opaque ? 1 : 0;
+  if (!uniform) return;
+  record.uniform = 1;
+  record.texel[0] = bytes[bgr ? 2 : 0];
+  record.texel[1] = bytes[1];
+  record.texel[2] = bytes[bgr ? 0 : 2];
+  record.texel[3] = step == 4 ? bytes[3] : 255;
 }
 
 int MillisecondsSince(uint64_t start) {
@@ -272,6 +294,7 @@ DeviceTexture* Device_GL::CreateTexture(int format, int width, int height, const
   record->height = height;
   record->kind = 1;
   record->flipped = 0;
+  DescribePixels(format, width, height, pixels, *record);
 
   KeepBinding keep(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, record->glName);
@@ -456,6 +479,9 @@ void Device_GL::CopyScreenToTexture(DeviceTexture* texture, int x, int y, int wi
     glBindTexture(GL_TEXTURE_2D, texture->glName);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
   }
+  // What the screen held is not what the texture was filled with.
+  texture->opaque = 0;
+  texture->uniform = 0;
   if (rectangle) {
     rectangle[0] = 0.0f;
     rectangle[1] = static_cast<float>(width) / static_cast<float>(texture->width);

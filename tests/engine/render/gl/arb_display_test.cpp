@@ -1,7 +1,8 @@
 // The ARB-program device on the test display: its fourteen built-in programs on Mesa, the
 // same scene drawn by it and by the fixed-function device, linear fog on both, refraction
-// of the screen grab, overrides from the shader folder good and refused, and the device
-// refusing to start when the driver hides fragment programs.
+// of the screen grab, overrides from the shader folder good and refused, a one-colour
+// texture filled again on both devices, and the device refusing to start when the driver
+// hides fragment programs.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -22,6 +23,7 @@
 #include "tests/support/device_scene.h"
 #include "tests/support/display_support.h"
 #include "tests/support/temp_dir.h"
+#include "tools/image_writer.h"
 
 extern char** environ;
 
@@ -248,6 +250,7 @@ TEST(ArbDisplay, AConstantColourOverrideChangesTexturedPasses) {
   DeviceScene scene(Kind::kArb, folder.path().string());
   ASSERT_TRUE(scene.Open(64, 64));
   CRender::Image& red = scene.Colour(0xFF0000FF);
+  red.texture->uniform = 0;  // a plain fill would not run the program
   // A textured 2D quad through the core.
   scene.core().SetTarget(nullptr, 0, 1);
   red.Draw2D(0, 0, 0.5f, 1, kWhite, 0);
@@ -352,6 +355,48 @@ TEST(ArbDisplay, FolderEffectsLoadOnceAndDrawWithTheirProgramsAndBlend) {
   red.Draw2D(0, 0, 0.5f, 1, kWhite, 0);
   scene.EndFrame();
   EXPECT_TRUE(Near(oztest::ReadBackPixel(16, 32), {255, 0, 0}, 2, "a 2D quad afterwards"));
+}
+
+// A texture loaded from a one-colour opaque picture and filled again draws what it now
+// holds on either device: the plain fill and the unblended path are for the old pixels.
+TEST(ArbDisplay, ATextureFilledAgainAfterAOneColourPictureDrawsItsNewPixels) {
+  oztest::TempDir dir;
+  const std::string path = dir.file("red.png");
+  ASSERT_TRUE(tools::WritePicture(path, tools::Picture(4, 4, 0xFF0000FF)));
+  const struct {
+    const char* what;
+    uint32_t fill;  // 0xRRGGBBAA, every pixel
+    int mode;
+    oztest::Rgb expected;
+  } cases[] = {
+      {"opaque green, unblended", 0x00FF00FF, 0, {0, 255, 0}},
+      {"opaque green, normal blend", 0x00FF00FF, 1, {0, 255, 0}},
+      {"clear, normal blend", 0x00FF0000, 1, {0, 0, 255}},
+      {"half green, normal blend", 0x00FF0080, 1, {0, 128, 127}},
+  };
+  for (Kind kind : {Kind::kFixed, Kind::kArb}) {
+    DeviceScene scene(kind);
+    ASSERT_TRUE(scene.Open(64, 64));
+    CRender::Image& blue = scene.Colour(0x0000FFFF);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind == Kind::kArb ? "ARB: " : "fixed: ") + c.what);
+      CRender::Image image;
+      ASSERT_TRUE(image.LoadFromFile(path.c_str(), DeviceTexture::kNoMipmaps, nullptr, nullptr));
+      ASSERT_TRUE(image.texture->uniform && image.texture->opaque);
+      const std::vector<uint32_t> words(16, c.fill);
+      std::vector<uint8_t> bytes;
+      for (uint32_t p : words)
+        for (int shift : {24, 16, 8, 0}) bytes.push_back(uint8_t(p >> shift));
+      ASSERT_TRUE(image.CreateTexture(kTextureRgba, 4, 4, bytes.data()));
+      scene.core().SetTarget(nullptr, 0, 1);
+      blue.Draw2D(0, 0, 1, 1, kWhite, 0);
+      image.Draw2D(0.25f, 0.25f, 0.5f, 0.5f, kWhite, c.mode);
+      scene.EndFrame();
+      EXPECT_TRUE(Near(oztest::ReadBackPixel(32, 32), c.expected, 3, "the quad"));
+      EXPECT_TRUE(Near(oztest::ReadBackPixel(4, 4), {0, 0, 255}, 3, "beside it"));
+      image.Unload();
+    }
+  }
 }
 
 // Run again in a process of its own, where Mesa sees the setting before any context.

@@ -103,6 +103,7 @@ TEST_F(FixedDisplay, AOneColourFillSetsThePixelsItsDrawWould) {
   ASSERT_NO_FATAL_FAILURE(Open(200, 100));
   CRender::Image& drawn = Colour(0x3080C0FF);
   CRender::Image& filled = Colour(0x3080C0FF);
+  drawn.texture->uniform = 0;  // made of one colour, it would be filled too
   filled.texture->uniform = 1;
   const uint8_t texel[4] = {0x30, 0x80, 0xC0, 0xFF};
   std::copy(texel, texel + 4, filled.texture->texel);
