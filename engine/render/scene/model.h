@@ -1,8 +1,8 @@
 // The model core CRender::Object: one loaded ".3dn" scene, ready to be animated, queried
-// and drawn. Loading builds everything in memory first (scene_load.cpp, scene_meshes.cpp):
-// the node table with local animation keys, meshes with their interleaved vertex data and
-// per-part index data, lights, cameras, materials, texture maps and per-layer visibility
-// sets. The upload (model_upload.cpp) then makes the device's vertex and index buffers and
+// and drawn. Loading builds everything in memory first (scene_load.cpp and its steps in
+// scene_nodes.cpp, scene_lights.cpp and scene_meshes.cpp): the node table with local
+// animation keys, meshes with their interleaved vertex data and per-part index data,
+// lights, cameras, materials, texture maps and per-layer visibility sets. The upload (model_upload.cpp) then makes the device's vertex and index buffers and
 // textures from that data; the vertex and index data stay in memory, and the geometry
 // queries read them there. Drawing and unloading are in model_draw.cpp.
 #pragma once
@@ -26,6 +26,9 @@
 class Device;
 class DataBuffer;
 struct DeviceTexture;
+namespace scene_load {
+struct NodeOrder;
+}
 
 // A model has at most this many nodes: visibility sets and the draw's node list are sized
 // for it.
@@ -343,6 +346,8 @@ class CRender::Object {
   bool BuildSceneOrRefuse(const std::string& path, const std::vector<uint8_t>* given, uint32_t deviceCaps);
   bool BuildSceneSteps(const std::string& path, const std::vector<uint8_t>* given, uint32_t deviceCaps);
   static void ReportOutOfMemory(const std::string& path);
+  bool BuildNodeTable(SceneModel& scene, const std::string& path, const scene_load::NodeOrder& order,
+                      SceneBuildBudget& budget);
   bool BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneBuildBudget& budget);
   void PrepareTextureMaps(SceneModel& scene);
   void BuildLayerMasks();
