@@ -59,6 +59,15 @@ size_t ArenaBytes(const SceneModel& scene) {
   return bytes + lists * alignof(std::max_align_t);
 }
 
+// What the model keeps per record outside its arena, and what ordering and building the
+// node table holds per node. The meshes' own is held as they are built.
+uint64_t RecordBytes(const SceneModel& scene) {
+  return uint64_t{scene.nodes.size()} * scene_load::kNodeTableBytes + scene.bones.size() * sizeof(int16_t) +
+         scene.lights.size() * sizeof(ModelLight) + scene.cameras.size() * sizeof(ModelList<float>) +
+         scene.materials.size() * sizeof(ModelMaterial) + scene.textureMaps.size() * sizeof(ModelTextureMap) +
+         scene.files.size() * sizeof(TextureRef);
+}
+
 }  // namespace
 
 void scene_load::Print(const char* text) {
@@ -133,6 +142,12 @@ bool CRender::Object::BuildSceneOrRefuse(const std::string& scenePath, const std
     return BuildSceneSteps(scenePath, given, deviceCaps);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
+  } catch (const SceneBudgetExceeded& exceeded) {
+    // A list of the arena that would grow past the budget.
+    Print("\n");
+    ReportOverBudget(scenePath, exceeded.limit);
+    ClearModel();
+    return false;
   }
   Print("\n");
   ReportOutOfMemory(scenePath);
@@ -142,6 +157,11 @@ bool CRender::Object::BuildSceneOrRefuse(const std::string& scenePath, const std
 
 void CRender::Object::ReportOutOfMemory(const std::string& scenePath) {
   Oz3::Log(0, "Load(%s): out of memory; the scene is not loaded", scenePath.c_str());
+}
+
+void CRender::Object::ReportOverBudget(const std::string& scenePath, uint64_t limit) {
+  Oz3::Log(0, "Load(%s): the scene would build more than %llu bytes (%u times its size); it is not loaded",
+           scenePath.c_str(), static_cast<unsigned long long>(limit), SceneLimits::kBuildFactor);
 }
 
 bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::vector<uint8_t>* given,
@@ -179,28 +199,35 @@ bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::v
   // instead of allocating each array anew. Those of a large scene are given back.
   thread_local SceneModel keptScene;
   SceneModel& scene = keptScene;
-  uint64_t copied = 0;
+  uint64_t held = 0;
   struct GiveBackLargeScene {
     SceneModel& scene;
-    const uint64_t& copied;
+    const uint64_t& held;
     ~GiveBackLargeScene() {
-      if (copied > SceneLimits::kKeptFileBytes || std::uncaught_exceptions()) scene = SceneModel{};
+      if (held > SceneLimits::kKeptFileBytes || std::uncaught_exceptions()) scene = SceneModel{};
     }
-  } giveBackScene{scene, copied};
+  } giveBackScene{scene, held};
   // Read with the mesh matrix clean-up done.
-  if (!scene.Read(bytes, SceneReadScope::kWhatLoads, &copied)) return fail();
+  if (!scene.Read(bytes, SceneReadScope::kWhatLoads, &held)) return fail();
   Print("E");
   // What the records name is built once per record naming it: a small file may name one
   // long track or vertex buffer thousands of times. Each block is taken from the budget
-  // before it is made, and a scene that would go past it is refused.
+  // before it is made, and a scene that would go past it is refused; so is one whose
+  // records, with the file and what the load makes per record, would hold more.
   SceneBuildBudget budget(bytes.size());
   auto refuse = [&] {
     Print("\n");
-    Oz3::Log(0, "Load(%s): the scene would build more than %llu bytes (%u times its size); it is not loaded",
-             scenePath.c_str(), static_cast<unsigned long long>(budget.Limit()), SceneLimits::kBuildFactor);
+    ReportOverBudget(scenePath, budget.Limit());
     ClearModel();
     return false;
   };
+  if (!budget.HoldForRecords(bytes.size() + held)) return refuse();
+  // The arena's blocks too, for as long as the budget is there.
+  struct ArenaBudget {
+    SceneBudgetedBlocks& blocks;
+    ~ArenaBudget() { blocks.SetBudget(nullptr); }
+  } arenaBudget{arenaBlocks};
+  arenaBlocks.SetBudget(&budget);
   fps = scene.fps;
   progress = 100;
   // Key ends are 16-bit frame numbers.
@@ -218,6 +245,7 @@ bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::v
   if (scene.nodes.empty()) scene.nodes.emplace_back();
   if (scene.nodes.size() > static_cast<size_t>(kMaxModelNodes)) return fail();
   const int count = static_cast<int>(scene.nodes.size());
+  if (!budget.HoldForRecords(RecordBytes(scene))) return refuse();
 
   // Node order.
   scene_load::NodeOrder nodeOrder;
@@ -226,16 +254,18 @@ bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::v
   progress += 1;
 
   // The node table and its local keys, in the lists' arena.
-  arena.emplace(ArenaBytes(scene));
+  arena.emplace(ArenaBytes(scene), &arenaBlocks);
   ModelArena* const lists = &*arena;
   if (!BuildNodeTable(scene, scenePath, nodeOrder, budget)) return budget.Exceeded() ? refuse() : fail();
   const std::vector<int>& newPos = nodeOrder.newPos;
 
+  boneNodes.reserve(scene.bones.size());
   for (const SceneBone& bone : scene.bones) {
     bool valid = bone.node >= 0 && bone.node < count;
     boneNodes.push_back(static_cast<int16_t>(valid ? newPos[bone.node] : 0));
   }
 
+  lights.reserve(scene.lights.size());
   for (const SceneLight& light : scene.lights) {
     bool valid = light.node >= 0 && light.node < count;
     // The node names have moved into the node table, at the nodes' new positions.
@@ -253,6 +283,7 @@ bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::v
 
   if (!BuildMeshes(scene, deviceCaps, budget)) return budget.Exceeded() ? refuse() : fail();
 
+  textureRefs.reserve(scene.files.size());
   for (SceneFileEntry& file : scene.files) {
     TextureRef ref;
     ref.name = std::move(file.file_name);
@@ -260,11 +291,13 @@ bool CRender::Object::BuildSceneSteps(const std::string& scenePath, const std::v
     textureRefs.push_back(std::move(ref));
   }
   progress = 500;
+  materials.reserve(scene.materials.size());
   for (const SceneMaterial& material : scene.materials)
     materials.push_back(ModelMaterial::FromScene(material, scene.textureMaps.size()));
   Print("A");
 
   PrepareTextureMaps(scene);
+  if (!budget.HoldForRecords(uint64_t{static_cast<uint32_t>(layerCount)} * sizeof(LayerMask))) return refuse();
   BuildLayerMasks();
 
   Oz3::MutexLock lock(mutex);

@@ -17,6 +17,11 @@ void Print(const char* text);
 // A reference to record `ref` of a kind with `count` records, where 0 means none.
 inline bool Refers(int32_t ref, size_t count) { return ref > 0 && static_cast<size_t>(ref) < count; }
 
+// What the model keeps per node outside its arena, with the tables the steps hold per node
+// while they order the nodes, build the table and its name index and the layer sets (each
+// at most a few words a node: positions, child lists, name keys).
+inline constexpr size_t kNodeTableBytes = sizeof(ModelNode) + sizeof(ModelNodeData) + 160;
+
 // The scene's nodes in depth-first order.
 struct NodeOrder {
   std::vector<int> order;            // per new position, its scene node

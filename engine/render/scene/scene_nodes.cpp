@@ -312,6 +312,16 @@ bool CRender::Object::BuildNodeTable(SceneModel& scene, const std::string& path,
         inverses = {};
     }
   } giveBackInverses{inverses};
+  // Grown by doubling from nothing, each new block held first: as much as it would take
+  // on a thread that kept none, so that every thread refuses the same scenes.
+  size_t inverseRoom = 0;
+  auto roomForInverses = [&](size_t more) {
+    if (inverses.size() + more <= inverseRoom) return true;
+    inverseRoom = std::max(inverses.size() + more, 2 * inverseRoom);
+    if (!budget.Hold(uint64_t{inverseRoom} * sizeof(ParentInverse))) return false;
+    inverses.reserve(inverseRoom);
+    return true;
+  };
   std::vector<int32_t> inverseAt(count, -1);
   source[0] = &kIdentitySource;
   nodeData[0].name = std::move(scene.nodes[0].name);
@@ -343,7 +353,8 @@ bool CRender::Object::BuildNodeTable(SceneModel& scene, const std::string& path,
     data.subtreeSize = subtree[k];
 
     const std::vector<Matrix44>& world = *source[k];
-    if (!budget.Take(uint64_t{std::max<size_t>(world.size(), 1)} * kKeyBytes)) return false;
+    // The keys' room comes from the arena, whose blocks are held as it takes them.
+    budget.Count(uint64_t{std::max<size_t>(world.size(), 1)} * kKeyBytes);
     if (world.empty()) {
       source[k] = source[node.parent];
       IdentityKey(data);
@@ -358,7 +369,7 @@ bool CRender::Object::BuildNodeTable(SceneModel& scene, const std::string& path,
     // A parent track shorter than the child's holds its last matrix.
     const std::vector<Matrix44>& parentWorld = *source[node.parent];
     if (inverseAt[node.parent] < 0) {
-      if (!budget.Take(uint64_t{parentWorld.size()} * sizeof(ParentInverse))) return false;
+      if (!roomForInverses(parentWorld.size())) return false;
       inverseAt[node.parent] = static_cast<int32_t>(inverses.size());
       // Four or two frames at a time where all invert; a singular one (which prints) alone.
       for (size_t f = 0; f < parentWorld.size();) {
