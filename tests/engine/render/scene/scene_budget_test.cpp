@@ -113,6 +113,7 @@ TEST(SceneBudget, ASharingSceneWithinItsBudgetLoadsAndCountsWhatItBuilt) {
   const uint64_t expected = (shape.meshes + 1) * perMesh + static_cast<uint64_t>(shape.nodes) * shape.frames * 50;
   EXPECT_EQ(model.builtBytes, expected);
   EXPECT_LE(model.builtBytes, kFactor * built.fileBytes);
+  EXPECT_LE(built.peak, kFactor * built.fileBytes + kHeldMargin);
   ASSERT_EQ(model.meshes.size(), 2u + shape.meshes);
   EXPECT_EQ(model.meshes.back().parts.at(0).indices.size(), 3u * shape.triangles);
 }
@@ -132,6 +133,7 @@ TEST(SceneBudget, TheDemoTreesScenesBuildFarBelowTheBudget) {
     ASSERT_TRUE(built.ok) << path;
     EXPECT_LE(model.builtBytes * 8, kFactor * built.fileBytes)
         << path << ": " << model.builtBytes << " bytes built from " << built.fileBytes;
+    EXPECT_LE(built.peak, kFactor * built.fileBytes + kHeldMargin) << path;
     std::printf("%s: %llu bytes built from %llu, %.2f times\n", entry.path().filename().c_str(),
                 static_cast<unsigned long long>(model.builtBytes), static_cast<unsigned long long>(built.fileBytes),
                 double(model.builtBytes) / double(built.fileBytes));
