@@ -1,8 +1,8 @@
 // The model core CRender::Object: one loaded ".3dn" scene, ready to be animated, queried
-// and drawn. Loading builds everything in memory first (scene_load.cpp, scene_meshes.cpp):
-// the node table with local animation keys, meshes with their interleaved vertex data and
-// per-part index data, lights, cameras, materials, texture maps and per-layer visibility
-// sets. The upload (model_upload.cpp) then makes the device's vertex and index buffers and
+// and drawn. Loading builds everything in memory first (scene_load.cpp and its steps in
+// scene_nodes.cpp, scene_lights.cpp and scene_meshes.cpp): the node table with local
+// animation keys, meshes with their interleaved vertex data and per-part index data,
+// lights, cameras, materials, texture maps and per-layer visibility sets. The upload (model_upload.cpp) then makes the device's vertex and index buffers and
 // textures from that data; the vertex and index data stay in memory, and the geometry
 // queries read them there. Drawing and unloading are in model_draw.cpp.
 #pragma once
@@ -19,6 +19,7 @@
 
 #include "engine/render/core/crender.h"
 #include "engine/render/scene/material_library.h"
+#include "engine/render/scene/scene_budget.h"
 #include "engine/math/model_math.h"
 #include "engine/render/gl/vertex_element.h"
 #include "engine/core/thread.h"
@@ -26,6 +27,9 @@
 class Device;
 class DataBuffer;
 struct DeviceTexture;
+namespace scene_load {
+struct NodeOrder;
+}
 
 // A model has at most this many nodes: visibility sets and the draw's node list are sized
 // for it.
@@ -305,7 +309,9 @@ class CRender::Object {
   const std::string* TextureFileName(int material, int slot) const;
 
   // Where a load's lists live, sized for the scene; declared before every list, so that it
-  // goes last. Emptied with the model (ClearModel).
+  // goes last. Emptied with the model (ClearModel). Its blocks come from arenaBlocks, held
+  // from the budget during a load.
+  SceneBudgetedBlocks arenaBlocks;
   std::optional<std::pmr::monotonic_buffer_resource> arena;
 
   // State, as the upload, the draw and the render core read it.
@@ -335,7 +341,7 @@ class CRender::Object {
   std::vector<TextureRef> textureRefs;
   std::string path;
   bool loaded = false;  // the in-memory model is complete
-  uint64_t builtBytes = 0;  // what the last load built, as its budget counts it
+  uint64_t builtBytes = 0;  // what the last load built, as its budget counts it (Taken)
 
  private:
   // BuildScene's steps, on the given bytes or, without them, on the file read; the first
@@ -343,6 +349,9 @@ class CRender::Object {
   bool BuildSceneOrRefuse(const std::string& path, const std::vector<uint8_t>* given, uint32_t deviceCaps);
   bool BuildSceneSteps(const std::string& path, const std::vector<uint8_t>* given, uint32_t deviceCaps);
   static void ReportOutOfMemory(const std::string& path);
+  static void ReportOverBudget(const std::string& path, uint64_t limit);
+  bool BuildNodeTable(SceneModel& scene, const std::string& path, const scene_load::NodeOrder& order,
+                      SceneBuildBudget& budget);
   bool BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneBuildBudget& budget);
   void PrepareTextureMaps(SceneModel& scene);
   void BuildLayerMasks();

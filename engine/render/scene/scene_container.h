@@ -47,6 +47,10 @@ class SceneFile {
   int NodeCount() const { return static_cast<int>(nodes_.size()); }
   // The size of the bytes parsed.
   size_t ByteCount() const { return source_.size(); }
+  // What the node, field and index tables of the bytes parsed take, their growth included.
+  size_t TableBytes() const {
+    return nodes_.size() * sizeof(Node) + 2 * (fields_.size() * sizeof(Field) + index_.size() * sizeof(uint32_t));
+  }
   int FieldCount(int node) const;
   // Fields of a node in file order.
   std::span<const Field> Fields(int node) const;

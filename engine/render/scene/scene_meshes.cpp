@@ -8,6 +8,7 @@
 #include <memory>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -193,6 +194,16 @@ void ComputeBounds(ModelMesh& mesh, const std::vector<Float3>& positions) {
   mesh.radius = radius;
 }
 
+// What the build holds per mesh besides the data it takes as it goes: the mesh, its two
+// layouts and the other lists below with an entry per mesh, at most two buffers, and a
+// batch of its own format.
+using BatchKey = std::pair<Layout::SignatureKey, Layout::SignatureKey>;
+constexpr size_t kMeshBuildBytes =
+    sizeof(ModelMesh) + 2 * sizeof(Layout) + 2 * sizeof(std::vector<Float3>) + 2 * sizeof(std::vector<Float3>*) +
+    sizeof(std::vector<Weights4>) + sizeof(std::vector<Bones4>) + sizeof(uint32_t) + sizeof(SceneTriangleBuffer*) +
+    sizeof(std::array<uint32_t, 2>) + 2 * sizeof(ModelVertexBuffer) +
+    sizeof(std::pair<const BatchKey, std::array<int32_t, 2>>) + 4 * sizeof(void*);
+
 }  // namespace
 
 bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneBuildBudget& budget) {
@@ -201,7 +212,10 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneB
   static const SceneTriangleBuffer kNoTriangles;
   const size_t meshCount = scene.meshes.size();
   ModelArena* const lists = &*arena;
+  if (!budget.HoldForRecords(uint64_t{meshCount} * kMeshBuildBytes + scene.vertexBuffers.size() * sizeof(uint32_t)))
+    return false;
   meshes.reserve(meshCount);
+  vertexBuffers.reserve(2 * meshCount);
   for (size_t i = 0; i < meshCount; ++i) meshes.emplace_back(lists);
 
   // Per mesh: its positions and normals (transformed for unskinned meshes), and its two
@@ -323,7 +337,7 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneB
   // Buffers: a mesh with more than 1024 vertices gets its own; smaller ones share a batch
   // with meshes whose two layouts both have the same format, so that a skinned mesh's
   // streams start at the same vertex.
-  std::map<std::pair<Layout::SignatureKey, Layout::SignatureKey>, std::array<int32_t, 2>> batches;
+  std::map<BatchKey, std::array<int32_t, 2>> batches;
   // Each mesh's place in its buffers is fixed first, so that every buffer is sized once and
   // then filled.
   auto lastBatch = batches.end();
@@ -414,8 +428,9 @@ bool CRender::Object::BuildMeshes(SceneModel& scene, uint32_t deviceCaps, SceneB
       uint32_t largest = 0;
       uint32_t smallest = UINT32_MAX;
       const uint32_t first = static_cast<uint32_t>(mesh.firstVertex);
-      // Every mesh drawing a triangle buffer has the buffer's indices of its own.
-      if (!budget.Take(uint64_t{tb.parts[p].size()} * sizeof(SceneTriangle))) return false;
+      // Every mesh drawing a triangle buffer has the buffer's indices of its own, in the
+      // arena, whose blocks are held as it takes them.
+      budget.Count(uint64_t{tb.parts[p].size()} * sizeof(SceneTriangle));
       part.indices.resize(3 * tb.parts[p].size());
       uint32_t* out = part.indices.data();
       for (const SceneTriangle& t : tb.parts[p]) {

@@ -447,7 +447,7 @@ size_t ListedRecords(const SceneFile& file, const char* kind) {
 
 }  // namespace
 
-bool SceneModel::Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scope, uint64_t* copiedBytes) {
+bool SceneModel::Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scope, uint64_t* heldBytes) {
   // The bytes outlive the container here: no copy. Its node and field tables stay with the
   // thread for the next read; a large file's go back when it is read.
   thread_local SceneFile container;
@@ -458,15 +458,17 @@ bool SceneModel::Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scop
       else file.Reset();
     }
   } done{container};
-  if (copiedBytes) *copiedBytes = 0;
+  if (heldBytes) *heldBytes = 0;
   if (!container.LoadInPlace(fileBytes)) {
     *this = SceneModel{};
     return false;
   }
-  return Read(container, scope, copiedBytes);
+  const bool ok = Read(container, scope, heldBytes);
+  if (ok && heldBytes) *heldBytes += container.TableBytes();
+  return ok;
 }
 
-bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* copiedBytes) {
+bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* heldBytes) {
   // Emptied in place, so that the records of a model read before keep their storage.
   comments.clear();
   frames = 0;
@@ -486,14 +488,17 @@ bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* cop
         positions.clear();
         Reader index(file, 0, budget);
         index.Array(kind, positions);
-        if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords) {
+        using Record = typename std::decay_t<decltype(records)>::value_type;
+        // The records themselves are copies too: a list of empty records, each of a few bytes
+        // in the file, would make as much as their arrays.
+        if (!ok || !index.Ok() || positions.size() > SceneLimits::kMaxRecords ||
+            !index.Spend(uint64_t{positions.size()} * sizeof(Record))) {
           ok = false;
           return;
         }
         const size_t kept = std::min(records.size(), positions.size());
         records.resize(positions.size());
         for (size_t i = 0; i < kept; ++i) EmptyRecord(records[i]);
-        using Record = typename std::decay_t<decltype(records)>::value_type;
         if constexpr (std::is_same_v<Record, SceneMesh>) {
           if (scope == SceneReadScope::kWhatLoads) {
             for (size_t i = 0; i < positions.size() && ok; ++i) {
@@ -525,7 +530,7 @@ bool SceneModel::Read(const SceneFile& file, SceneReadScope scope, uint64_t* cop
       },
       *this);
   if (!ok) *this = SceneModel{};
-  if (copiedBytes) *copiedBytes = ok ? fullBudget - budget : 0;
+  if (heldBytes) *heldBytes = ok ? fullBudget - budget : 0;
   return ok;
 }
 

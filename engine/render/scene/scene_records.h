@@ -25,42 +25,20 @@ struct SceneLimits {
   static constexpr int32_t kMaxParts = 65536;
   static constexpr size_t kMaxRecords = 32767;
   // The records of a file copy at most kCopyFactor x its size + kCopySlack bytes of arrays,
-  // texts and part lists; beyond that the file is refused. Records may share a container
-  // node, but a file that repeats one node thousands of times is no scene.
+  // texts, part lists and the records themselves; beyond that the file is refused. Records
+  // may share a container node, but a file that repeats one node thousands of times is no
+  // scene.
   static constexpr uint32_t kCopyFactor = 16;
   static constexpr uint64_t kCopySlack = uint64_t(1) << 20;
   // A thread keeps a load's read buffer and container tables for its next load when the
   // file is at most this size; a larger file's are given back once it is read.
   static constexpr size_t kKeptFileBytes = size_t(16) << 20;
-  // A load builds at most kBuildFactor x the file's size of node keys, parent inverses,
-  // vertex and index data: records may name one record many times over, and each that
-  // names it gets a copy of what it names.
+  // A load builds at most kBuildFactor x the file's size of node keys, vertex and index
+  // data, with the room it builds them in: records may name one record many times over, and
+  // each that names it gets a copy of what it names. The file, its records and what the
+  // load makes per record take kHoldSlack first, then the same (SceneBuildBudget).
   static constexpr uint32_t kBuildFactor = 64;
-};
-
-// What a load of a file may still build (SceneLimits::kBuildFactor x its size), taken
-// before each block is made.
-class SceneBuildBudget {
- public:
-  explicit SceneBuildBudget(size_t fileBytes) : left_(uint64_t{SceneLimits::kBuildFactor} * fileBytes) {}
-  // False, taking nothing, when the bytes are not left; the budget is then exceeded.
-  bool Take(uint64_t bytes) {
-    if (bytes > left_) {
-      exceeded_ = true;
-      return false;
-    }
-    left_ -= bytes;
-    taken_ += bytes;
-    return true;
-  }
-  bool Exceeded() const { return exceeded_; }
-  uint64_t Taken() const { return taken_; }
-  uint64_t Limit() const { return left_ + taken_; }
-
- private:
-  uint64_t left_;
-  uint64_t taken_ = 0;
-  bool exceeded_ = false;
+  static constexpr uint64_t kHoldSlack = kCopySlack;
 };
 
 struct SceneVertexBuffer {
@@ -220,12 +198,13 @@ struct SceneModel {
   // count is out of bounds or the records would copy more than SceneLimits allows; the
   // model is then empty. A read for loading leaves out what the loader never uses
   // (SceneReadScope); it accepts and refuses the same files as a full read. A model read
-  // again keeps its arrays' storage for the new records. `copiedBytes`, when given,
-  // receives the bytes the records took from the file.
+  // again keeps its arrays' storage for the new records. `heldBytes`, when given,
+  // receives what the read holds: the records with what they copied from the file, and,
+  // reading bytes, the container's tables.
   bool Read(const std::vector<uint8_t>& fileBytes, SceneReadScope scope = SceneReadScope::kEverything,
-            uint64_t* copiedBytes = nullptr);
+            uint64_t* heldBytes = nullptr);
   bool Read(const SceneFile& container, SceneReadScope scope = SceneReadScope::kEverything,
-            uint64_t* copiedBytes = nullptr);
+            uint64_t* heldBytes = nullptr);
   bool operator==(const SceneModel&) const = default;
 };
 

@@ -1,15 +1,20 @@
 // A load whose memory runs out: any one allocation of a scene load may fail, and the load
 // then fails with a line naming the file, gives back what it made, and leaves the thread
 // able to load as before. The program's operator new is replaced here so that a test can
-// make the n-th allocation of its thread fail; no other test sets it.
+// make the n-th allocation of its thread fail; no other test sets it. It also counts what
+// the program holds (held_bytes.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
 
 #include "engine/render/scene/model.h"
+#include "tests/engine/render/scene/held_bytes.h"
 #include "tests/engine/render/scene/scene_support.h"
 #include "tools/sample_scene.h"
 #include "tools/scene_writer.h"
@@ -21,22 +26,72 @@ thread_local long gAllocationsToFailure = -1;
 // Allocations of this thread so far.
 thread_local long gAllocations = 0;
 
-void* Allocate(std::size_t size) {
+// Bytes held by every thread, and the most held since the last reset.
+std::atomic<uint64_t> gHeld{0};
+std::atomic<uint64_t> gHeldPeak{0};
+
+// Each block is preceded by a header of its alignment (at least the default one), whose
+// last word is the block's size.
+constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+void* Allocate(std::size_t size, std::size_t alignment = kDefaultAlignment) {
   ++gAllocations;
   if (gAllocationsToFailure >= 0 && gAllocationsToFailure-- == 0) return nullptr;
-  return std::malloc(size ? size : 1);
+  const std::size_t header = std::max(alignment, kDefaultAlignment);
+  const std::size_t total = (header + size + header - 1) / header * header;
+  auto* block = static_cast<unsigned char*>(header == kDefaultAlignment ? std::malloc(total)
+                                                                        : std::aligned_alloc(header, total));
+  if (!block) return nullptr;
+  reinterpret_cast<std::size_t*>(block + header)[-1] = size;
+  const uint64_t held = gHeld.fetch_add(size, std::memory_order_relaxed) + size;
+  uint64_t peak = gHeldPeak.load(std::memory_order_relaxed);
+  while (held > peak && !gHeldPeak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+  }
+  return block + header;
+}
+
+void Free(void* p, std::size_t alignment = kDefaultAlignment) {
+  if (!p) return;
+  gHeld.fetch_sub(static_cast<std::size_t*>(p)[-1], std::memory_order_relaxed);
+  std::free(static_cast<unsigned char*>(p) - std::max(alignment, kDefaultAlignment));
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment = kDefaultAlignment) {
+  if (void* p = Allocate(size, alignment)) return p;
+  throw std::bad_alloc();
 }
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
+// The aligned forms too: the model's arena takes its blocks through them.
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, std::size_t(a)); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return Allocate(size, std::size_t(a));
+}
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { Free(p, std::size_t(a)); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { Free(p, std::size_t(a)); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { Free(p, std::size_t(a)); }
+
+namespace oztest {
+
+// The peak is kept as an absolute figure; the reset's own level is taken off again.
+uint64_t gHeldAtReset = 0;
+
+void ResetHeldPeak() {
+  gHeldAtReset = gHeld.load(std::memory_order_relaxed);
+  gHeldPeak.store(gHeldAtReset, std::memory_order_relaxed);
+}
+
+uint64_t HeldPeak() {
+  return gHeldPeak.load(std::memory_order_relaxed) - gHeldAtReset;
+}
+
+}  // namespace oztest
 
 namespace {
 
