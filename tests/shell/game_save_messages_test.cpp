@@ -161,8 +161,12 @@ TEST_P(GameSaveMessages, ShowTheirTextsInTheChosenLanguage) {
   oztest::DemoTreeGame game{"save_messages_" + code + "_"};
   ASSERT_TRUE(game.WriteTree());
   std::ofstream(game.File("Data/localization/emu_lang.txt")) << code << "\n";
-  // A folder opens but does not read: the image cannot be used.
+  // A folder opens but does not read, even less so one nobody may read: the image cannot
+  // be used. An image set aside before stands where the first one kept goes.
   std::filesystem::create_directory(game.File(kImage));
+  std::filesystem::permissions(game.File(kImage), std::filesystem::perms::none);
+  const std::vector<uint8_t> earlier = tools::SaveImageBytes(ThreePlayers());
+  oztest::WriteBytes(game.File(std::string(kImage) + ".bad"), earlier);
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
 
   const std::string screen = "menu_saveCommunicate";
@@ -198,12 +202,20 @@ TEST_P(GameSaveMessages, ShowTheirTextsInTheChosenLanguage) {
   ASSERT_TRUE(creating.has_value()) << game.process().Stdout();
   EXPECT_GT(TextPixels(*creating, screen, "text", 400, 50), 50);
 
-  // The fresh image, the old one kept beside it; then on through the main menu.
+  // The fresh image, the old one kept beside it under the next name, the earlier one as it
+  // was; then on through the main menu.
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 120)) << game.Hex();
   EXPECT_EQ(soak::FileBytes(game.File(kImage)).size(), tools::kSaveImageSize);
-  EXPECT_TRUE(std::filesystem::is_directory(game.File(std::string(kImage) + ".bad")));
+  EXPECT_TRUE(std::filesystem::is_directory(game.File(std::string(kImage) + ".bad.2")));
+  EXPECT_EQ(soak::FileBytes(game.File(std::string(kImage) + ".bad")), earlier);
+  std::error_code ignored;  // the clean-up reads it
+  std::filesystem::permissions(game.File(std::string(kImage) + ".bad.2"),
+                               std::filesystem::perms::owner_all, ignored);
   EXPECT_EQ(oztest::ExitThroughCredits(game), std::optional<int>(0));
-  EXPECT_NE(game.process().Stdout().find("SAVE UNUSABLE"), std::string::npos);
+  EXPECT_NE(game.process().Stdout().find("SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, "
+                                         "it is kept as Oz3_Backup_Save.dat.bad.2\n"),
+            std::string::npos)
+      << game.process().Stdout();
   EXPECT_EQ(soak::SanitizerReport(game.process().Stderr()), "");
 }
 
