@@ -114,7 +114,7 @@ SetAside SetBackupSaveAside(std::string* keptAs) {
   if (::lstat(kBackupSaveFileName, &info) != 0 && errno == ENOENT) return SetAside::kNothingThere;
   for (int n = 1; n <= kMaxSetAsideBackupSaves; ++n) {
     std::string name = kSetAsideBackupSaveFileName;
-    if (n > 1) name += "." + std::to_string(n);
+    if (n > 1) name.append(".").append(std::to_string(n));
     if (!MoveToFreeName(kBackupSaveFileName, name)) {
       if (errno == EEXIST) continue;
       return SetAside::kNotKept;
