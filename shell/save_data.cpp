@@ -1,12 +1,14 @@
 #include "shell/save_data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/backup_save.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/core/process.h"
 
 static_assert(sizeof(LevelModeSnapshot) == SaveData::kSnapshotSize);
 static_assert(SaveData::kImageSize == 46980);
@@ -29,6 +31,8 @@ const char* textKey(SaveStatusKind kind) {
   switch (kind) {
     case SaveStatusKind::kCorruptedData: return "menu_dataCorrupted";
     case SaveStatusKind::kCreatingSave: return "menu_creatingSave";
+    case SaveStatusKind::kSaveFailed: return "menu_saveFailed";
+    case SaveStatusKind::kSaveNotCreated: return "menu_saveNotCreated";
     case SaveStatusKind::kNoAccess: break;
   }
   return "menu_dataNoAcces";
@@ -114,6 +118,16 @@ MapPair ProfileRecord::previewPair() const {
 
 int64_t SaveStatusSink::milliseconds() { return Oz3::GetMilliseconds(); }
 void SaveStatusSink::sleep(uint32_t milliseconds) { Oz3::Sleep(milliseconds); }
+void SaveStatusSink::endProgram() { Oz3::Exit(); }
+
+std::string SaveData::writeFailedLine(int error, bool earlierKept) {
+  return std::string(kWriteFailedLine) + " (" + std::strerror(error) + "); " +
+         (earlierKept ? "the old save is kept\n" : "there is no save\n");
+}
+
+std::string SaveData::setAsideLine(const std::string& keptAs) {
+  return "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, it is kept as " + keptAs + "\n";
+}
 
 void encodeSaveName(const std::wstring& name, uint8_t* out) {
   std::memset(out, 0, SaveData::kNameUnits * 2);
@@ -279,11 +293,14 @@ bool SaveData::readImage(std::vector<uint8_t>& image) {
   return Oz3::ReadBackupSave(image.data());
 }
 
-void SaveData::setAside() {
-  const Oz3::SetAside result = Oz3::SetBackupSaveAside();
-  if (result == Oz3::SetAside::kNothingThere) return;
-  std::fputs(result == Oz3::SetAside::kKept ? kSetAsideLine : kNotSetAsideLine, stdout);
+bool SaveData::setAside() {
+  std::string keptAs;
+  const Oz3::SetAside result = Oz3::SetBackupSaveAside(&keptAs);
+  if (result == Oz3::SetAside::kNothingThere) return true;
+  const bool kept = result == Oz3::SetAside::kKept;
+  std::fputs(kept ? setAsideLine(keptAs).c_str() : kNotSetAsideLine, stdout);
   std::fflush(stdout);
+  return kept;
 }
 
 std::string SaveData::screenPath() const { return status_ ? status_->currentScreenPath() : ""; }
@@ -306,13 +323,31 @@ void SaveData::showStatus(SaveStatusKind kind, bool show) {
 
 bool SaveData::writeImage(const std::vector<uint8_t>& image) {
   if (Oz3::WriteBackupSave(image.data())) {
+    imageOnDisk_ = true;
     Oz3::gDebug << "Udalo sie zapisac" << Oz3::kDebugLineEnd;
     return true;
   }
+  const int why = errno;
   Oz3::gDebug << "Nie udalo sie zapisac" << Oz3::kDebugLineEnd;
-  std::fputs(kWriteFailedLine, stdout);
+  std::fputs(writeFailedLine(why, imageOnDisk_).c_str(), stdout);
   std::fflush(stdout);
   return false;
+}
+
+void SaveData::showWriteFailed() {
+  const SaveStatusKind kind =
+      imageOnDisk_ ? SaveStatusKind::kSaveFailed : SaveStatusKind::kSaveNotCreated;
+  showStatus(kind, true);
+  showStatus(kind, false);
+}
+
+void SaveData::refuseInUse() {
+  std::fputs(kInUseLine, stdout);
+  std::fflush(stdout);
+  showStatus(SaveStatusKind::kNoAccess, true);
+  showStatus(SaveStatusKind::kNoAccess, false);
+  // Nothing of this copy's may reach the other's save: it does not play on.
+  if (status_) status_->endProgram();
 }
 
 bool SaveData::writeNewImage(std::vector<uint8_t>& image) {
@@ -333,7 +368,7 @@ bool SaveData::endOnStatusScreen(const std::string& before) {
 bool SaveData::load() {
   statusShown_ = false;
   if (!Oz3::IsBackupSaveAccessible()) {
-    showStatus(SaveStatusKind::kNoAccess, true);
+    refuseInUse();
     return false;
   }
   reset();
@@ -344,20 +379,29 @@ bool SaveData::load() {
     std::fflush(stdout);
   }
   std::vector<uint8_t> image(kImageSize);
-  if (first) {
-    // Something that does not open may still stand there; it is not written over.
-    setAside();
-    writeNewImage(image);
+  imageOnDisk_ = false;
+  // Something that does not open may still stand there; it is not written over, and what
+  // cannot be moved aside stays as it is.
+  bool nameFree = !first || setAside();
+  if (first && nameFree && !writeNewImage(image)) {
+    // No image, and none can be made: nothing was damaged, and there is nothing to read.
+    showWriteFailed();
+    Oz3::gDebug << "Nie udalo sie odczytac" << Oz3::kDebugLineEnd;
+    return !endOnStatusScreen(before);
   }
   bool read = readImage(image);
   if (!read) {
     showStatus(SaveStatusKind::kCorruptedData, true);
     showStatus(SaveStatusKind::kCorruptedData, false);
     // After a first start the file is the one just written, or none.
-    if (!first) setAside();
-    writeNewImage(image);
-    read = readImage(image);
+    if (!first) nameFree = setAside();
+    if (nameFree && writeNewImage(image)) {
+      read = readImage(image);
+    } else if (nameFree) {
+      showWriteFailed();
+    }
   }
+  imageOnDisk_ = imageOnDisk_ || read;
   if (read) {
     decode(std::span<const uint8_t, kImageSize>(image.data(), kImageSize));
     Oz3::gDebug << "Udalo sie odczytac" << Oz3::kDebugLineEnd;
@@ -375,20 +419,19 @@ bool SaveData::save() {
   if (!Oz3::IsBackupSaveAccessible()) {
     dirty_ = true;
     lastSaveWritten_ = false;
-    showStatus(SaveStatusKind::kNoAccess, true);
+    refuseInUse();
     return false;
   }
   const std::vector<uint8_t> image = encodeImage();
   lastSaveWritten_ = writeImage(image);
-  if (endOnStatusScreen(before)) {
-    if (!lastSaveWritten_) dirty_ = true;
-    return false;
-  }
+  // Nothing reached the disk: the player's data stay in memory, the old file on disk, and
+  // the player is told.
   if (!lastSaveWritten_) {
-    // Nothing reached the disk: the player's data stay in memory, the old file on disk.
     dirty_ = true;
-    return true;
+    showWriteFailed();
   }
+  if (endOnStatusScreen(before)) return false;
+  if (!lastSaveWritten_) return true;
   // The read-back: memory then holds what the image holds (a name cut to 10 units). Should
   // the fresh file not read, memory keeps the data just written rather than defaults.
   std::vector<uint8_t> back(kImageSize);

@@ -65,8 +65,9 @@ struct HighScoreRecord {
   uint8_t map() const { return static_cast<uint8_t>(level >> 8); }
 };
 
-// The store's two messages, and the one shown when the save cannot be reached at all.
-enum class SaveStatusKind { kCorruptedData, kCreatingSave, kNoAccess };
+// The store's two messages; the one shown when another copy of the game holds the save;
+// and the ones of a write that failed, with an earlier image kept or with none on disk.
+enum class SaveStatusKind { kCorruptedData, kCreatingSave, kNoAccess, kSaveFailed, kSaveNotCreated };
 
 // What the store asks of the screens while it loads and saves. The shell's screens
 // implement it over the GUI manager; tests record the calls.
@@ -81,7 +82,8 @@ class SaveStatusSink {
   // Runs update steps (the pointer in pixels, as the main loop passes it) and frames until
   // the screen is fully shown, so the message is seen.
   virtual void showStatus(SaveStatusKind kind, const std::string& textKey) = 0;
-  // For corrupted data, runs update steps and frames until a pointer button is released.
+  // For every kind but creating save, runs update steps and frames until a pointer button
+  // is released.
   virtual void hideStatus(SaveStatusKind kind) = 0;
   // The status screen has no way on of its own: closes the newest popup and goes to
   // screen (the profile screen, whose target 0 leads back to the main menu).
@@ -89,6 +91,8 @@ class SaveStatusSink {
   // The creating-save message stays at least 500 ms by this clock.
   virtual int64_t milliseconds();
   virtual void sleep(uint32_t milliseconds);
+  // After the message that another copy holds the save: this copy ends (Oz3::Exit).
+  virtual void endProgram();
 };
 
 class SaveData {
@@ -120,16 +124,21 @@ class SaveData {
   static constexpr wchar_t kNameStandIn = L'?';
   // Where the flow goes after a status screen took the place of the caller's screen.
   static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_chooseProfile";
-  // The one line on standard output when the image could not be written.
+  // The line on standard output when the image could not be written starts so; then the
+  // system's reason and whether an earlier image stays (writeFailedLine).
   static constexpr const char* kWriteFailedLine =
-      "SAVE FAILED: Oz3_Backup_Save.dat could not be written, the old save is kept\n";
-  // The lines when a fresh image is to take the place of one that could not be used.
-  static constexpr const char* kSetAsideLine =
-      "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, it is kept as "
-      "Oz3_Backup_Save.dat.bad\n";
+      "SAVE FAILED: Oz3_Backup_Save.dat could not be written";
+  static std::string writeFailedLine(int error, bool earlierKept);
+  // The lines when a fresh image is to take the place of one that could not be used: kept
+  // under the name given, or left where it is (and no fresh image written over it).
+  static std::string setAsideLine(const std::string& keptAs);
   static constexpr const char* kNotSetAsideLine =
-      "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, nor moved to "
-      "Oz3_Backup_Save.dat.bad\n";
+      "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, nor moved aside; it is left as "
+      "it is\n";
+  // When another copy of the game holds the save of this folder.
+  static constexpr const char* kInUseLine =
+      "SAVE IN USE: another copy of the game uses Oz3_Backup_Save.dat in this folder; this "
+      "copy ends without saving\n";
 
   struct ProfileSlot {
     bool used = false;
@@ -168,11 +177,12 @@ class SaveData {
   bool decodeImage(std::span<const uint8_t> bytes);
 
   // False when a status screen took the place of the caller's screen; the flow has then
-  // been sent to kStatusReturnScreen.
+  // been sent to kStatusReturnScreen. When another copy holds the save, its message waits
+  // for a click and the program ends (the sink's endProgram); nothing is read or written.
   bool load();
   // Writes the image and reads it back. A failed write keeps the data in memory and the
-  // old file and prints kWriteFailedLine; lastSaveWritten() then answers false. The result
-  // is false only when the flow moved to another screen.
+  // old file, prints its line and shows its message until a click; lastSaveWritten() then
+  // answers false. The result is false when the flow moved to another screen.
   bool save();
   bool lastSaveWritten() const { return lastSaveWritten_; }
 
@@ -206,10 +216,14 @@ class SaveData {
   // Encodes the data in memory and writes it, with the creating-save message around.
   bool writeNewImage(std::vector<uint8_t>& image);
   bool writeImage(const std::vector<uint8_t>& image);
+  // The message of a failed write, until a click.
+  void showWriteFailed();
+  void refuseInUse();
   bool endOnStatusScreen(const std::string& before);
   // Reads the file into the zeroed image.
   static bool readImage(std::vector<uint8_t>& image);
-  static void setAside();
+  // True when the image's name is free now: nothing stood there, or it was moved aside.
+  static bool setAside();
 
   std::vector<ProfileSlot> profiles_;
   std::vector<HighScoreSlot> highScores_;
@@ -220,6 +234,8 @@ class SaveData {
   int64_t statusShownAt_ = 0;
   bool statusShown_ = false;
   bool lastSaveWritten_ = false;
+  // An image this store read or wrote is on disk: a failed write leaves it.
+  bool imageOnDisk_ = false;
 };
 
 // Name conversions of the image: one UTF-16 unit per character, characters beyond 0xFFFF

@@ -11,6 +11,18 @@ namespace {
 // loop for ever either.
 constexpr int kMaxFrames = 200000;
 
+// The text that tells what the click does; null for a message that does not wait.
+const char* clickKey(SaveStatusKind kind) {
+  switch (kind) {
+    case SaveStatusKind::kCreatingSave: return nullptr;
+    case SaveStatusKind::kNoAccess: return SaveStatusScreen::kCloseKey;
+    case SaveStatusKind::kCorruptedData:
+    case SaveStatusKind::kSaveFailed:
+    case SaveStatusKind::kSaveNotCreated: break;
+  }
+  return SaveStatusScreen::kGoOnKey;
+}
+
 }  // namespace
 
 SaveStatusScreen::SaveStatusScreen(GuiManager& gui, MainLoopHost& host) : gui_(gui), host_(host) {}
@@ -56,9 +68,9 @@ void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKe
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(kScreen, false);
   std::wstring text = LookupText(textKey);
-  if (kind == SaveStatusKind::kCorruptedData) {
-    const std::wstring goOn = LookupText(kGoOnKey);
-    if (!goOn.empty()) text += (text.empty() ? L"" : L" ") + goOn;
+  if (const char* key = clickKey(kind)) {
+    const std::wstring click = LookupText(key);
+    if (!click.empty()) text += (text.empty() ? L"" : L" ") + click;
   }
   // GoToScreen has loaded the screen, so its label exists now. Without a text the label
   // shows its own words from the screen file rather than going blank.
@@ -68,7 +80,7 @@ void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKe
 }
 
 void SaveStatusScreen::hideStatus(SaveStatusKind kind) {
-  if (kind == SaveStatusKind::kCorruptedData) {
+  if (clickKey(kind)) {
     // The message stays until the player lets go of a button: a press already held when it
     // came up counts only once it is released.
     lastButtons_ = host_.pointerButtons();

@@ -19,8 +19,10 @@ class SaveStatusScreen : public SaveStatusSink {
  public:
   static constexpr const char* kScreen = "Data/data_menu/menu_saveCommunicate";
   static constexpr const char* kLabel = "menu_saveCommunicate/text";
-  // Follows the damaged-data message: that screen waits for a click.
+  // Follows the messages that wait for a click: the damaged data and a failed write go on
+  // after it, the message that another copy holds the save ends the program.
   static constexpr const char* kGoOnKey = "menu_clickToGoOn";
+  static constexpr const char* kCloseKey = "menu_clickToClose";
   // A switch that has not finished after this many ticks (10 s) is given up, so a screen
   // that never shows cannot hold the program.
   static constexpr int64_t kMaxWaitTicks = 600;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +33,19 @@ bool WriteFully(int fd, const unsigned char* data, size_t n) {
   return true;
 }
 
+// A rename that never replaces what stands at `to`; errno EEXIST when something does.
+bool MoveToFreeName(const char* from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: looked at first.
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0 || errno != ENOENT) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from, to.c_str()) == 0;
+}
+
 }  // namespace
 
 void SetBackupSaveSize(uint32_t bytes) { gImageSize = bytes; }
@@ -48,7 +61,13 @@ bool IsFirstStart() {
   return false;
 }
 
-bool IsBackupSaveAccessible() { return true; }
+bool IsBackupSaveAccessible() {
+  static std::unique_ptr<PathLock> lock;
+  // Taken again when not held, and for another folder than the one it holds.
+  if (!lock || lock->state() != PathLock::State::kHeld || !lock->Covers("."))
+    lock = std::make_unique<PathLock>(".");
+  return lock->state() != PathLock::State::kHeldElsewhere;
+}
 
 bool WriteBackupSave(const void* buffer) {
   const std::string temp = std::string(kBackupSaveFileName) + ".tmp";
@@ -59,7 +78,10 @@ bool WriteBackupSave(const void* buffer) {
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = std::rename(temp.c_str(), kBackupSaveFileName) == 0;
   if (!ok) {
+    // The caller reports why: the first step that failed, not the clean-up.
+    const int why = errno;
     std::remove(temp.c_str());
+    errno = why;
     return false;
   }
   // The rename itself reaches the disk with the folder.
@@ -87,15 +109,20 @@ bool ReadBackupSave(void* buffer) {
   return !failed;
 }
 
-SetAside SetBackupSaveAside() {
+SetAside SetBackupSaveAside(std::string* keptAs) {
   struct stat info;
   if (::lstat(kBackupSaveFileName, &info) != 0 && errno == ENOENT) return SetAside::kNothingThere;
-  if (std::rename(kBackupSaveFileName, kSetAsideBackupSaveFileName) == 0) return SetAside::kKept;
-  // An earlier folder of that name that rename cannot replace.
-  std::error_code ignored;
-  std::filesystem::remove_all(kSetAsideBackupSaveFileName, ignored);
-  return std::rename(kBackupSaveFileName, kSetAsideBackupSaveFileName) == 0 ? SetAside::kKept
-                                                                         : SetAside::kNotKept;
+  for (int n = 1; n <= kMaxSetAsideBackupSaves; ++n) {
+    std::string name = kSetAsideBackupSaveFileName;
+    if (n > 1) name.append(".").append(std::to_string(n));
+    if (!MoveToFreeName(kBackupSaveFileName, name)) {
+      if (errno == EEXIST) continue;
+      return SetAside::kNotKept;
+    }
+    if (keptAs) *keptAs = name;
+    return SetAside::kKept;
+  }
+  return SetAside::kNotKept;
 }
 
 }  // namespace Oz3

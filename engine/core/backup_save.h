@@ -3,22 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Oz3 {
 
 extern const char* const kBackupSaveFileName;
-// Where an image that could not be used is kept when a fresh one takes its place.
+// Where an image that could not be used is kept when a fresh one takes its place; the
+// next ones go to this name with ".2", ".3" and so on, up to kMaxSetAsideBackupSaves.
 extern const char* const kSetAsideBackupSaveFileName;
+constexpr int kMaxSetAsideBackupSaves = 100;
 
 // The image size in bytes; 1 until the shell sets the size of its image.
 void SetBackupSaveSize(uint32_t bytes);
 uint32_t GetBackupSaveSize();
 // True when no save image can be opened.
 bool IsFirstStart();
+// False while another process holds the save of this working folder. The first call
+// takes the folder's lock and holds it for the process's life (a lock of the folder, which
+// the image's replacement by a rename leaves in place), so that two copies of the game in
+// one folder never write over each other's saves. Where the folder takes no lock, true.
 bool IsBackupSaveAccessible();
 // Replaces the image atomically: a temporary file beside it is written, flushed to disk
 // and renamed over it, so a failed write leaves the old image as it was. False when any
-// step fails.
+// step fails, with errno telling why.
 bool WriteBackupSave(const void* buffer);
 // Reads up to the image size; a shorter file fills the start of the buffer and leaves the
 // rest as it was. False when the file does not open or a read fails (a folder, an I/O
@@ -27,7 +34,8 @@ bool ReadBackupSave(void* buffer);
 
 enum class SetAside { kNothingThere, kKept, kNotKept };
 // Moves whatever stands at the image's name (a file that does not open or read, a folder)
-// to kSetAsideBackupSaveFileName, replacing an earlier one there.
-SetAside SetBackupSaveAside();
+// to the first set-aside name that is free, naming it in keptAs. Nothing is replaced or
+// deleted: when every name is taken, or the move fails, it stays where it is (kNotKept).
+SetAside SetBackupSaveAside(std::string* keptAs = nullptr);
 
 }  // namespace Oz3

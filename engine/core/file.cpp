@@ -2,6 +2,7 @@
 #include "engine/core/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,30 @@ std::unique_ptr<IFile> File::Clone() {
   auto copy = std::make_unique<File>(path_, modeBits_);
   if (copy->GetCaps() != 0) copy->Seek(Tell());
   return copy;
+}
+
+PathLock::PathLock(const std::string& path) {
+  // A folder opens for reading only; flock asks no more of either.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    state_ = State::kHeld;
+    return;
+  }
+  if (errno == EWOULDBLOCK) state_ = State::kHeldElsewhere;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+PathLock::~PathLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PathLock::Covers(const std::string& path) const {
+  struct stat held, named;
+  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  // A removed folder's number may come back with a new one.
+  return held.st_nlink > 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 std::unique_ptr<IFile> FileSystem::Open(const std::string& path, const char* mode) {

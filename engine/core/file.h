@@ -101,6 +101,27 @@ bool ReadFileAt(const std::string& path, void* buffer, uint64_t count, int32_t o
 // Low 32 bits of the size; -1 when the file does not open.
 int32_t GetFileSize(const std::string& path);
 
+// An exclusive advisory lock on a file or a folder that other opens of it see, in other
+// processes and in this one (a lock of the open, not of the process). Taken at once or not
+// at all; held until the object goes or the process ends, and passed on to forked children.
+class PathLock {
+ public:
+  enum class State { kHeld, kHeldElsewhere, kUnavailable };
+  explicit PathLock(const std::string& path);
+  ~PathLock();
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+  // kUnavailable: the path did not open, or its file system takes no such locks.
+  State state() const { return state_; }
+  // Whether the path names the locked file or folder still (not another one, not removed).
+  bool Covers(const std::string& path) const;
+
+ private:
+  int fd_ = -1;
+  State state_ = State::kUnavailable;
+};
+
 // The environment variable that names a log of the files that did not open.
 constexpr const char* kMissingFilesLogVariable = "OZ_LOG_MISSING_FILES";
 // Appends the path as one line to the file that OZ_LOG_MISSING_FILES names; does nothing

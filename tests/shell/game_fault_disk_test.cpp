@@ -1,9 +1,8 @@
 // Game whose working folder cannot take a write: a small memory file system filled up,
-// and one mounted read-only; the data tree is linked in from outside. A profile is
-// created on the profile screen: the save fails, the game prints its line and plays on
-// (the profile is there in memory, the main menu and the way out still work), and the
-// save image and "config.bin" stay as they were. Mounting needs root: without it the test
-// is skipped (scripts/fault-disk runs it as root).
+// and one mounted read-only; the data tree is linked in from outside. A save that fails
+// during play, and a first start that cannot make a save, are shown to the player, who
+// plays on. Mounting needs root: without it the tests are skipped (scripts/fault-disk runs
+// them as root).
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -13,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -70,70 +71,132 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class GameFaultDisk : public testing::TestWithParam<Case> {};
+// Text lines of a label: runs of rows with text in its rectangle.
+int TextLines(const oztest::Pixmap& p, const std::string& screen, const std::string& label,
+              int halfWidth, int halfHeight) {
+  const tools::MenuControlCentre c = oztest::ControlCentre(screen, label);
+  const uint32_t back = oztest::ScreenColour(screen).rgb;
+  int lines = 0;
+  bool inLine = false;
+  for (int y = c.y - halfHeight; y < c.y + halfHeight; ++y) {
+    int text = 0;
+    for (int x = c.x - halfWidth; x < c.x + halfWidth; ++x) text += !oztest::NearColour(p.At(x, y), back);
+    if (text > 2 && !inLine) ++lines;
+    inLine = text > 2;
+  }
+  return lines;
+}
 
-TEST_P(GameFaultDisk, TheSaveFailsWithItsLineTheGamePlaysOnAndTheOldFilesStayWhole) {
-  oztest::TempDir dir;
-  const std::string output = dir.file("output");
-  fs::create_directories(output);
-  const std::string tree = soak::SharedDemoTree();
-  ASSERT_NE(tree, "");
-  oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_disk"));
-  const std::string game = process.folder();
-  SmallDisk disk(game);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a memory file system: " << disk.error();
-
-  // The data tree from outside, the player's files on the small disk.
-  for (const fs::directory_entry& entry : fs::directory_iterator(tree))
-    if (entry.path().filename() != ".complete")
-      fs::create_symlink(entry.path(), game + "/" + entry.path().filename().string());
-  const std::string saveFile = game + "/Oz3_Backup_Save.dat", configFile = game + "/config.bin";
-  ASSERT_TRUE(oztest::WritePlayer(game));
-  const std::vector<uint8_t> saveBytes = soak::FileBytes(saveFile);
-  const std::vector<uint8_t> configBytes = soak::FileBytes(configFile);
-  if (GetParam().full) {
-    ASSERT_GT(disk.Fill(), 0u);
-    std::ofstream probe(game + "/probe", std::ios::binary);
-    probe << std::string(8192, 'y');
-    probe.flush();
-    ASSERT_FALSE(probe.good()) << "the disk still takes bytes";
-  } else {
-    ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
+// The game's folder on a small memory disk, the data tree linked in from outside, the
+// player's files written there when wanted; then the disk filled up or made read-only.
+class GameFaultDisk : public testing::TestWithParam<Case> {
+ protected:
+  // False (with the test skipped) when no disk can be mounted here.
+  bool Prepare(bool player) {
+    fs::create_directories(output_);
+    const std::string tree = soak::SharedDemoTree();
+    EXPECT_NE(tree, "");
+    disk_ = std::make_unique<SmallDisk>(game_);
+    if (!disk_->mounted()) return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree))
+      if (entry.path().filename() != ".complete")
+        fs::create_symlink(entry.path(), game_ + "/" + entry.path().filename().string());
+    if (player) {
+      EXPECT_TRUE(oztest::WritePlayer(game_));
+      saveBytes_ = soak::FileBytes(saveFile_);
+      configBytes_ = soak::FileBytes(configFile_);
+    }
+    if (GetParam().full) {
+      EXPECT_GT(disk_->Fill(), 0u);
+      std::ofstream probe(game_ + "/probe", std::ios::binary);
+      probe << std::string(8192, 'y');
+      probe.flush();
+      EXPECT_FALSE(probe.good()) << "the disk still takes bytes";
+    } else {
+      EXPECT_TRUE(disk_->MakeReadOnly()) << std::strerror(errno);
+    }
+    return true;
+  }
+  // The save's message screen until its text is there, a click on it; the picture.
+  std::optional<oztest::Pixmap> ReadMessageAndClick(const std::string& shot) {
+    const std::string screen = "menu_saveCommunicate";
+    if (!process_.WaitForScreen(screen, shot, 120)) return std::nullopt;
+    // The creating-save message stays half a second before a failed write's follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::optional<oztest::Pixmap> picture = process_.Screenshot(shot);
+    if (!picture) return std::nullopt;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      process_.Click(screen, "text");
+      if (process_.WaitForScreen(screen, shot + "_left", 10, false)) break;
+    }
+    return picture;
   }
 
-  ASSERT_TRUE(process.StartWithOutput(output)) << process.process().Stderr();
-  oztest::GameProcess& run = process.process();
-  ASSERT_TRUE(process.WaitForScreen("menu_mainMenu", "main_menu", 120)) << run.Stdout();
-  ASSERT_TRUE(process.Focus());
-  ASSERT_TRUE(
-      process.ClickUntil("menu_mainMenu", "Profiles", "menu_changeProfile", true, "profiles"));
-  // A free slot, then New: the popup with its text box in focus.
-  bool popup = false;
-  for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
-    process.Click("menu_changeProfile", "player2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    process.Click("menu_changeProfile", "NewProfile");
-    popup = process.WaitForScreen("menu_popupProfile", "new_profile", 5);
-  }
-  ASSERT_TRUE(popup) << run.Stdout();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  oztest::Run("xdotool type --delay 120 Bob");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(
-      process.ClickUntil("menu_popupProfile", "Next", "menu_popupProfile", false, "named"));
-  for (int i = 0; i < 50 && run.Stdout().find(SaveData::kWriteFailedLine) == std::string::npos;
-       ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NE(run.Stdout().find(SaveData::kWriteFailedLine), std::string::npos) << run.Stdout();
+  oztest::TempDir dir_;
+  const std::string output_ = dir_.file("output");
+  oztest::DemoTreeGame process_{soak::ShotPrefix(std::string("game_fault_disk_") + GetParam().name)};
+  const std::string game_ = process_.folder();
+  const std::string saveFile_ = game_ + "/Oz3_Backup_Save.dat";
+  const std::string configFile_ = game_ + "/config.bin";
+  std::unique_ptr<SmallDisk> disk_;
+  std::vector<uint8_t> saveBytes_, configBytes_;
+};
 
-  // The new profile is there in memory: OK takes it and the main menu follows.
-  EXPECT_TRUE(process.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"))
+// A profile created on the profile screen: the save fails, the player is told that the last
+// save is kept until a click, and the game plays on (the profile is there in memory, the
+// profile screen, the main menu and the way out still work); the save image and
+// "config.bin" stay as they were.
+TEST_P(GameFaultDisk, TheSaveFailsOnScreenTheGamePlaysOnAndTheOldFilesStayWhole) {
+  if (!Prepare(true)) GTEST_SKIP() << "cannot mount a memory file system: " << disk_->error();
+  ASSERT_TRUE(process_.StartWithOutput(output_)) << process_.process().Stderr();
+  oztest::GameProcess& run = process_.process();
+  ASSERT_TRUE(process_.WaitForScreen("menu_mainMenu", "main_menu", 120)) << run.Stdout();
+  ASSERT_TRUE(oztest::MakeProfile(process_, 2, "Bob", "")) << run.Stdout();
+
+  const std::optional<oztest::Pixmap> failed = ReadMessageAndClick("save_failed");
+  ASSERT_TRUE(failed.has_value()) << process_.Hex() << run.Stdout();
+  EXPECT_GE(TextLines(*failed, "menu_saveCommunicate", "text", 400, 50), 2);
+  const std::string out = run.Stdout();
+  EXPECT_NE(out.find(SaveData::kWriteFailedLine), std::string::npos) << out;
+  EXPECT_NE(out.find("the old save is kept"), std::string::npos) << out;
+
+  // The profile choice, then the profile screen: the new profile is there in memory, and
+  // OK takes it to the main menu.
+  ASSERT_TRUE(process_.WaitForScreen("menu_chooseProfile", "choose_profile", 30)) << run.Stdout();
+  ASSERT_TRUE(process_.ClickUntil("menu_chooseProfile", "Continue", "menu_changeProfile", true,
+                                  "profiles_again"));
+  process_.Click("menu_changeProfile", "player2");
+  EXPECT_TRUE(process_.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"))
       << run.Stdout();
-  EXPECT_EQ(soak::ExitThroughCredits(process), std::optional<int>(0)) << run.Stderr();
+  EXPECT_EQ(soak::ExitThroughCredits(process_), std::optional<int>(0)) << run.Stderr();
   EXPECT_EQ(soak::SanitizerReport(run.Stderr()), "") << run.Stderr();
-  EXPECT_TRUE(soak::FileBytes(saveFile) == saveBytes) << "the save image changed";
-  EXPECT_TRUE(soak::FileBytes(configFile) == configBytes) << "config.bin changed";
-  EXPECT_FALSE(fs::exists(saveFile + ".tmp"));
+  EXPECT_TRUE(soak::FileBytes(saveFile_) == saveBytes_) << "the save image changed";
+  EXPECT_TRUE(soak::FileBytes(configFile_) == configBytes_) << "config.bin changed";
+  EXPECT_FALSE(fs::exists(saveFile_ + ".tmp"));
+}
+
+// A first start where no save can be made: after the creating-save message the player is
+// told so until a click, not that any data were damaged, and the game goes on to the main
+// menu and out; nothing is written.
+TEST_P(GameFaultDisk, AFirstStartThatCannotSaveSaysSoAndPlaysOn) {
+  if (!Prepare(false)) GTEST_SKIP() << "cannot mount a memory file system: " << disk_->error();
+  ASSERT_TRUE(process_.StartWithOutput(output_)) << process_.process().Stderr();
+  oztest::GameProcess& run = process_.process();
+  const std::optional<oztest::Pixmap> notCreated = ReadMessageAndClick("first_not_created");
+  ASSERT_TRUE(notCreated.has_value()) << process_.Hex() << run.Stdout();
+  // Its two lines and more, where the damaged-data message and the creating one have one.
+  EXPECT_GE(TextLines(*notCreated, "menu_saveCommunicate", "text", 400, 50), 2);
+  ASSERT_TRUE(process_.WaitForScreen("menu_mainMenu", "first_main_menu", 120)) << run.Stdout();
+  EXPECT_EQ(soak::ExitThroughCredits(process_, "first_"), std::optional<int>(0)) << run.Stderr();
+  const std::string out = run.Stdout();
+  EXPECT_NE(out.find("FIRST START"), std::string::npos) << out;
+  EXPECT_NE(out.find(SaveData::kWriteFailedLine), std::string::npos) << out;
+  EXPECT_NE(out.find("there is no save"), std::string::npos) << out;
+  EXPECT_EQ(out.find("the old save is kept"), std::string::npos) << out;
+  EXPECT_EQ(out.find("SAVE UNUSABLE"), std::string::npos) << out;
+  EXPECT_EQ(soak::SanitizerReport(run.Stderr()), "") << run.Stderr();
+  if (!GetParam().full) EXPECT_FALSE(fs::exists(saveFile_));
+  EXPECT_FALSE(fs::exists(saveFile_ + ".tmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, GameFaultDisk,

@@ -59,6 +59,28 @@ inline bool LeaveGame(DemoTreeGame& game, const std::string& prefix) {
          game.ClickUntil("menu_popup", "Yes", "menu_mainMenu", true, prefix + "main_menu");
 }
 
+// From the main menu: Profiles, a free slot, New, the name typed and Next. True once the
+// name box is gone; the save that follows is the caller's to watch.
+inline bool MakeProfile(DemoTreeGame& game, int slot, const std::string& name,
+                        const std::string& prefix) {
+  if (!game.Focus() ||
+      !game.ClickUntil("menu_mainMenu", "Profiles", "menu_changeProfile", true, prefix + "profiles"))
+    return false;
+  // A free slot, then New: the popup with its text box in focus.
+  bool popup = false;
+  for (int attempt = 0; attempt < 5 && !popup && !game.Ended(); ++attempt) {
+    game.Click("menu_changeProfile", "player" + std::to_string(slot));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.Click("menu_changeProfile", "NewProfile");
+    popup = game.WaitForScreen("menu_popupProfile", prefix + "new_profile", 5);
+  }
+  if (!popup) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Run("xdotool type --delay 120 " + name);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return game.ClickUntil("menu_popupProfile", "Next", "menu_popupProfile", false, prefix + "named");
+}
+
 // From the main menu: Exit, Yes, a click on the credits. The status, or nothing when the
 // program did not end.
 inline std::optional<int> ExitThroughCredits(DemoTreeGame& game, const std::string& prefix = "") {

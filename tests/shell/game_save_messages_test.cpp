@@ -3,8 +3,9 @@
 // chosen one as the whole image does, and still holds the three names when the program has
 // ended through the credits; in each of the five languages, a folder where the image
 // should be brings up the damaged-data message with its text and its word that a click
-// goes on, and after the click the creating-save message with its own. The screenshots
-// stay in the build folder.
+// goes on, and after the click the creating-save message with its own; a second copy in
+// the folder of a running one says so and ends without saving. The screenshots stay in the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "shell/save_data.h"
 #include "tests/shell/game_driver.h"
 #include "tests/support/demo_player.h"
+#include "tests/shell/game_routes.h"
 #include "tests/support/game_screen.h"
 #include "tools/save_image_writer.h"
 
@@ -38,15 +41,7 @@ tools::SaveImageContent ThreePlayers() {
   return save;
 }
 
-// The label's rectangle: the pixels that are not the screen's background there.
-int TextPixels(const oztest::Pixmap& p, const std::string& screen, const std::string& label,
-               int halfWidth, int halfHeight) {
-  const tools::MenuControlCentre c = oztest::ControlCentre(screen, label);
-  const uint32_t back = oztest::ScreenColour(screen).rgb;
-  int n = 0;
-  for (uint32_t pixel : p.Area(c.x, c.y, halfWidth, halfHeight)) n += !oztest::NearColour(pixel, back);
-  return n;
-}
+using oztest::TextPixels;
 
 // The main menu's greeting, once the menu is fully in: its picture.
 std::optional<oztest::Pixmap> MainMenuGreeting(oztest::DemoTreeGame& game, const std::string& shot) {
@@ -93,6 +88,72 @@ TEST(GameDamagedSave, AnImageCutOneByteShortKeepsItsThreePlayers) {
   EXPECT_EQ(soak::SanitizerReport(game.process().Stderr()), "");
 }
 
+// Polls the image until the slot holds the name; the bytes last read.
+std::vector<uint8_t> WaitForStoredName(const std::string& file, int slot, const std::u16string& name) {
+  std::vector<uint8_t> image;
+  for (int i = 0; i < 100; ++i) {
+    image = soak::FileBytes(file);
+    if (oztest::StoredName(image, slot) == name) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return image;
+}
+
+// Two copies of the program in one folder: the first makes "Alpha" in slot 3; the second,
+// started while the first still runs, shows that another copy uses the save, ends at a
+// click, and has written nothing: the image holds Ada and Alpha as the first left it, and
+// still does once the first has ended.
+TEST(GameTwoCopies, TheSecondCopyInAFolderDeclinesToSaveAndEndsAtAClick) {
+  oztest::DemoTreeGame first{"two_copies_first_"};
+  ASSERT_TRUE(first.WriteTree());
+  ASSERT_TRUE(oztest::WritePlayer(first.folder()));
+  const std::string image = first.File(kImage);
+  ASSERT_TRUE(first.Start()) << first.process().Stderr();
+  ASSERT_TRUE(first.WaitForScreen("menu_mainMenu", "main_menu", 120)) << first.Hex();
+  ASSERT_TRUE(oztest::MakeProfile(first, 3, "Alpha", ""));
+  std::vector<uint8_t> saved = WaitForStoredName(image, 3, u"Alpha");
+  ASSERT_EQ(oztest::StoredName(saved, 3), u"Alpha") << first.process().Stdout();
+  // Back on the main menu, out of the second window's way.
+  first.Click("menu_changeProfile", "player3");
+  ASSERT_TRUE(first.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"));
+
+  oztest::DemoTreeGame second{"two_copies_second_"};
+  ASSERT_TRUE(second.StartIn(first.folder())) << second.process().Stderr();
+  const std::string screen = "menu_saveCommunicate";
+  ASSERT_TRUE(second.WaitForScreen(screen, "in_use", 120))
+      << second.Hex() << second.process().Stdout();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::optional<oztest::Pixmap> inUse = second.Screenshot("in_use");
+  ASSERT_TRUE(inUse.has_value());
+  EXPECT_GT(TextPixels(*inUse, screen, "text", 400, 50), 100);
+  EXPECT_NE(second.process().Stdout().find(SaveData::kInUseLine), std::string::npos)
+      << second.process().Stdout();
+  // It stays until a click, which ends it.
+  EXPECT_FALSE(second.process().WaitForExit(1000).has_value());
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+    second.Click(screen, "text");
+    status = second.process().WaitForExit(10000);
+  }
+  EXPECT_EQ(status, std::optional<int>(0));
+  EXPECT_EQ(second.process().Stdout().find("FIRST START"), std::string::npos);
+  EXPECT_EQ(soak::SanitizerReport(second.process().Stderr()), "");
+  EXPECT_EQ(soak::FileBytes(image), saved);
+
+  // The first copy plays and saves on as before.
+  ASSERT_TRUE(oztest::MakeProfile(first, 4, "Carol", "after_"));
+  saved = WaitForStoredName(image, 4, u"Carol");
+  EXPECT_EQ(oztest::StoredName(saved, 4), u"Carol");
+  first.Click("menu_changeProfile", "player4");
+  ASSERT_TRUE(first.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "after_chosen"));
+  EXPECT_EQ(oztest::ExitThroughCredits(first), std::optional<int>(0));
+  saved = soak::FileBytes(image);
+  EXPECT_EQ(oztest::StoredName(saved, 1), u"Ada");
+  EXPECT_EQ(oztest::StoredName(saved, 3), u"Alpha");
+  EXPECT_EQ(oztest::StoredName(saved, 4), u"Carol");
+  EXPECT_EQ(soak::SanitizerReport(first.process().Stderr()), "");
+}
+
 class GameSaveMessages : public testing::TestWithParam<const char*> {};
 
 TEST_P(GameSaveMessages, ShowTheirTextsInTheChosenLanguage) {
@@ -100,8 +161,12 @@ TEST_P(GameSaveMessages, ShowTheirTextsInTheChosenLanguage) {
   oztest::DemoTreeGame game{"save_messages_" + code + "_"};
   ASSERT_TRUE(game.WriteTree());
   std::ofstream(game.File("Data/localization/emu_lang.txt")) << code << "\n";
-  // A folder opens but does not read: the image cannot be used.
+  // A folder opens but does not read, even less so one nobody may read: the image cannot
+  // be used. An image set aside before stands where the first one kept goes.
   std::filesystem::create_directory(game.File(kImage));
+  std::filesystem::permissions(game.File(kImage), std::filesystem::perms::none);
+  const std::vector<uint8_t> earlier = tools::SaveImageBytes(ThreePlayers());
+  oztest::WriteBytes(game.File(std::string(kImage) + ".bad"), earlier);
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
 
   const std::string screen = "menu_saveCommunicate";
@@ -137,12 +202,20 @@ TEST_P(GameSaveMessages, ShowTheirTextsInTheChosenLanguage) {
   ASSERT_TRUE(creating.has_value()) << game.process().Stdout();
   EXPECT_GT(TextPixels(*creating, screen, "text", 400, 50), 50);
 
-  // The fresh image, the old one kept beside it; then on through the main menu.
+  // The fresh image, the old one kept beside it under the next name, the earlier one as it
+  // was; then on through the main menu.
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 120)) << game.Hex();
   EXPECT_EQ(soak::FileBytes(game.File(kImage)).size(), tools::kSaveImageSize);
-  EXPECT_TRUE(std::filesystem::is_directory(game.File(std::string(kImage) + ".bad")));
+  EXPECT_TRUE(std::filesystem::is_directory(game.File(std::string(kImage) + ".bad.2")));
+  EXPECT_EQ(soak::FileBytes(game.File(std::string(kImage) + ".bad")), earlier);
+  std::error_code ignored;  // the clean-up reads it
+  std::filesystem::permissions(game.File(std::string(kImage) + ".bad.2"),
+                               std::filesystem::perms::owner_all, ignored);
   EXPECT_EQ(oztest::ExitThroughCredits(game), std::optional<int>(0));
-  EXPECT_NE(game.process().Stdout().find("SAVE UNUSABLE"), std::string::npos);
+  EXPECT_NE(game.process().Stdout().find("SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, "
+                                         "it is kept as Oz3_Backup_Save.dat.bad.2\n"),
+            std::string::npos)
+      << game.process().Stdout();
   EXPECT_EQ(soak::SanitizerReport(game.process().Stderr()), "");
 }
 

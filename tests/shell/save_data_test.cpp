@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/backup_save.h"
+#include "engine/core/file.h"
 #include "tests/shell/save_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/save_image_writer.h"
@@ -343,27 +345,31 @@ TEST(SaveImage, ShortFilesAreReadAndTheNextSaveKeepsWhatTheyHeld) {
 
 // A file that opens but does not read (here a folder in its place) cannot be used: the
 // damaged-data message, then a fresh image; the old one is kept beside it, and a second
-// such event replaces the first one kept.
+// such event keeps it under the next name, the first one kept staying as it was.
 TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
   namespace fs = std::filesystem;
   SaveFolder folder;
   RecordingStatus status;
   folder.store.setStatusSink(&status);
-  const std::string bad = std::string(kFile) + ".bad";
+  const std::string kept[] = {std::string(kFile) + ".bad", std::string(kFile) + ".bad.2",
+                              std::string(kFile) + ".bad.3"};
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
+    const std::string& bad = kept[round - 1];
     fs::create_directory(kFile);
     oztest::WriteBytes(std::string(kFile) + "/round", {static_cast<uint8_t>(round)});
     status.calls.clear();
     testing::internal::CaptureStdout();
     EXPECT_FALSE(folder.store.load());
-    EXPECT_EQ(CapturedStdout(), SaveData::kSetAsideLine);
+    EXPECT_EQ(CapturedStdout(), SaveData::setAsideLine(bad));
     EXPECT_EQ(status.calls, (std::vector<std::string>{
                                 "show corrupted menu_dataCorrupted", "hide corrupted",
                                 "show creating menu_creatingSave", "sleep 480", "hide creating",
                                 "leave Data/data_menu/menu_chooseProfile"}));
     EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
-    EXPECT_EQ(oztest::ReadBytes(bad + "/round"), std::vector<uint8_t>{static_cast<uint8_t>(round)});
+    for (int earlier = 1; earlier <= round; ++earlier)
+      EXPECT_EQ(oztest::ReadBytes(kept[earlier - 1] + "/round"),
+                std::vector<uint8_t>{static_cast<uint8_t>(earlier)});
     fs::remove(kFile);
   }
   // A name that does not even open (a link to itself) is what a first start sees; it is
@@ -373,9 +379,10 @@ TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(folder.store.load());
   EXPECT_EQ(CapturedStdout(), std::string("\n################################### FIRST START") +
-                                  SaveData::kSetAsideLine);
+                                  SaveData::setAsideLine(kept[2]));
   EXPECT_EQ(status.calls.front(), "show creating menu_creatingSave");
-  EXPECT_TRUE(fs::is_symlink(bad));
+  EXPECT_TRUE(fs::is_symlink(kept[2]));
+  EXPECT_TRUE(fs::is_directory(kept[0]));
   EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
 }
 
@@ -649,11 +656,13 @@ TEST(SaveImage, FailedWriteKeepsMemoryAndTheOldFile) {
   folder.store.createProfile(1, L"A longer new name");
   folder.store.insertHighScore({L"Winner", 2000000, 0x0104});
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(folder.store.save());  // the screen stays
-  EXPECT_EQ(CapturedStdout(), SaveData::kWriteFailedLine);
+  EXPECT_FALSE(folder.store.save());  // the message took the screen's place
+  EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(EISDIR, true));
   EXPECT_FALSE(folder.store.lastSaveWritten());
   EXPECT_TRUE(folder.store.dirty());
-  EXPECT_TRUE(status.calls.empty());  // no popup closed, no screen asked for
+  // The player is told, with the old save kept, until a click; then the flow goes on.
+  EXPECT_EQ(status.calls, (std::vector<std::string>{"show failed menu_saveFailed", "hide failed",
+                                                    "leave Data/data_menu/menu_chooseProfile"}));
   EXPECT_EQ(FileBytes(), old);
   ProfileRecord p;
   folder.store.getProfile(1, p);
@@ -671,7 +680,9 @@ TEST(SaveImage, FailedWriteKeepsMemoryAndTheOldFile) {
   EXPECT_NE(FileBytes(), old);
 }
 
-// A first start where nothing can be written: both attempts fail, the defaults stay.
+// A first start where nothing can be written: the write fails once and the player is told
+// that no save could be made; nothing was damaged, so no damaged-data message, and the
+// defaults stay. A later save fails the same way, with no old save to keep.
 TEST(SaveImage, FirstStartWithoutAWritableFolder) {
   SaveFolder folder;
   std::filesystem::create_directory(std::string(kFile) + ".tmp");
@@ -681,11 +692,51 @@ TEST(SaveImage, FirstStartWithoutAWritableFolder) {
   EXPECT_FALSE(folder.store.load());
   const std::string out = CapturedStdout();
   EXPECT_EQ(out, std::string("\n################################### FIRST START") +
-                     SaveData::kWriteFailedLine + SaveData::kWriteFailedLine);
+                     SaveData::writeFailedLine(EISDIR, false));
   EXPECT_FALSE(std::filesystem::exists(kFile));
-  EXPECT_EQ(status.calls.front(), "show creating menu_creatingSave");
-  EXPECT_EQ(status.calls.back(), "leave Data/data_menu/menu_chooseProfile");
+  EXPECT_EQ(status.calls, (std::vector<std::string>{
+                              "show creating menu_creatingSave", "sleep 480", "hide creating",
+                              "show notcreated menu_saveNotCreated", "hide notcreated",
+                              "leave Data/data_menu/menu_chooseProfile"}));
   EXPECT_EQ(folder.store.encodeImage(), GoldenFirstStartImage());
+
+  status.calls.clear();
+  folder.store.createProfile(1, L"Nobody");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(folder.store.save());
+  EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(EISDIR, false));
+  EXPECT_EQ(status.calls.front(), "show notcreated menu_saveNotCreated");
+  EXPECT_TRUE(folder.store.isProfileUsed(1));
+}
+
+// Another copy of the game holds the folder's save (here an open of the folder of this
+// process's own, which the lock tells apart): the store says so, waits for a click and ends
+// the program, and neither load nor save writes a byte.
+TEST(SaveImage, ASaveHeldByAnotherCopyIsNeitherReadNorWritten) {
+  SaveFolder folder;
+  const std::vector<uint8_t> theirs = tools::SaveImageBytes(tools::FullSaveContent());
+  oztest::WriteBytes(kFile, theirs);
+  const Oz3::PathLock other(".");
+  ASSERT_EQ(other.state(), Oz3::PathLock::State::kHeld);
+  RecordingStatus status;
+  folder.store.setStatusSink(&status);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(folder.store.load());
+  EXPECT_EQ(CapturedStdout(), SaveData::kInUseLine);
+  const std::vector<std::string> refused = {"show noaccess menu_dataNoAcces", "hide noaccess",
+                                            "end"};
+  EXPECT_EQ(status.calls, refused);
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_FALSE(folder.store.isProfileUsed(slot));
+
+  status.calls.clear();
+  folder.store.createProfile(4, L"Bravo");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(folder.store.save());
+  EXPECT_EQ(CapturedStdout(), SaveData::kInUseLine);
+  EXPECT_EQ(status.calls, refused);
+  EXPECT_FALSE(folder.store.lastSaveWritten());
+  EXPECT_EQ(FileBytes(), theirs);
+  EXPECT_FALSE(std::filesystem::exists(std::string(kFile) + ".tmp"));
 }
 
 TEST(SaveImage, CreatingMessageStaysHalfASecond) {

@@ -33,6 +33,7 @@ class RecordingStatus final : public SaveStatusSink {
   void hideStatus(SaveStatusKind kind) override { calls.push_back("hide " + Name(kind)); }
   void leaveStatus(const std::string& screen) override { calls.push_back("leave " + screen); }
   int64_t milliseconds() override { return now_ += clockStep; }
+  void endProgram() override { calls.push_back("end"); }
   void sleep(uint32_t ms) override {
     calls.push_back("sleep " + std::to_string(ms));
     now_ += ms;
@@ -43,6 +44,8 @@ class RecordingStatus final : public SaveStatusSink {
     switch (kind) {
       case SaveStatusKind::kCorruptedData: return "corrupted";
       case SaveStatusKind::kCreatingSave: return "creating";
+      case SaveStatusKind::kSaveFailed: return "failed";
+      case SaveStatusKind::kSaveNotCreated: return "notcreated";
       case SaveStatusKind::kNoAccess: break;
     }
     return "noaccess";

@@ -194,20 +194,25 @@ TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeRelease
       {"one of two buttons let go first", 0, {3, 1, 0}, 5},
   };
   WriteMenu(0.0f);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    GuiManager gui;
-    ASSERT_NO_FATAL_FAILURE(StartOnLogo(gui));
-    shelltest::ScriptedHost host;
-    SaveStatusScreen sink(gui, host);
-    sink.showStatus(SaveStatusKind::kCorruptedData, "menu_dataCorrupted");
-    ASSERT_TRUE(sink.isShown(kStatus));
-    host.log.clear();
-    host.buttons = c.held;
-    host.buttonScript = c.script;
-    sink.hideStatus(SaveStatusKind::kCorruptedData);
-    EXPECT_EQ(static_cast<int>(std::count(host.log.begin(), host.log.end(), 'S')), c.steps)
-        << host.log;
+  // The failed writes' messages and the one of a save in use wait the same way.
+  for (const SaveStatusKind kind : {SaveStatusKind::kCorruptedData, SaveStatusKind::kSaveFailed,
+                                    SaveStatusKind::kSaveNotCreated, SaveStatusKind::kNoAccess}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      GuiManager gui;
+      ASSERT_NO_FATAL_FAILURE(StartOnLogo(gui));
+      shelltest::ScriptedHost host;
+      SaveStatusScreen sink(gui, host);
+      sink.showStatus(kind, "menu_dataCorrupted");
+      ASSERT_TRUE(sink.isShown(kStatus));
+      host.log.clear();
+      host.buttons = c.held;
+      host.buttonScript = c.script;
+      sink.hideStatus(kind);
+      EXPECT_EQ(static_cast<int>(std::count(host.log.begin(), host.log.end(), 'S')), c.steps)
+          << host.log;
+    }
   }
 }
 
@@ -239,7 +244,7 @@ TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileChoice) 
   std::filesystem::remove(SaveData::kFileName);
 }
 
-// The demo tree's status screen: the damaged-data message says that a click goes on; a
+// The demo tree's status screen: the messages that wait for a click say what it does; a
 // message whose text the table lacks shows the label's own words, not an empty screen.
 TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKeepsTheLabels) {
   ASSERT_TRUE(tools::WriteMenuTree("."));
@@ -263,6 +268,14 @@ TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKee
       {"damaged, only the word on the click", {L"menu_clickToGoOn Click on."},
        SaveStatusKind::kCorruptedData, "menu_dataCorrupted", L"Click on."},
       {"no texts at all", {}, SaveStatusKind::kCreatingSave, "menu_creatingSave", L"Please wait"},
+      {"a failed write", {L"menu_saveFailed Not saved.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kSaveFailed, "menu_saveFailed", L"Not saved. Click on."},
+      {"no save made", {L"menu_saveNotCreated None made.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kSaveNotCreated, "menu_saveNotCreated", L"None made. Click on."},
+      // This copy ends at the click: the word says so, not that it goes on.
+      {"in use", {L"menu_dataNoAcces In use.", L"menu_clickToGoOn Click on.",
+                  L"menu_clickToClose Click to close."},
+       SaveStatusKind::kNoAccess, "menu_dataNoAcces", L"In use. Click to close."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -64,11 +64,13 @@ class GameProcess {
     return status_;
   }
 
-  // The program's window, as outside tools find it by its class; 0 when none shows up.
+  // The program's window, as outside tools find it by its class and the program's process
+  // (both: xdotool takes either by default, and two programs may share the display); 0
+  // when none shows up.
   uint64_t WaitForWindow() {
     for (int i = 0; i < 1500; ++i) {
       const std::string found =
-          CommandOutput("xdotool search --pid " + std::to_string(pid_) + " --class OZ2LINUX");
+          CommandOutput("xdotool search --all --pid " + std::to_string(pid_) + " --class OZ2LINUX");
       if (!found.empty()) return std::stoull(found.substr(0, found.find('\n')));
       if (WaitForExit(0)) return 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -85,6 +85,16 @@ inline tools::MenuControlCentre ControlCentre(const std::string& screen, const s
   return {};
 }
 
+// The label's rectangle: the pixels that are not the screen's background there.
+inline int TextPixels(const Pixmap& p, const std::string& screen, const std::string& label,
+                      int halfWidth, int halfHeight) {
+  const tools::MenuControlCentre c = ControlCentre(screen, label);
+  const uint32_t back = ScreenColour(screen).rgb;
+  int n = 0;
+  for (uint32_t pixel : p.Area(c.x, c.y, halfWidth, halfHeight)) n += !NearColour(pixel, back);
+  return n;
+}
+
 // Game started in a folder of its own that holds the demo tree; screenshots named
 // shotPrefix + name + ".ppm" stay in the build folder.
 class DemoTreeGame {
@@ -112,7 +122,7 @@ class DemoTreeGame {
   // The program's shown window found again: a new video mode may bring a new one, and
   // leave others of its class unmapped.
   uint64_t FindWindowAgain() {
-    const std::string found = Run("xdotool search --onlyvisible --pid " +
+    const std::string found = Run("xdotool search --all --onlyvisible --pid " +
                                   std::to_string(process_->pid()) + " --class OZ2LINUX");
     if (!found.empty()) window_ = std::stoull(found.substr(0, found.find('\n')));
     return window_;
@@ -336,6 +346,13 @@ class DemoTreeGame {
   bool StartWithOutput(const std::string& output, std::vector<std::string> environment = {}) {
     process_ = std::make_unique<GameProcess>(folder(), output, true, std::vector<std::string>{},
                                              std::move(environment));
+    window_ = process_->WaitForWindow();
+    return window_ != 0;
+  }
+  // Starts the program in another game's folder (a second copy over the same files), with
+  // its standard output and error in this one's; false when no window shows up.
+  bool StartIn(const std::string& gameFolder) {
+    process_ = std::make_unique<GameProcess>(gameFolder, folder(), true);
     window_ = process_->WaitForWindow();
     return window_ != 0;
   }

@@ -105,6 +105,7 @@ std::vector<std::string> TextKeys() {
       "brx_end_game_over", "brx_end_completed_map", "brx_bonus_header",
       "menu_mainMenu/welcome", "menu_unknownProfile",
       "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_clickToGoOn",
+      "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated",
       "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",
       "menu_question_reseths", "menu_question_answerYes", "menu_question_answerNo",
       "menu_popupIngame/Resume", "menu_popupIngame/Restart", "menu_popupIngame/Options",

@@ -1,4 +1,5 @@
 #include "engine/core/backup_save.h"
+#include "engine/core/file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -68,37 +70,89 @@ TEST_F(BackupSaveTest, AMissingImageOrAFolderIsNotRead) {
   EXPECT_EQ(buffer, std::vector<unsigned char>(kImageSize, 0xAB));
 }
 
-TEST_F(BackupSaveTest, WhatCannotBeUsedIsSetAsideReplacingAnEarlierOne) {
+TEST_F(BackupSaveTest, WhatCannotBeUsedIsSetAsideKeepingEveryEarlierOne) {
   namespace fs = std::filesystem;
   const std::string bad = Oz3::kSetAsideBackupSaveFileName;
   EXPECT_EQ(bad, "Oz3_Backup_Save.dat.bad");
-  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kNothingThere);
+  std::string keptAs = "untouched";
+  EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kNothingThere);
+  EXPECT_EQ(keptAs, "untouched");
   EXPECT_FALSE(fs::exists(bad));
 
   // A file: moved whole.
   const auto first = oztest::PatternBytes(100);
   oztest::WriteBytes("Oz3_Backup_Save.dat", first);
-  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
+  EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kKept);
+  EXPECT_EQ(keptAs, bad);
   EXPECT_FALSE(fs::exists("Oz3_Backup_Save.dat"));
   EXPECT_EQ(oztest::ReadBytes(bad), first);
 
   // A link to itself does not open (as a first start sees it) but stands there: the link
-  // goes, and the earlier file gives way to it.
+  // goes to the next name, the earlier file stays.
   fs::create_symlink("Oz3_Backup_Save.dat", "Oz3_Backup_Save.dat");
   EXPECT_TRUE(Oz3::IsFirstStart());
-  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
-  EXPECT_TRUE(fs::is_symlink(bad));
+  EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kKept);
+  EXPECT_EQ(keptAs, bad + ".2");
+  EXPECT_TRUE(fs::is_symlink(bad + ".2"));
   EXPECT_FALSE(fs::exists(fs::symlink_status("Oz3_Backup_Save.dat")));
+  EXPECT_EQ(oztest::ReadBytes(bad), first);
 
-  // A folder, over the link; then a file over a folder that holds something.
+  // A folder nobody may read, which no rename could put over the files kept before: it
+  // takes the next free name and they stay whole.
   fs::create_directory("Oz3_Backup_Save.dat");
   oztest::WriteBytes("Oz3_Backup_Save.dat/inside", first);
-  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
-  EXPECT_TRUE(fs::is_directory(bad));
-  const auto second = oztest::PatternBytes(7);
-  oztest::WriteBytes("Oz3_Backup_Save.dat", second);
-  EXPECT_EQ(Oz3::SetBackupSaveAside(), Oz3::SetAside::kKept);
-  EXPECT_EQ(oztest::ReadBytes(bad), second);
+  fs::permissions("Oz3_Backup_Save.dat", fs::perms::none);
+  EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kKept);
+  EXPECT_EQ(keptAs, bad + ".3");
+  fs::permissions(bad + ".3", fs::perms::owner_all);
+  EXPECT_EQ(oztest::ReadBytes(bad + ".3/inside"), first);
+  EXPECT_EQ(oztest::ReadBytes(bad), first);
+  EXPECT_TRUE(fs::is_symlink(bad + ".2"));
+}
+
+TEST_F(BackupSaveTest, WithEveryNameTakenNothingIsSetAsideAndNothingGoes) {
+  namespace fs = std::filesystem;
+  const std::string bad = Oz3::kSetAsideBackupSaveFileName;
+  for (int n = 1; n <= Oz3::kMaxSetAsideBackupSaves; ++n)
+    oztest::WriteBytes(n == 1 ? bad : bad + "." + std::to_string(n),
+                       {static_cast<unsigned char>(n)});
+  const auto image = oztest::PatternBytes(50);
+  oztest::WriteBytes("Oz3_Backup_Save.dat", image);
+  std::string keptAs;
+  EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kNotKept);
+  EXPECT_EQ(keptAs, "");
+  EXPECT_EQ(oztest::ReadBytes("Oz3_Backup_Save.dat"), image);
+  EXPECT_EQ(oztest::ReadBytes(bad), std::vector<unsigned char>{1});
+  EXPECT_EQ(oztest::ReadBytes(bad + ".100"), std::vector<unsigned char>{100});
+  EXPECT_FALSE(fs::exists(bad + ".101"));
+}
+
+// The folder's lock: held from the first question on; an open of the folder elsewhere (a
+// second copy of the game) cannot take it, and one that holds it keeps this one out.
+TEST_F(BackupSaveTest, TheSaveOfAFolderIsHeldByOneCopyAtATime) {
+  EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+  {
+    const Oz3::PathLock second(".");
+    EXPECT_EQ(second.state(), Oz3::PathLock::State::kHeldElsewhere);
+  }
+  // Renames of the image leave the lock where it is.
+  const auto image = oztest::PatternBytes(kImageSize);
+  ASSERT_TRUE(Oz3::WriteBackupSave(image.data()));
+  ASSERT_TRUE(Oz3::WriteBackupSave(image.data()));
+  EXPECT_EQ(Oz3::PathLock(".").state(), Oz3::PathLock::State::kHeldElsewhere);
+  EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+
+  // Another folder, held by another copy first: not accessible until that copy lets go.
+  oztest::TempDir other;
+  oztest::ScopedWorkingDir there{other.path()};
+  {
+    const Oz3::PathLock first(".");
+    ASSERT_EQ(first.state(), Oz3::PathLock::State::kHeld);
+    EXPECT_FALSE(Oz3::IsBackupSaveAccessible());
+    EXPECT_FALSE(Oz3::IsBackupSaveAccessible());
+  }
+  EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+  EXPECT_EQ(Oz3::PathLock(".").state(), Oz3::PathLock::State::kHeldElsewhere);
 }
 
 TEST_F(BackupSaveTest, FailedCreateKeepsTheOldImage) {
