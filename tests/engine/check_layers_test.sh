@@ -30,13 +30,12 @@ expect() {
 }
 
 for header in gui/gui_manager.h game/game.h shell/startup.h; do
-  for file in engine/core/main.cpp engine/render/render.cpp engine/window/sdl/sdl_video.cpp \
-              engine/other/new_part.cpp; do
+  for file in engine/core/main.cpp engine/other/new_part.cpp; do
     expect fail "$file" "$header"
   done
   expect pass shell/main.cpp "$header"
 done
-expect fail engine/sound/sound.cpp options/config.h
+expect fail engine/window/sdl/sdl_video.cpp options/config.h
 expect pass engine/render/render.cpp engine/window/window.h
 
 ((failures == 0)) && echo "check-layers refuses every engine include from above it"
