@@ -2,7 +2,10 @@
 
 #include <atomic>
 
+#include "gui/control.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_screen.h"
+#include "shell/data_check.h"
 
 namespace {
 std::atomic<int> instanceCounter{0};
@@ -55,6 +58,23 @@ void PopupDialog::open() {
   for (const auto& [path, text] : texts_) gui_->SetControlText(path, text);
   for (const std::string& path : hidden_) gui_->HideControl(path);
   open_ = true;
+  requireAButton();
+}
+
+void PopupDialog::requireAButton() const {
+  if (buttons_.empty()) return;
+  for (const auto& [id, path] : buttons_)
+    if (const Super_Control* button = gui_->FindControl(path); button && button->hidden == 0)
+      return;
+  // Shown without a button to press, the popup would hold every click of the screen under
+  // it for good.
+  std::string folder = name_;
+  for (const std::string& registered : gui_->popupFolders)
+    if (registered.size() > name_.size() &&
+        registered.compare(registered.size() - name_.size() - 1, std::string::npos,
+                           "/" + name_) == 0)
+      folder = registered;
+  stopOnDamagedFile(layerListOf(folder), "the popup has none of its buttons: the file is damaged.");
 }
 
 void PopupDialog::close() {

@@ -27,9 +27,8 @@ class PopupDialog {
   void setText(const std::string& control, std::wstring text);
   // The same for the control of a button id; nothing for an id without a button.
   void setButtonText(int id, std::wstring text);
-
   // Opens the popup on the current screen with its texts and hidden controls; nothing when
-  // it is open already.
+  // it is open already. A popup that shows none of its buttons stops the game.
   void open();
   // Closes the newest popup of the current screen; nothing when not open.
   void close();
@@ -52,6 +51,9 @@ class PopupDialog {
 
  private:
   void setTextOfPath(const std::string& path, std::wstring text);
+  // Stops the game, naming the popup's layer list, when the open popup shows none of its
+  // buttons.
+  void requireAButton() const;
 
   std::string name_;
   std::string suffix_;

@@ -13,6 +13,7 @@
 #include "engine/sound/xm/xm_player.h"
 #include "engine/window/window.h"
 #include "engine/window/window_events.h"
+#include "shell/data_check.h"
 #include "shell/startup.h"
 
 namespace {
@@ -40,6 +41,8 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
 std::span<const Oz3::ProcessObject> programProcessObjects() { return kProcessObjects; }
 
 void startProgram() {
+  // Started in the wrong folder, the game would write its options and save files there.
+  requireDataFolder();
   loadStartupConfig();
   Oz3::InitSound();
   Oz3::GetRender().Init();

@@ -12,6 +12,7 @@
 #include "gui/layers_file.h"
 #include "gui/text_table.h"
 #include "options/config.h"
+#include "shell/data_check.h"
 #include "shell/language.h"
 #include "shell/music.h"
 #include "shell/super_project.h"
@@ -120,6 +121,8 @@ void SuperProject_PC::loadMenus() {
 
   for (const std::string& folder : popupFolders()) gui->RegisterPopupFolder(folder);
   for (const std::string& folder : menuFolders()) gui->LoadScreens(folder, true);
+  requireLoadedScreens(*gui);
+  requirePopupFolders(popupFolders());
   loading->setPercent(20);
 
   previousScreen = currentScreen = gui->GetCurrentScreenPath();

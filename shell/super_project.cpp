@@ -9,6 +9,7 @@
 #include "gui/gui_manager.h"
 #include "gui/layers_file.h"
 #include "gui/markup_tag.h"
+#include "shell/data_check.h"
 #include "shell/save_status_screen.h"
 
 gameTemplate* gGame = nullptr;
@@ -89,7 +90,9 @@ void SuperProject_PC::init() {
   std::srand(static_cast<unsigned>(us ^ (us >> 32)));
   gui = std::make_unique<GuiManager>();
   gui->LoadGlobalSettings(kSettingsFolder);
+  requireGlobalFonts(*gui);
   gui->LoadScreens(kFirstScreen, false);
+  requireLoadedScreens(*gui);
   previousScreen = currentScreen = gui->GetCurrentScreenPath();
   SaveData& store = SaveData::instance();
   store.init();
@@ -160,7 +163,11 @@ void SuperProject_PC::updateStep() {
 
 void SuperProject_PC::updateScreen() {
   const std::string path = gui->GetCurrentScreenPath();
-  if (path != currentScreen) previousScreen = currentScreen;
+  if (path != currentScreen) {
+    previousScreen = currentScreen;
+    // A screen loaded on demand (a link, a request) is checked when it first shows.
+    requireLoadedScreens(*gui);
+  }
   currentScreen = path;
   if (const Handler handler = findHandler(path)) (this->*handler)();
 }

@@ -108,6 +108,13 @@ void PumpWindowMessages(bool clear);
 // the window asked to close.
 void PumpEvents();
 
+// ---- Stopping ------------------------------------------------------------------------
+
+// Ends the process with status 1 when the game cannot go on: the text on standard error,
+// the shutdown steps, and, while the game window stands, the text in a message box over it
+// until the player closes the box.
+[[noreturn]] void StopWithMessage(const std::string& text);
+
 // Forgets the window layer's state: for tests.
 void ResetWindowLayerForTesting();
 

@@ -89,6 +89,11 @@ class WindowPlatform {
   virtual void ReturnToFullScreen(WindowHandle window) = 0;
   // A popup menu at the cursor; the chosen item's id, 0 when none was chosen.
   virtual int TrackPopupMenu(WindowHandle owner, const MenuItem* items, int count) = 0;
+  // A message box over the window with one button; returns when the player closes it. A
+  // platform without boxes shows nothing.
+  virtual void ShowMessageBox(WindowHandle owner, const char* title, const char* text) {
+    (void)owner, (void)title, (void)text;
+  }
 };
 
 // Null until the platform opens its video system; tests set their own and put back null.

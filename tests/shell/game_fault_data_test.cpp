@@ -1,8 +1,10 @@
 // Game on a demo tree with one data file damaged: cut short or with a byte flipped. The
 // game either starts and shows what it can (it then ends with status 0 on a close
-// request), or stops by itself with a message that names the file; never a crash, a
-// hang or a sanitizer report. Each run goes from the main menu to where the game uses the
-// damaged file: a map and its world's scenes and texts through level mode to the game
+// request), or stops by itself with a message that names the file (its message box is
+// closed as a player would); never a crash, a hang, a sanitizer report or a window with
+// no way out (nothing changes by itself, on Esc or on a click at a control). Each run goes
+// from the main menu to where the game uses the damaged file: the quit question for the
+// menus' own files, a map and its world's scenes and texts through level mode to the game
 // screen (the save's level pair names the map), the map choice's files to its thumbnail
 // pages, gameplay sounds and models into a random game in play.
 // Without settings a short fixed sample runs. OZ_FAULT_RUNS=N damages N files picked at
@@ -17,8 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "options/config.h"
@@ -69,7 +73,7 @@ struct Fault {
 
 // Where a run goes after the main menu, so that the damaged file is read and used.
 enum class Route {
-  kMainMenu,       // read at start-up and on the menus only
+  kMainMenu,       // read at start-up and on the menus only: on to the quit question
   kLevelModePlay,  // level mode, then Play: the level pair's map and its world on the game screen
   kChooseGame,     // the map choice: world 1's and world 2's first pages of thumbnails
   kRandomGame,     // a random map played: the ball launched, gameplay sounds, the pause popup
@@ -200,7 +204,7 @@ class GameFaultData : public testing::Test {
                  static_cast<std::streamsize>(damaged.size()));
     }
     std::optional<int> status;
-    bool closed = false;
+    bool closed = false, trapped = false;
     if (process.StartWithOutput(output)) {
       // Up to the main menu, or what the game shows of it, on along the route as far as it
       // goes, then a close request.
@@ -210,7 +214,11 @@ class GameFaultData : public testing::Test {
                                   : !process.Focus() ? "the focus"
                                                      : Follow(process, way.route);
       if (stop) *stop = stopped;
-      status = process.process().WaitForExit(0);
+      trapped =
+          !process.Ended() && !process.MessageBoxShown() && !WindowReacts(process, way.route);
+      // A stop's message box is closed with its OK; the program then ends by itself.
+      if (process.CloseMessageBox("stop_box", 0)) status = process.process().WaitForExit(30000);
+      if (!status) status = process.process().WaitForExit(0);
       if (!status) {
         closed = process.RequestClose();
         // A request that lands in the menus' loading is taken when the loading is done.
@@ -227,6 +235,9 @@ class GameFaultData : public testing::Test {
       return "no end within the time (a hang)\n" +
              out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
     if (*status >= 128) return "ended by signal " + std::to_string(*status - 128) + "\n" + err;
+    if (trapped)
+      return "a window with no way out: nothing changed by itself, on Esc or on a click at a "
+             "control\n" + out.substr(out.size() > 2000 ? out.size() - 2000 : 0) + err;
     if (closed && *status != 0)
       return "status " + std::to_string(*status) + " after a close request\n" + out + err;
     if (*status != 0) {
@@ -244,7 +255,10 @@ class GameFaultData : public testing::Test {
     const std::string ended = "the program's end";
     switch (route) {
       case Route::kMainMenu:
-        return "";
+        // The quit question: a popup of the menus' own, over the main menu.
+        return game.ClickUntil("menu_mainMenu", "Exit", "menu_popup", true, "quit_question")
+                   ? ""
+                   : "the quit question";
       case Route::kLevelModePlay:
         if (!game.ClickUntil("menu_mainMenu", "LevelMode", "menu_levelMode", true, "level_mode"))
           return "the level-mode screen";
@@ -275,6 +289,46 @@ class GameFaultData : public testing::Test {
         return "the pause popup";
     }
     return "no route";
+  }
+
+  // The screens whose controls a run tries when it looks for a way out: where its route
+  // ends, then the main menu it started from.
+  static std::vector<std::string> ScreensOf(Route route) {
+    switch (route) {
+      case Route::kMainMenu: return {"menu_popup", "menu_mainMenu"};
+      case Route::kLevelModePlay: return {"menu_levelMode", "menu_mainMenu"};
+      case Route::kChooseGame: return {"menu_chooseGame", "menu_mainMenu"};
+      case Route::kRandomGame: return {"menu_popupIngame", "menu_mainMenu"};
+    }
+    return {"menu_mainMenu"};
+  }
+
+  // Whether the player has a way on: the window changes by itself, on Esc, or on a click
+  // at one of the route's controls; the program's end or a stop's message box count too.
+  static bool WindowReacts(oztest::DemoTreeGame& game, Route route) {
+    game.MoveAway();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<oztest::Pixmap> before = game.Screenshot("way_out_before");
+    // No picture of the window (it went, or a new mode brought another): nothing to compare.
+    if (!before) return true;
+    const auto changed = [&](const std::string& shot) {
+      // A slow frame takes its time to show what the input did.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      if (game.Ended() || game.MessageBoxShown()) return true;
+      const std::optional<oztest::Pixmap> after = game.Screenshot(shot);
+      return !after || after->width != before->width || after->height != before->height ||
+             oztest::DifferingPixels(*before, *after, 0, 0, before->width, before->height) > 20;
+    };
+    if (changed("way_out_still")) return true;
+    soak::Key("Escape");
+    if (changed("way_out_esc")) return true;
+    for (const std::string& screen : ScreensOf(route))
+      for (const tools::MenuControlCentre& c : tools::MenuControlCentres()) {
+        if (c.screen != screen || c.hidden || c.kind == "label" || c.kind == "canvas") continue;
+        game.ClickAt(c.x, c.y);
+        if (changed("way_out_click")) return true;
+      }
+    return false;
   }
 
   oztest::TempDir dir;
@@ -309,9 +363,10 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
   };
   std::vector<Planned> faults;
   if (!runs) {
-    // A short sample: a screen's layer list, a map and a world's scene played, the menu
-    // music, a gameplay sound in play.
+    // A short sample: a screen's and a popup's layer lists, a map and a world's scene
+    // played, the menu music, a gameplay sound in play.
     faults = {{{"Data/data_menu/menu_mainMenu/layers_QV.txt", Damage::kCutToHalf}},
+              {{"Data/data_menu/menu_popup/layers_QV.txt", Damage::kCutToNothing}},
               {{"Data/maps_pc/0003.map", Damage::kFlipMiddle}, true},
               {{"Data/data_pc/W1_elements.3DN", Damage::kCutToHalf}, true},
               {{"Data/music/menu.xm", Damage::kCutToHalf}},

@@ -45,7 +45,8 @@ class GameProcess {
       : GameProcess(folder, folder, display, std::move(args), std::move(env)) {}
   ~GameProcess() {
     if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
+      // The whole group: a message box SDL shows from a child of the program's goes too.
+      kill(-pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
@@ -53,12 +54,14 @@ class GameProcess {
   // The exit status, or nothing when the program still runs after the time.
   std::optional<int> WaitForExit(int milliseconds = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!status_ && std::chrono::steady_clock::now() < end) {
+    // Asked at least once: with no time to wait, an end that came already is still seen.
+    while (!status_) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         break;
       }
+      if (std::chrono::steady_clock::now() >= end) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return status_;
@@ -89,6 +92,7 @@ class GameProcess {
       : folder_(output) {
     pid_ = fork();
     if (pid_ == 0) {
+      setpgid(0, 0);
       // Opened before the change of folder: output may be relative to this one.
       const int out = open((output + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open((output + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

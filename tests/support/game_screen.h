@@ -163,7 +163,8 @@ class DemoTreeGame {
       } else {
         FindWindowAgain();
       }
-      if (Ended()) break;
+      // A stop's message box: the screen will not come.
+      if (Ended() || MessageBoxShown()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     Screenshot(shot);
@@ -358,6 +359,26 @@ class DemoTreeGame {
   }
   // A close request to the window, as a window manager's close box sends it.
   bool RequestClose() const { return GameProcess::RequestClose(window_); }
+
+  // The box the program stops with ("Game", over its window) is up.
+  static bool MessageBoxShown() { return FindShownWindowNamed(kMessageBoxTitle) != 0; }
+  // Waits for that box, keeps a picture of the whole screen as `shot` and presses its OK
+  // with Return; false when no box came before the time ran out or the program ended.
+  bool CloseMessageBox(const std::string& shot, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (true) {
+      if (const uint64_t box = FindShownWindowNamed(kMessageBoxTitle)) {
+        // Mapped is not yet drawn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        GrabWindow(RootWindowId(), shots_ + shot + ".ppm");
+        Run("xdotool key --window " + std::to_string(box) + " Return");
+        return true;
+      }
+      if (Ended() || std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  static constexpr const char* kMessageBoxTitle = "Game";
 
  private:
   TempDir dir_;

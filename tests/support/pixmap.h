@@ -59,5 +59,9 @@ inline std::optional<Pixmap> ReadPixmap(const std::string& path) {
 std::optional<Pixmap> GrabWindow(uint64_t window, const std::string& file);
 // One pixel of the window (0xFFFFFFFF outside it), read as GrabWindow reads the whole.
 std::optional<uint32_t> GrabPixel(uint64_t window, int x, int y);
+// The whole screen, for pictures of several windows (a message box over the program's).
+uint64_t RootWindowId();
+// The first shown top-level window whose title is name; 0 when none.
+uint64_t FindShownWindowNamed(const std::string& name);
 
 }  // namespace oztest

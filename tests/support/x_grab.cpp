@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "tests/support/pixmap.h"
 
@@ -127,6 +128,41 @@ std::optional<Pixmap> GrabWindow(uint64_t window, const std::string& file) {
     }
   }
   return grabbed;
+}
+
+uint64_t RootWindowId() {
+  Display* display = Connection();
+  return display ? DefaultRootWindow(display) : 0;
+}
+
+uint64_t FindShownWindowNamed(const std::string& name) {
+  Display* display = Connection();
+  if (!display) return 0;
+  XSync(display, False);
+  gErrors = 0;
+  const auto previous = XSetErrorHandler(CountError);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  uint64_t found = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes{};
+      XTextProperty title{};
+      // A window that goes while it is asked about answers with an error, counted. The
+      // title's bytes are compared as they are: an ASCII title reads the same in every
+      // encoding a window may give it (SDL's boxes do not use XA_STRING).
+      if (XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable && XGetWMName(display, children[i], &title) &&
+          title.value &&
+          name == std::string(reinterpret_cast<const char*>(title.value), title.nitems))
+        found = children[i];
+      if (title.value) XFree(title.value);
+    }
+    if (children) XFree(children);
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found;
 }
 
 }  // namespace oztest

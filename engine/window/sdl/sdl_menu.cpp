@@ -1,5 +1,5 @@
-// A popup menu without a menu toolkit: SDL's message box with one button per item, the
-// checked ones marked, and a cancel button.
+// SDL's message boxes: the popup menu without a menu toolkit, one button per item with the
+// checked ones marked and a cancel button; and the box that tells why the game stops.
 #include <string>
 #include <vector>
 
@@ -31,6 +31,21 @@ int ShowMenuBox(WindowHandle owner, const MenuItem* items, int count) {
   int chosen = 0;
   if (SDL_ShowMessageBox(&box, &chosen) != 0) return 0;
   return chosen;
+}
+
+void ShowTextBox(WindowHandle owner, const char* title, const char* text) {
+  const SDL_MessageBoxButtonData ok{
+      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_ERROR;
+  box.window = owner ? owner->window : nullptr;
+  box.title = title;
+  box.message = text;
+  box.numbuttons = 1;
+  box.buttons = &ok;
+  int chosen = 0;
+  // Without a box (no font for it, no display) the text has already gone to standard error.
+  SDL_ShowMessageBox(&box, &chosen);
 }
 
 }  // namespace Oz3::Platform

@@ -35,6 +35,8 @@ void SetSystemWindowClass(NativeWindow& window, const std::string& name);
 
 // The popup menu, drawn as a message box with one button per item.
 int ShowMenuBox(WindowHandle owner, const MenuItem* items, int count);
+// A message box with an OK button, which Return and Esc press too.
+void ShowTextBox(WindowHandle owner, const char* title, const char* text);
 
 }  // namespace Platform
 }  // namespace Oz3

@@ -38,6 +38,9 @@ class SdlWindowPlatform final : public WindowPlatform {
   int TrackPopupMenu(WindowHandle owner, const MenuItem* items, int count) override {
     return ShowMenuBox(owner, items, count);
   }
+  void ShowMessageBox(WindowHandle owner, const char* title, const char* text) override {
+    ShowTextBox(owner, title, text);
+  }
   void Forget(WindowHandle window) {
     if (confined_ == window) confined_ = nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/window/debug_menu.h"
@@ -51,6 +52,11 @@ class FakePlatform : public Oz3::WindowPlatform {
   int TrackPopupMenu(Oz3::WindowHandle, const Oz3::MenuItem* items, int count) override {
     shownMenu.assign(items, items + count);
     return menuChoice;
+  }
+  // Seen from outside a process that ends right after it: on standard error.
+  void ShowMessageBox(Oz3::WindowHandle owner, const char* title, const char* text) override {
+    std::fprintf(stderr, "box over %s: %s: %s\n", owner == window ? "the window" : "another",
+                 title, text);
   }
 };
 
@@ -425,6 +431,15 @@ TEST_F(WindowLayerTest, ShiftClickOnTheFrameOpensTheDebugMenu) {
   EXPECT_EQ(platform_.shownMenu.size(), static_cast<size_t>(Oz3::kDebugMenuItemCount));
   EXPECT_NE(Oz3::GetMessageSettings().ignoreWarnings, before);
   Oz3::GetMessageSettings().ignoreWarnings = before;
+}
+
+TEST_F(WindowLayerTest, AStopTellsStandardErrorThenTheBoxOverTheWindowAndEndsWithStatus1) {
+  EXPECT_EXIT(Oz3::StopWithMessage("Data/x.txt: damaged."), testing::ExitedWithCode(1),
+              "^Game: Data/x.txt: damaged.\n.*box over the window: Game: Data/x.txt: damaged.");
+  // Before the window stands there is no box: standard error alone.
+  Oz3::SetGameWindow(nullptr);
+  EXPECT_EXIT(Oz3::StopWithMessage("no \"Data/\" folder."), testing::ExitedWithCode(1),
+              "^Game: no \"Data/\" folder.\n$");
 }
 
 }  // namespace
