@@ -10,6 +10,7 @@
 
 #include "engine/window/sdl/platform.h"
 #include "tests/support/display_support.h"
+#include "tests/support/demo_tree.h"
 #include "tests/support/game_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,6 +26,8 @@ struct Started {
 // has had a window of its own, gone again by then.
 Started RunGame(std::vector<std::string> env) {
   oztest::TempDir dir;
+  // Without its data the program stops before its window opens.
+  EXPECT_TRUE(oztest::CopyDemoTree(dir.path().string()));
   oztest::GameProcess game(dir.path().string(), true, {}, std::move(env));
   Started run;
   uint64_t window = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/window/sdl/platform.h"
+#include "tests/support/demo_tree.h"
 #include "tests/support/display_support.h"
 #include "tests/support/game_process.h"
 #include "tests/support/temp_dir.h"
@@ -55,6 +56,7 @@ TEST(GameWindow, OpensTheRecordedModePresentsAndClosesWithStatus0) {
     SCOPED_TRACE(testing::Message() << "resolution " << c.resolution << " full screen "
                                     << c.fullscreen);
     oztest::TempDir dir;
+    ASSERT_TRUE(oztest::CopyDemoTree(dir.path().string()));
     oztest::WriteBytes(dir.file("config.bin"), Config(c.resolution, c.fullscreen));
     GameProcess game(dir.path().string(), true);
     const uint64_t window = game.WaitForWindow();
@@ -77,6 +79,7 @@ TEST(GameWindow, OpensTheRecordedModePresentsAndClosesWithStatus0) {
 
 TEST(GameWindow, FirstStartWritesTheDefaultsAndAltF4Closes) {
   oztest::TempDir dir;
+  ASSERT_TRUE(oztest::CopyDemoTree(dir.path().string()));
   // Arguments change nothing.
   GameProcess game(dir.path().string(), true, {"-fullscreen", "1280"});
   const uint64_t window = game.WaitForWindow();
@@ -96,6 +99,8 @@ TEST(GameWindow, FirstStartWritesTheDefaultsAndAltF4Closes) {
 
 TEST(GameWindow, WithoutADisplayItSaysSoAndFails) {
   oztest::TempDir dir;
+  // Its data are there: only the display is missing.
+  ASSERT_TRUE(oztest::CopyDemoTree(dir.path().string()));
   GameProcess game(dir.path().string(), false);
   const std::optional<int> status = game.WaitForExit();
   ASSERT_TRUE(status.has_value());

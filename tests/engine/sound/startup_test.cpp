@@ -6,6 +6,7 @@
 
 #include "tests/engine/sound/sound_test_support.h"
 #include "engine/window/sdl/platform.h"
+#include "tests/support/demo_tree.h"
 #include "tests/support/game_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ogg_writer.h"
@@ -30,6 +31,8 @@ struct GameRun {
 
 GameRun RunGameUntilItsWindowShows(const char* drivers) {
   oztest::TempDir dir;
+  // Without its data the program stops before its window opens.
+  EXPECT_TRUE(oztest::CopyDemoTree(dir.path().string()));
   oztest::GameProcess game(dir.path().string(), true, {}, {std::string("ALSOFT_DRIVERS=") + drivers});
   GameRun run;
   const uint64_t window = game.WaitForWindow();
