@@ -22,6 +22,8 @@ std::string control(const char* name, int n = 0) {
   return path;
 }
 
+std::string cellButton(int n) { return SuperProject_PC::kChooseGameCell + std::to_string(n); }
+
 }  // namespace
 
 void SuperProject_PC::updateChooseGame() {
@@ -64,13 +66,13 @@ void SuperProject_PC::updateChooseGame() {
   const int cells = page < kExtraPage ? kMapsPerPage : 1;
   int chosen = 0;
   for (int n = 1; n <= cells; ++n)
-    if (gui->IsControlPressed(control("map", n))) chosen = n;
+    if (gui->IsControlPressed(cellButton(n))) chosen = n;
   if (chosen == 0) {
     map = 255;
-    gui->DisableControl(control("Play"));
+    gui->DisableControl(kChooseGamePlay);
   } else {
     map = static_cast<uint8_t>((page - 1) * kMapsPerPage + chosen);
-    gui->EnableControl(control("Play"));
+    gui->EnableControl(kChooseGamePlay);
   }
 
   if (thumbNext <= thumbLast) {
@@ -88,7 +90,7 @@ void SuperProject_PC::refreshMapGrid(int w, bool deselect) {
   thumbMap = page * kMapsPerPage - (kMapsPerPage - 1);
   thumbWorld = w;
   for (int n = 1; n <= kThumbnailCount; ++n) {
-    const std::string view = control("map_view", n), cell = control("map", n);
+    const std::string view = control("map_view", n), cell = cellButton(n);
     if (page < kExtraPage || n == 1) {
       gui->UnhideControl(view);
       gui->UnhideControl(cell);
@@ -103,7 +105,7 @@ void SuperProject_PC::refreshMapGrid(int w, bool deselect) {
   // (entry, a world switch) or deselect lets go of the chosen cell.
   const bool changed = mapPager && mapPager->takeChanged();
   if (changed || deselect)
-    for (int n = 1; n <= kThumbnailCount; ++n) gui->SetControlPressed(control("map", n), false);
+    for (int n = 1; n <= kThumbnailCount; ++n) gui->SetControlPressed(cellButton(n), false);
   // The cached thumbnails all at once, then the first missing one.
   while (renderNextThumbnail()) {
   }
@@ -133,7 +135,7 @@ bool SuperProject_PC::renderNextThumbnail() {
   const std::string view = control("map_view", cell);
   gui->SetControlImage(view, entry);
   gui->UnhideControl(view);
-  gui->UnhideControl(control("map", cell));
+  gui->UnhideControl(cellButton(cell));
   if (profileCopy.getMapResult(thumbWorld, shownMap) == kCompleted) {
     const std::string mark = control("mark", cell);
     gui->UnhideControl(mark);

@@ -19,10 +19,10 @@ namespace {
 constexpr const char* kFullScreen = "menu_options/FullScreen_ch";
 constexpr const char* kSoundVolume = "menu_options/sound_vol";
 constexpr const char* kMusicVolume = "menu_options/music_vol";
-constexpr const char* kResList = "menu_options/res_list";
-constexpr const char* kResCollection = "res";
-constexpr const char* kOk = "menu_options/OK";
-constexpr const char* kBack = "menu_options/Back";
+constexpr const char* kResList = SuperProject_PC::kOptionsResList;
+constexpr const char* kResCollection = SuperProject_PC::kOptionsResCollection;
+constexpr const char* kOk = SuperProject_PC::kOptionsOk;
+constexpr const char* kBack = SuperProject_PC::kOptionsBack;
 constexpr const char* kMainMenu = "Data/data_menu/menu_mainMenu";
 constexpr int kShown = 2, kFadedOut = 4;
 

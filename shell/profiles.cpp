@@ -10,15 +10,17 @@
 
 namespace {
 
-constexpr const char* kOk = "menu_changeProfile/OK";
+constexpr const char* kOk = SuperProject_PC::kProfileOk;
 constexpr const char* kDelete = "menu_changeProfile/Delete";
-constexpr const char* kNewProfile = "menu_changeProfile/NewProfile";
-constexpr const char* kBack = "menu_changeProfile/Back";
+constexpr const char* kNewProfile = SuperProject_PC::kProfileNewProfile;
+constexpr const char* kBack = SuperProject_PC::kProfileBack;
 constexpr const char* kLogo2 = "Data/data_menu/logo2";
 constexpr int kSlots = static_cast<int>(SaveData::kProfileCount);
 
 // Also the text key of the slot's default label.
-std::string PlayerButton(int slot) { return "menu_changeProfile/player" + std::to_string(slot); }
+std::string PlayerButton(int slot) {
+  return SuperProject_PC::kProfilePlayer + std::to_string(slot);
+}
 
 bool HasVisibleCharacter(const std::wstring& name) {
   return name.find_first_not_of(L' ') != std::wstring::npos;
@@ -81,7 +83,7 @@ void SuperProject_PC::updateProfiles() {
   if (nameBox && selectedFree && gui->IsControlClicked(kNewProfile) &&
       !gui->IsControlDisabled(kNewProfile)) {
     nameBox->open();
-    gui->SetControlPressed(nameBox->getPrefix() + "/name_in", true);
+    gui->SetControlPressed(nameBox->getPrefix() + "/" + popup_control::kNameBox, true);
   }
   if (question && selectedUsed && gui->IsControlClicked(kDelete) &&
       !gui->IsControlDisabled(kDelete))
@@ -108,7 +110,7 @@ void SuperProject_PC::updateProfiles() {
   }
 
   if (nameBox && nameBox->isButtonClicked(kProfileNext)) {
-    const std::wstring name = gui->GetControlText(nameBox->getPrefix() + "/name_in");
+    const std::wstring name = gui->GetControlText(nameBox->getPrefix() + "/" + popup_control::kNameBox);
     if (selectedFree && HasVisibleCharacter(name)) {
       store.createProfile(selected, name);
       ProfileRecord profile;

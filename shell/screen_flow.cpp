@@ -56,9 +56,8 @@ const std::vector<std::string>& SuperProject_PC::menuFolders() {
 }
 
 const std::vector<std::string>& SuperProject_PC::popupFolders() {
-  static const std::vector<std::string> folders = {
-      "Data/data_menu/menu_popup", "Data/data_menu/menu_popupIngame",
-      "Data/data_menu/menu_popupAfterGame", "Data/data_menu/menu_popupProfile"};
+  static const std::vector<std::string> folders = {kPopupFolder, kPauseFolder, kAfterGameFolder,
+                                                   kNewProfileFolder};
   return folders;
 }
 
@@ -123,6 +122,8 @@ void SuperProject_PC::loadMenus() {
   for (const std::string& folder : menuFolders()) gui->LoadScreens(folder, true);
   requireLoadedScreens(*gui);
   requirePopupFolders(popupFolders());
+  // Here, at the start, rather than when a player first meets the screen or popup.
+  requireNeededControls(*gui, neededControls());
   loading->setPercent(20);
 
   previousScreen = currentScreen = gui->GetCurrentScreenPath();
@@ -189,7 +190,7 @@ void SuperProject_PC::updateMainMenu() {
   }
 
   PopupDialog* quit = popups.quitPopup.get();
-  if (gui->IsControlClicked("menu_mainMenu/Exit") && quit) quit->open();
+  if (gui->IsControlClicked(kMainMenuExit) && quit) quit->open();
   if (quit && quit->isButtonClicked(kQuestionYes)) {
     quit->close();
     gui->GoToScreen(kCreditsScreen, false);
@@ -202,7 +203,7 @@ void SuperProject_PC::updateMainMenu() {
       gui->GoToScreen(kProfileScreen, false);
     }
   };
-  if (gui->IsControlClicked("menu_mainMenu/RandomGame")) {
+  if (gui->IsControlClicked(kMainMenuRandomGame)) {
     levelMode = 0;
     const int r1 = std::rand();
     const int r2 = std::rand();
@@ -211,15 +212,15 @@ void SuperProject_PC::updateMainMenu() {
     map = static_cast<uint8_t>(pick.map);
     profileCheck(kTargetRandomGame);
   }
-  if (gui->IsControlClicked("menu_mainMenu/LevelMode")) profileCheck(kTargetLevelMode);
-  if (gui->IsControlClicked("menu_mainMenu/ChooseGame")) profileCheck(kTargetChooseGame);
+  if (gui->IsControlClicked(kMainMenuLevelMode)) profileCheck(kTargetLevelMode);
+  if (gui->IsControlClicked(kMainMenuChooseGame)) profileCheck(kTargetChooseGame);
 }
 
 void SuperProject_PC::updateCredits() {
   const bool fromMainMenu = previousScreen == kMainMenuScreen;
   const int buttons = host().pointerButtons();
   if (gui->screenSwitched) {
-    if (fromMainMenu) gui->HideControl("menu_credits/Back");
+    if (fromMainMenu) gui->HideControl(kCreditsBack);
     Oz3::SetCursorVisible(true);
     creditsButtons = buttons;
   }

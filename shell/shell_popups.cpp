@@ -2,29 +2,31 @@
 
 #include "gui/text_table.h"
 
+using namespace popup_control;
+
 namespace {
 
 // "menu_popup" with Yes and No; its OK button belongs to the message boxes.
 std::unique_ptr<PopupDialog> Question(GuiManager* gui, const char* contentKey) {
   auto popup = std::make_unique<PopupDialog>(gui, "menu_popup");
-  popup->addButton(kQuestionYes, "Yes");
-  popup->addButton(kQuestionNo, "No");
+  popup->addButton(kQuestionYes, kYes);
+  popup->addButton(kQuestionNo, kNo);
   popup->setText("Content", LookupText(contentKey));
   popup->setButtonText(kQuestionNo, LookupText("menu_question_answerNo"));
   popup->setButtonText(kQuestionYes, LookupText("menu_question_answerYes"));
-  popup->hideControl("OK");
+  popup->hideControl(kOk);
   return popup;
 }
 
 std::unique_ptr<PopupDialog> AfterGame(GuiManager* gui, const char* contentKey) {
   auto popup = std::make_unique<PopupDialog>(gui, "menu_popupAfterGame");
-  popup->addButton(kAfterGameNext, "Next");
-  popup->addButton(kAfterGameEnd, "End");
+  popup->addButton(kAfterGameNext, kNext);
+  popup->addButton(kAfterGameEnd, kEnd);
   popup->setButtonText(kAfterGameNext, LookupText("menu_popupAfterGame/Next"));
   popup->setButtonText(kAfterGameEnd, LookupText("menu_popupAfterGame/End"));
   popup->setText("Heading", LookupText("menu_popupAfterGame/Heading"));
   popup->setText("Content", LookupText(contentKey));
-  popup->hideControl("OK");
+  popup->hideControl(kOk);
   return popup;
 }
 
@@ -33,12 +35,12 @@ std::unique_ptr<PopupDialog> AfterGame(GuiManager* gui, const char* contentKey) 
 std::unique_ptr<PopupDialog> AfterGameAlone(GuiManager* gui, int id, const char* buttonKey,
                                             const char* headingKey, const char* contentKey) {
   auto popup = std::make_unique<PopupDialog>(gui, "menu_popupAfterGame");
-  popup->addButton(id, "OK");
+  popup->addButton(id, kOk);
   popup->setButtonText(id, LookupText(buttonKey));
   popup->setText("Heading", LookupText(headingKey));
   popup->setText("Content", LookupText(contentKey));
-  popup->hideControl("Next");
-  popup->hideControl("End");
+  popup->hideControl(kNext);
+  popup->hideControl(kEnd);
   return popup;
 }
 
@@ -57,11 +59,9 @@ ShellPopups createShellPopups(GuiManager* gui) {
   p.resetHighScoresPopup = Question(gui, "menu_question_reseths");
 
   p.pausePopup = std::make_unique<PopupDialog>(gui, "menu_popupIngame");
-  const char* const pauseButtons[] = {"Resume", "Restart", "Options", "Exit"};
-  for (int id = kPauseResume; id <= kPauseExit; ++id) p.pausePopup->addButton(id, pauseButtons[id]);
+  for (int id = kPauseResume; id <= kPauseExit; ++id) p.pausePopup->addButton(id, kPause[id]);
   for (int id = kPauseResume; id <= kPauseExit; ++id)
-    p.pausePopup->setButtonText(id,
-                                LookupText(std::string("menu_popupIngame/") + pauseButtons[id]));
+    p.pausePopup->setButtonText(id, LookupText(std::string("menu_popupIngame/") + kPause[id]));
   SetTextWhenKnown(*p.pausePopup, "Heading", "menu_popupIngame/Heading");
 
   p.quitPopup = Question(gui, "menu_question_quitgame");
@@ -75,8 +75,8 @@ ShellPopups createShellPopups(GuiManager* gui) {
                                    "menu_popupAfterGameOver/Content");
 
   p.profilePopup = std::make_unique<PopupDialog>(gui, "menu_popupProfile");
-  p.profilePopup->addButton(kProfileNext, "Next");
-  p.profilePopup->addButton(kProfileEnd, "End");
+  p.profilePopup->addButton(kProfileNext, kNext);
+  p.profilePopup->addButton(kProfileEnd, kEnd);
   p.profilePopup->setButtonText(kProfileEnd, LookupText("menu_popupProfile/End"));
   p.profilePopup->setButtonText(kProfileNext, LookupText("menu_popupProfile/Next"));
   p.profilePopup->setText("Heading", LookupText("menu_popupProfile/Heading"));

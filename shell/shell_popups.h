@@ -8,6 +8,21 @@
 
 class GuiManager;
 
+// The popups' controls by name inside their folders.
+namespace popup_control {
+// "menu_popup": a question's answers, and the message boxes' button.
+inline constexpr const char* kYes = "Yes";
+inline constexpr const char* kNo = "No";
+inline constexpr const char* kOk = "OK";
+// "menu_popupIngame", in the order of the pause's button ids.
+inline constexpr const char* kPause[] = {"Resume", "Restart", "Options", "Exit"};
+// "menu_popupAfterGame" and "menu_popupProfile" ("OK" stands in the after-game box too).
+inline constexpr const char* kNext = "Next";
+inline constexpr const char* kEnd = "End";
+// "menu_popupProfile": the text box the new name is typed into.
+inline constexpr const char* kNameBox = "name_in";
+}  // namespace popup_control
+
 // Button ids of the question popups ("menu_popup").
 enum QuestionButton { kQuestionYes = 2, kQuestionNo = 3 };
 // Button ids of the pause popup ("menu_popupIngame").

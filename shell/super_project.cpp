@@ -10,6 +10,7 @@
 #include "gui/layers_file.h"
 #include "gui/markup_tag.h"
 #include "shell/data_check.h"
+#include "shell/shell_popups.h"
 #include "shell/save_status_screen.h"
 
 gameTemplate* gGame = nullptr;
@@ -62,6 +63,55 @@ SuperProject_PC::Handler SuperProject_PC::findHandler(const std::string& path) {
   for (const ScreenHandler& row : screenHandlers())
     if (path == row.path) return row.handler;
   return nullptr;
+}
+
+const std::vector<NeededControl>& SuperProject_PC::neededControls() {
+  using U = ControlUse;
+  using namespace popup_control;
+  // Buttons whose links lead on are followed by the GUI itself: the handler adds only what
+  // its table says, so a button without its link leaves the player where he is.
+  static const std::vector<NeededControl> rows = {
+      // The way out, and the play buttons, whose links lead on once a profile is chosen.
+      {kMainMenuScreen, kMainMenuLevelMode, U::kFollow},
+      {kMainMenuScreen, kMainMenuChooseGame, U::kFollow},
+      {kMainMenuScreen, kMainMenuRandomGame, U::kFollow},
+      {kMainMenuScreen, kMainMenuExit, U::kPress},
+      // The credits are left through Back when they were entered from the help.
+      {kCreditsScreen, kCreditsBack, U::kFollow},
+      {kHelpScreen, "menu_help/Back", U::kFollow},
+      // A slot is chosen, or a profile made in it, and the choice taken on; or back.
+      {kProfileScreen, kProfilePlayer, U::kPress, static_cast<int>(SaveData::kProfileCount)},
+      {kProfileScreen, kProfileNewProfile, U::kPress},
+      {kProfileScreen, kProfileOk, U::kPress},
+      {kProfileScreen, kProfileBack, U::kFollow},
+      // Where the flow goes on after a save that failed: on to the profile choice.
+      {SaveData::kStatusReturnScreen, "menu_chooseProfile/Continue", U::kFollow},
+      {kChooseGameScreen, kChooseGameCell, U::kPress, kThumbnailCount},
+      {kChooseGameScreen, kChooseGamePlay, U::kFollow},
+      {kChooseGameScreen, "menu_chooseGame/Back", U::kFollow},
+      {kLevelModeScreen, "menu_levelMode/Play", U::kFollow},
+      {kLevelModeScreen, "menu_levelMode/Back", U::kFollow},
+      {kHighScoreScreen, "menu_hs/Back", U::kFollow},
+      // OK and Back stay disabled while the list gives no selection; a new video mode waits
+      // for the fade-out that OK's link starts.
+      {kOptionsScreen, kOptionsResList, U::kChoose, 0, kOptionsResCollection},
+      {kOptionsScreen, kOptionsBack, U::kFollow},
+      {kOptionsScreen, kOptionsOk, U::kFollow},
+      // A question's answers.
+      {kPopupFolder, kYes, U::kPress},
+      {kPopupFolder, kNo, U::kPress},
+      // The pause's ways back to the game and to the menu.
+      {kPauseFolder, kPause[kPauseResume], U::kPress},
+      {kPauseFolder, kPause[kPauseExit], U::kPress},
+      // On to the next map or to the menu; the single button of a completed map or game over.
+      {kAfterGameFolder, kNext, U::kPress},
+      {kAfterGameFolder, kEnd, U::kPress},
+      {kAfterGameFolder, kOk, U::kPress},
+      {kNewProfileFolder, kNameBox, U::kTypeIn},
+      {kNewProfileFolder, kNext, U::kPress},
+      {kNewProfileFolder, kEnd, U::kPress},
+  };
+  return rows;
 }
 
 SuperProject_PC::SuperProject_PC(MainLoopHost& host)

@@ -21,6 +21,7 @@
 
 class GuiManager;
 class SaveStatusScreen;
+struct NeededControl;
 class gameTemplate;
 
 class IDrawable {
@@ -67,6 +68,11 @@ class SuperProject_PC : public IDrawable {
   // The handler of each menu screen, by exact path; a path without a row has none.
   static const std::vector<ScreenHandler>& screenHandlers();
   static Handler findHandler(const std::string& path);
+  // The controls a player needs on each screen and popup the flow relies on, to use it and
+  // to leave it; the menu start-up stops the game on a file that lacks one. What only adds
+  // to a screen (a caption, a picture, the pause's Restart, the volume sliders) is not here:
+  // without it the player is not stuck, and the screen plays on.
+  static const std::vector<NeededControl>& neededControls();
 
   explicit SuperProject_PC(MainLoopHost& host = MainLoopHost::engine());
   ~SuperProject_PC() override;
@@ -88,6 +94,11 @@ class SuperProject_PC : public IDrawable {
 
   // --- Profile screen ---
   static constexpr const char* kProfileScreen = "Data/data_menu/menu_changeProfile";
+  // The slots' buttons are kProfilePlayer + 1 to 5.
+  static constexpr const char* kProfilePlayer = "menu_changeProfile/player";
+  static constexpr const char* kProfileOk = "menu_changeProfile/OK";
+  static constexpr const char* kProfileNewProfile = "menu_changeProfile/NewProfile";
+  static constexpr const char* kProfileBack = "menu_changeProfile/Back";
   // The screens a chosen profile leads to, by profileTarget.
   static const char* profileTargetScreen(int target);
   void updateProfiles();
@@ -98,6 +109,9 @@ class SuperProject_PC : public IDrawable {
   static constexpr int kWorldPages = 10;
   // The eleventh page, offered with "group5", holds only its first cell.
   static constexpr int kExtraPage = 11;
+  // The grid's cells are kChooseGameCell + 1 to 25.
+  static constexpr const char* kChooseGameCell = "menu_chooseGame/map";
+  static constexpr const char* kChooseGamePlay = "menu_chooseGame/Play";
   // What renderMapImage draws.
   enum MapImageMode { kMapThumbnail = 0, kMapPreview = 1 };
   void updateChooseGame();
@@ -130,6 +144,10 @@ class SuperProject_PC : public IDrawable {
   // --- end of the level-mode screen ---
   // --- Options screen ---
   static constexpr const char* kOptionsScreen = "Data/data_menu/menu_options";
+  static constexpr const char* kOptionsOk = "menu_options/OK";
+  static constexpr const char* kOptionsBack = "menu_options/Back";
+  static constexpr const char* kOptionsResList = "menu_options/res_list";
+  static constexpr const char* kOptionsResCollection = "res";
   void updateOptions();
   // Lets go of the rendered map thumbnails before a video mode change: they belong to the
   // old mode's rendering. The map choice screen renders them again when next shown.
@@ -206,12 +224,21 @@ class SuperProject_PC : public IDrawable {
   static constexpr const char* kCreditsScreen = "Data/data_menu/menu_credits";
   static constexpr const char* kHelpScreen = "Data/data_menu/menu_help";
   static constexpr int kLogoSteps = 120;
+  static constexpr const char* kMainMenuExit = "menu_mainMenu/Exit";
+  static constexpr const char* kMainMenuRandomGame = "menu_mainMenu/RandomGame";
+  static constexpr const char* kMainMenuLevelMode = "menu_mainMenu/LevelMode";
+  static constexpr const char* kMainMenuChooseGame = "menu_mainMenu/ChooseGame";
+  static constexpr const char* kCreditsBack = "menu_credits/Back";
   // What the play buttons ask the profile screen to lead on to.
   enum ProfileTarget { kTargetNone = 0, kTargetChooseGame = 1, kTargetRandomGame = 2,
                        kTargetLevelMode = 3 };
   // The screen folders the menu start-up loads, in order, and the popup folders it registers.
   static const std::vector<std::string>& menuFolders();
   static const std::vector<std::string>& popupFolders();
+  static constexpr const char* kPopupFolder = "Data/data_menu/menu_popup";
+  static constexpr const char* kPauseFolder = "Data/data_menu/menu_popupIngame";
+  static constexpr const char* kAfterGameFolder = "Data/data_menu/menu_popupAfterGame";
+  static constexpr const char* kNewProfileFolder = "Data/data_menu/menu_popupProfile";
 
   // The random game's map from two successive values of std::rand: world 4 has map 251.
   static MapPair randomMap(int r1, int r2);

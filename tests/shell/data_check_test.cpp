@@ -1,19 +1,30 @@
 // What the shell cannot go on without, each case in a process of its own that must stop
 // with status 1 naming the file: a popup opened without any of its buttons shown, a
 // screen or popup folder whose layer list gives nothing, a menu font whose picture or
-// glyph table does not load or is missing, no "Data/" in the working folder.
+// glyph table does not load or is missing, no "Data/" in the working folder. And the
+// controls a player needs on the demo menus' screens and popups: each one's file cut
+// before it, or the control in a form nobody can use, names the file and the control, while
+// a screen that lacks only what adds to it passes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/data_check.h"
+#include "gui/gui_screen.h"
+#include "gui/markup_tag.h"
 #include "shell/popup_dialog.h"
+#include "shell/super_project.h"
 #include "tests/shell/popup_fixture.h"
 #include "tools/font_writer.h"
+#include "tools/menu_tree_writer.h"
 
 namespace shell_test {
 namespace {
@@ -113,6 +124,201 @@ TEST_F(DataCheckTest, AWorkingFolderWithoutDataStopsNamingIt) {
   fs::create_directories("Data");
   requireDataFolder();
   fs::current_path(here);
+}
+
+// The demo tree's menus in the working folder, checked against the shell's table of the
+// controls a player needs.
+class NeededControlsTest : public guitest::ControlTest {
+ protected:
+  struct Needed {
+    std::string folder, name;
+  };
+
+  NeededControlsTest() : here_(fs::current_path()) {
+    EXPECT_TRUE(tools::WriteMenuTree(dir.path().string()));
+    fs::current_path(dir.path());
+    for (const std::string& folder : SuperProject_PC::popupFolders())
+      gui.RegisterPopupFolder(folder);
+  }
+  ~NeededControlsTest() override { fs::current_path(here_); }
+
+  // Every row of the table with its numbered controls spelled out, in table order.
+  static std::vector<Needed> Rows() {
+    std::vector<Needed> rows;
+    for (const NeededControl& n : SuperProject_PC::neededControls()) {
+      std::string name = n.control;
+      if (const size_t slash = name.find('/'); slash != std::string::npos)
+        name = name.substr(slash + 1);
+      if (n.count == 0) rows.push_back({n.folder, name});
+      for (int i = 1; i <= n.count; ++i) rows.push_back({n.folder, name + std::to_string(i)});
+    }
+    return rows;
+  }
+  static std::vector<std::string> Lines(const std::string& folder) {
+    std::ifstream in(layerListOf(folder), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    return lines;
+  }
+  static void Write(const std::string& folder, const std::vector<std::string>& lines) {
+    std::ofstream out(layerListOf(folder), std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line;
+  }
+  // The line of the group that makes the control, or -1.
+  static int GroupLine(const std::vector<std::string>& lines, const std::string& name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("groupBegin `", 0) != 0) continue;
+      const size_t open = lines[i].find('`'), close = lines[i].find('`', open + 1);
+      MarkupTag tag;
+      tag.Parse(lines[i].substr(open + 1, close - open - 1).c_str());
+      if (tag.Get("name", 0) == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // What the check finds lacking in the folder as its file stands now.
+  std::string Lacking(const std::string& folder) {
+    GuiScreen screen;
+    screen.Load(folder);
+    const auto& popups = SuperProject_PC::popupFolders();
+    const bool popup = std::find(popups.begin(), popups.end(), folder) != popups.end();
+    return lackingControl(screen, SuperProject_PC::neededControls(), popup ? "popup" : "screen");
+  }
+
+  oztest::TempDir dir;
+  GuiManager gui;
+
+ private:
+  fs::path here_;
+};
+
+TEST_F(NeededControlsTest, TheDemoMenusHoldEveryControlThePlayerNeeds) {
+  for (const Needed& row : Rows()) {
+    SCOPED_TRACE(row.folder + " " + row.name);
+    EXPECT_TRUE(fs::exists(layerListOf(row.folder)));
+    EXPECT_GE(GroupLine(Lines(row.folder), row.name), 0);
+    EXPECT_EQ(Lacking(row.folder), "");
+  }
+  // As the menu start-up runs it: some screens loaded, the rest and the popups from files.
+  for (const std::string& folder : SuperProject_PC::menuFolders()) gui.LoadScreens(folder, true);
+  requireNeededControls(gui, SuperProject_PC::neededControls());
+}
+
+// Each needed control in turn: its file kept up to the line before the control's group. The
+// message names the file and the first control of the table that the cut took away.
+TEST_F(NeededControlsTest, AFileCutBeforeANeededControlNamesTheFileAndTheControl) {
+  const std::vector<Needed> rows = Rows();
+  for (const Needed& row : rows) {
+    SCOPED_TRACE(row.folder + " cut before " + row.name);
+    const std::vector<std::string> whole = Lines(row.folder);
+    const int cut = GroupLine(whole, row.name);
+    ASSERT_GT(cut, 0);
+    const std::vector<std::string> kept(whole.begin(), whole.begin() + cut);
+    std::string first;
+    for (const Needed& other : rows)
+      if (first.empty() && other.folder == row.folder && GroupLine(kept, other.name) < 0)
+        first = other.name;
+    ASSERT_NE(first, "");
+    Write(row.folder, kept);
+    const std::string lacking = Lacking(row.folder);
+    EXPECT_NE(lacking.find("lacks the "), std::string::npos) << lacking;
+    EXPECT_NE(lacking.find("\"" + first + "\" that the player needs"), std::string::npos)
+        << lacking;
+    Write(row.folder, whole);
+  }
+}
+
+// The main menu, a question, the pause and the options, cut before each control they need:
+// the start-up check stops the game, naming the file and the control.
+TEST_F(NeededControlsTest, TheStartUpCheckStopsOnEachCutNamingTheFileAndTheControl) {
+  struct Case {
+    const char* folder;
+    const char* kind;
+    std::vector<const char*> controls;  // in file order, so a cut before one keeps the others
+  };
+  const Case cases[] = {
+      {"Data/data_menu/menu_mainMenu", "screen", {"LevelMode", "ChooseGame", "RandomGame", "Exit"}},
+      {"Data/data_menu/menu_popup", "popup", {"Yes", "No"}},
+      {"Data/data_menu/menu_popupIngame", "popup", {"Resume", "Exit"}},
+      {"Data/data_menu/menu_options", "screen", {"res_list", "Back", "OK"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> whole = Lines(c.folder);
+    for (const char* control : c.controls) {
+      SCOPED_TRACE(std::string(c.folder) + " cut before " + control);
+      const int cut = GroupLine(whole, control);
+      ASSERT_GT(cut, 0);
+      Write(c.folder, std::vector<std::string>(whole.begin(), whole.begin() + cut));
+      EXPECT_EXIT(requireNeededControls(gui, SuperProject_PC::neededControls()),
+                  testing::ExitedWithCode(1),
+                  std::string("Game: ") + c.folder + "/layers_QV.txt: the " + c.kind +
+                      " lacks the [a-z ]+ \"" + control + "\" that the player needs");
+    }
+    Write(c.folder, whole);
+  }
+}
+
+// A needed control that is there, but in a form a player cannot use, and what may go
+// missing without leaving the player stuck.
+TEST_F(NeededControlsTest, AControlNobodyCanUseStopsAndAnOrnamentMayGo) {
+  // One line of the control's group changed: the first whose text holds `find`.
+  struct Case {
+    const char* folder;
+    const char* control;
+    const char* find;
+    const char* replace;
+    const char* lacking;  // "" when the screen plays on
+  };
+  const Case cases[] = {
+      {"Data/data_menu/menu_mainMenu", "Exit", "name=Exit", "name=Exit hide",
+       "the screen's button \"Exit\" cannot be used as the player needs (it is hidden)"},
+      {"Data/data_menu/menu_mainMenu", "Exit", "<button", "<label",
+       "the screen's button \"Exit\" cannot be used as the player needs (it is not a button)"},
+      // The file cut inside its face's record: no size to click.
+      {"Data/data_menu/menu_mainMenu", "Exit", "<normal>` 362 608 300 50 0 0 0 BlendMode.NORMAL 1",
+       "<normal>` 362 6", "(it has nothing to click)"},
+      // The face's record marked hidden: never chosen as the face.
+      {"Data/data_menu/menu_mainMenu", "Exit", "<normal>` 362 608 300 50 0 0 0 BlendMode.NORMAL 1",
+       "<normal>` 362 608 300 50 0 0 0 BlendMode.NORMAL 0", "(it has nothing to click)"},
+      {"Data/data_menu/menu_mainMenu", "LevelMode", " link=menu_levelMode", "",
+       "button \"LevelMode\" cannot be used as the player needs (it leads nowhere)"},
+      {"Data/data_menu/menu_mainMenu", "LevelMode", "<button", "<radio",
+       "button \"LevelMode\" cannot be used as the player needs (it leads nowhere)"},
+      {"Data/data_menu/menu_options", "res_list", "<set=res>", "<set=sizes>",
+       "list \"res_list\" cannot be used as the player needs (it has nothing to choose from)"},
+      {"Data/data_menu/menu_popupProfile", "name_in", "<textbox", "<label",
+       "popup's text box \"name_in\" cannot be used as the player needs (it is not a text box)"},
+      // What only adds to a screen.
+      {"Data/data_menu/menu_mainMenu", "title", "name=title", "name=gone", ""},
+      {"Data/data_menu/menu_mainMenu", "Help", "name=Help", "name=gone", ""},
+      {"Data/data_menu/menu_popupIngame", "Restart", "name=Restart", "name=gone", ""},
+      {"Data/data_menu/menu_popupIngame", "Options", "name=Options", "name=gone", ""},
+      {"Data/data_menu/menu_options", "music_vol", "name=music_vol", "name=gone", ""},
+      {"Data/data_menu/menu_options", "FullScreen_ch", "name=FullScreen_ch", "name=gone", ""},
+      {"Data/data_menu/menu_hs", "Reset", "name=Reset", "name=gone", ""},
+      {"Data/data_menu/menu_game", "Menu", "name=Menu", "name=gone", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.control + ": " + c.replace);
+    const std::vector<std::string> whole = Lines(c.folder);
+    std::vector<std::string> changed = whole;
+    int line = GroupLine(whole, c.control);
+    ASSERT_GE(line, 0);
+    while (line < static_cast<int>(changed.size()) && changed[line].find(c.find) == std::string::npos)
+      ++line;
+    ASSERT_LT(line, static_cast<int>(changed.size()));
+    changed[line].replace(changed[line].find(c.find), std::string(c.find).size(), c.replace);
+    Write(c.folder, changed);
+    const std::string lacking = Lacking(c.folder);
+    if (*c.lacking)
+      EXPECT_NE(lacking.find(c.lacking), std::string::npos) << lacking;
+    else
+      EXPECT_EQ(lacking, "");
+    Write(c.folder, whole);
+  }
+  // The map choice's spare button stays out of view and out of use by design.
+  const std::vector<std::string> choice = Lines("Data/data_menu/menu_chooseGame");
+  ASSERT_NE(choice[GroupLine(choice, "btnR")].find("disable hide"), std::string::npos);
+  EXPECT_EQ(Lacking("Data/data_menu/menu_chooseGame"), "");
 }
 
 }  // namespace

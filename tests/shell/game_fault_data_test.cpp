@@ -1,4 +1,5 @@
-// Game on a demo tree with one data file damaged: cut short or with a byte flipped. The
+// Game on a demo tree with one data file damaged: cut short (a menu screen's or popup's
+// layer list also at the end of each of its lines, a record boundary) or with a byte flipped. The
 // game either starts and shows what it can (it then ends with status 0 on a close
 // request), or stops by itself with a message that names the file (its message box is
 // closed as a player would); never a crash, a hang, a sanitizer report or a window with
@@ -8,8 +9,10 @@
 // screen (the save's level pair names the map), the map choice's files to its thumbnail
 // pages, gameplay sounds and models into a random game in play.
 // Without settings a short fixed sample runs. OZ_FAULT_RUNS=N damages N files picked at
-// random (OZ_FAULT_SEED repeats a pick), OZ_FAULT_RUNS=all every file in every way
-// (scripts/fault-data).
+// random (OZ_FAULT_SEED repeats a pick), OZ_FAULT_RUNS=all every file in every way, a menu
+// layer list at each of its record boundaries too, OZ_FAULT_RUNS=records only the cuts at
+// record boundaries, at most OZ_FAULT_RECORDS of them per file spread through it (default
+// every one); OZ_FAULT_FILES=regex keeps to the files it matches (scripts/fault-data).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +40,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Damage { kCutToNothing, kCutToHalf, kCutLastByte, kFlipFirst, kFlipMiddle, kFlipLast };
+// kCutAtRecord keeps a layer list's first lines only, as many as its fault says.
+enum class Damage {
+  kCutToNothing, kCutToHalf, kCutLastByte, kFlipFirst, kFlipMiddle, kFlipLast, kCutAtRecord
+};
 constexpr Damage kDamages[] = {Damage::kCutToNothing, Damage::kCutToHalf, Damage::kCutLastByte,
                                Damage::kFlipFirst,    Damage::kFlipMiddle, Damage::kFlipLast};
 
@@ -48,13 +55,27 @@ const char* Name(Damage d) {
     case Damage::kFlipFirst: return "first byte flipped";
     case Damage::kFlipMiddle: return "middle byte flipped";
     case Damage::kFlipLast: return "last byte flipped";
+    case Damage::kCutAtRecord: return "cut at a record boundary";
   }
   return "";
 }
 
-std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d) {
+// The bytes of the first `lines` lines, each with its line feed.
+size_t LinesEnd(const std::vector<uint8_t>& bytes, int lines) {
+  size_t end = 0;
+  for (int line = 0; line < lines && end < bytes.size(); ++end)
+    if (bytes[end] == '\n') ++line;
+  return end;
+}
+
+int LineCount(const std::vector<uint8_t>& bytes) {
+  return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d, int lines = 0) {
   const size_t n = bytes.size();
   switch (d) {
+    case Damage::kCutAtRecord: bytes.resize(LinesEnd(bytes, lines)); break;
     case Damage::kCutToNothing: bytes.clear(); break;
     case Damage::kCutToHalf: bytes.resize(n / 2); break;
     case Damage::kCutLastByte: if (n) bytes.pop_back(); break;
@@ -68,8 +89,38 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d) {
 struct Fault {
   std::string file;  // relative to the tree
   Damage damage;
-  std::vector<uint8_t> replacement;  // when given, the file's bytes instead of the damage
+  std::vector<uint8_t> replacement = {};  // when given, the file's bytes instead of the damage
+  int lines = 0;                     // kCutAtRecord: the lines kept
 };
+
+std::string Describe(const Fault& f) {
+  if (f.damage != Damage::kCutAtRecord) return Name(f.damage);
+  return "cut after its line " + std::to_string(f.lines);
+}
+
+// A screen's or popup's layer list, whose records the menus are built from.
+bool IsMenuLayerList(const std::string& file) {
+  const std::string folder = "Data/data_menu/", name = "/layers_QV.txt";
+  return file.rfind(folder, 0) == 0 && file.size() > folder.size() + name.size() &&
+         file.compare(file.size() - name.size(), name.size(), name) == 0;
+}
+
+// The cuts at the record boundaries of a file of `lineCount` lines, every one between its
+// first line and its whole, or at most `most` spread evenly through it (0: every one).
+std::vector<int> RecordCuts(int lineCount, int most) {
+  std::vector<int> cuts;
+  const int between = lineCount - 1;
+  if (between < 1) return cuts;
+  if (most <= 0 || most >= between) {
+    for (int k = 1; k < lineCount; ++k) cuts.push_back(k);
+    return cuts;
+  }
+  for (int i = 1; i <= most; ++i) {
+    const int k = static_cast<int>((static_cast<int64_t>(i) * lineCount + (most + 1) / 2) / (most + 1));
+    if (k >= 1 && k < lineCount && (cuts.empty() || cuts.back() != k)) cuts.push_back(k);
+  }
+  return cuts;
+}
 
 // Where a run goes after the main menu, so that the damaged file is read and used.
 enum class Route {
@@ -198,7 +249,7 @@ class GameFaultData : public testing::Test {
       const std::vector<uint8_t> bytes = soak::FileBytes(tree + "/" + fault.file);
       fs::remove(game + "/" + fault.file);
       const std::vector<uint8_t> damaged =
-          fault.replacement.empty() ? Damaged(bytes, fault.damage) : fault.replacement;
+          fault.replacement.empty() ? Damaged(bytes, fault.damage, fault.lines) : fault.replacement;
       std::ofstream(game + "/" + fault.file, std::ios::binary)
           .write(reinterpret_cast<const char*>(damaged.data()),
                  static_cast<std::streamsize>(damaged.size()));
@@ -241,7 +292,10 @@ class GameFaultData : public testing::Test {
     if (closed && *status != 0)
       return "status " + std::to_string(*status) + " after a close request\n" + out + err;
     if (*status != 0) {
-      const std::string name = fs::path(fault.file).filename().string();
+      // A layer list cut between its records is named by the checks of what it holds.
+      const std::string name = fault.damage == Damage::kCutAtRecord
+                                   ? fault.file
+                                   : fs::path(fault.file).filename().string();
       if (out.find(name) == std::string::npos && err.find(name) == std::string::npos)
         return "stopped with status " + std::to_string(*status) +
                " without naming the file\n" + out + err;
@@ -362,18 +416,42 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     bool mustReach = false;
   };
   std::vector<Planned> faults;
+  // OZ_FAULT_FILES=regex: only the files it matches are damaged.
+  if (const char* pattern = std::getenv("OZ_FAULT_FILES"); runs && pattern && *pattern) {
+    const std::regex only(pattern);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const std::string& f) { return !std::regex_search(f, only); }),
+                files.end());
+    ASSERT_FALSE(files.empty()) << "no file matches " << pattern;
+  }
+  // A menu layer list cut at each of its record boundaries, or at `most` spread through it.
+  const auto addRecordCuts = [&](const std::string& f, int most) {
+    if (!IsMenuLayerList(f)) return;
+    for (int k : RecordCuts(LineCount(soak::FileBytes(tree + "/" + f)), most))
+      faults.push_back({{f, Damage::kCutAtRecord, {}, k}});
+  };
   if (!runs) {
     // A short sample: a screen's and a popup's layer lists, a map and a world's scene
-    // played, the menu music, a gameplay sound in play.
+    // played, the menu music, a gameplay sound in play; between records, the main menu cut
+    // after its labels (it stops) and the pause after the first line of its last button (it
+    // plays on: the button has its face).
     faults = {{{"Data/data_menu/menu_mainMenu/layers_QV.txt", Damage::kCutToHalf}},
               {{"Data/data_menu/menu_popup/layers_QV.txt", Damage::kCutToNothing}},
               {{"Data/maps_pc/0003.map", Damage::kFlipMiddle}, true},
               {{"Data/data_pc/W1_elements.3DN", Damage::kCutToHalf}, true},
               {{"Data/music/menu.xm", Damage::kCutToHalf}},
-              {{"Data/sounds/collision.ogg", Damage::kFlipMiddle}, true}};
+              {{"Data/sounds/collision.ogg", Damage::kFlipMiddle}, true},
+              {{"Data/data_menu/menu_mainMenu/layers_QV.txt", Damage::kCutAtRecord, {}, 12}},
+              {{"Data/data_menu/menu_popupIngame/layers_QV.txt", Damage::kCutAtRecord, {}, 37},
+               true}};
   } else if (std::string(runs) == "all") {
     for (const std::string& f : files)
       for (Damage d : kDamages) faults.push_back({{f, d}});
+    for (const std::string& f : files) addRecordCuts(f, 0);
+  } else if (std::string(runs) == "records") {
+    const char* most = std::getenv("OZ_FAULT_RECORDS");
+    for (const std::string& f : files) addRecordCuts(f, most ? std::atoi(most) : 0);
+    ASSERT_FALSE(faults.empty()) << "no menu layer list to cut";
   } else {
     const char* seedText = std::getenv("OZ_FAULT_SEED");
     const uint32_t seed = seedText ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10))
@@ -387,10 +465,19 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     std::shuffle(maps.begin(), maps.end(), random);
     pool.insert(pool.end(), maps.begin(), maps.begin() + std::min<size_t>(20, maps.size()));
     const int count = std::atoi(runs);
-    for (int i = 0; i < count; ++i)
-      faults.push_back(
-          {{pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)],
-            kDamages[std::uniform_int_distribution<int>(0, 5)(random)]}});
+    for (int i = 0; i < count; ++i) {
+      const std::string& f = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)];
+      // A menu layer list has a seventh way: cut at one of its record boundaries.
+      const int ways = IsMenuLayerList(f) ? 7 : 6;
+      const int way = std::uniform_int_distribution<int>(0, ways - 1)(random);
+      if (way < 6) {
+        faults.push_back({{f, kDamages[way]}});
+        continue;
+      }
+      const int lines = LineCount(soak::FileBytes(tree + "/" + f));
+      faults.push_back({{f, Damage::kCutAtRecord, {},
+                         std::uniform_int_distribution<int>(1, std::max(1, lines - 1))(random)}});
+    }
   }
   // OZ_FAULT_LANE=i/n: this lane takes runs i, i + n, i + 2n... of the list (scripts/fault-data
   // --jobs), the same list in every lane.
@@ -424,13 +511,13 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     ++done;
     reachedCount += reached ? 1 : 0;
     std::printf("%zu %s, %s, %s%s%s%s: %s (%lld ms)\n", i, fault.file.c_str(),
-                Name(fault.damage), Name(way.route), reached ? "" : " (not all the way: ",
+                Describe(fault).c_str(), Name(way.route), reached ? "" : " (not all the way: ",
                 stop.c_str(), reached ? "" : ")",
                 problem.empty() ? "ok" : problem.substr(0, problem.find('\n')).c_str(), ms);
     std::fflush(stdout);
     if (!problem.empty()) {
       ++found;
-      ADD_FAILURE() << fault.file << ", " << Name(fault.damage) << ": " << problem;
+      ADD_FAILURE() << fault.file << ", " << Describe(fault) << ": " << problem;
     }
   }
   std::printf("%d damaged runs (%d all the way along their routes), %d faults, %zu data files",
