@@ -145,6 +145,30 @@ XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int per
   return s;
 }
 
+XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials) {
+  std::vector<double> v(static_cast<size_t>(periodFrames), 0.0);
+  for (int k = 1; k <= partials; ++k) {
+    // The series of the waves XmWaveSample draws: the square's odd partials at 1/k, the
+    // rising saw's every partial at -1/k.
+    double amplitude = 0.0;
+    switch (wave) {
+      case XmWave::kSine: amplitude = k == 1 ? 1.0 : 0.0; break;
+      case XmWave::kSquare: amplitude = k % 2 ? 1.0 / k : 0.0; break;
+      case XmWave::kSaw: amplitude = -1.0 / k; break;
+    }
+    for (int i = 0; i < periodFrames; ++i)
+      v[static_cast<size_t>(i)] += amplitude * std::sin(2.0 * std::numbers::pi * k * i / periodFrames);
+  }
+  double peak = 0.0;
+  for (double x : v) peak = std::max(peak, std::fabs(x));
+  XmSampleDef s;
+  s.sixteenBit = true;
+  for (double x : v) s.frames.push_back(static_cast<int16_t>(std::lround(peak > 0.0 ? x / peak * 32000.0 : 0.0)));
+  s.loop = 1;
+  s.loopLength = static_cast<uint32_t>(periodFrames);
+  return s;
+}
+
 std::vector<uint8_t> WriteXm(const XmModuleDef& m) {
   ByteWriter w;
   w.Text("Extended Module: ");
@@ -190,14 +214,6 @@ enum { kMelody, kBass, kPad, kChord, kKick, kHat };
 // The instruments, numbered as the file numbers them.
 enum { kLead = 1, kSawBass, kSinePad, kSquareChord, kKickDrum, kHiHat };
 
-XmInstrumentDef Instrument(const std::string& name, XmSampleDef sample) {
-  XmInstrumentDef ins;
-  ins.name = name;
-  sample.name = name;
-  ins.samples.push_back(std::move(sample));
-  return ins;
-}
-
 XmEnvelopeDef Envelope(std::vector<std::pair<uint16_t, uint16_t>> points) {
   XmEnvelopeDef e;
   e.points = std::move(points);
@@ -205,27 +221,138 @@ XmEnvelopeDef Envelope(std::vector<std::pair<uint16_t, uint16_t>> points) {
   return e;
 }
 
-std::vector<XmInstrumentDef> DemoInstruments() {
+// No partial of a sample may reach 20 kHz at the highest pitch it plays: above half the
+// device's rate it folds back into the band, a whistle that moves against the melody. The
+// margin covers the Amiga table, whose pitches stray from the linear table's by a few cents.
+constexpr double kPartialLimit = 19800.0;
+// The replayer's mixer steps through a sample by straight lines between its frames, and
+// the corners of those lines are partials of their own, mirrored about the frame rate and
+// folded back by the device's rate. Eight times the frames of the plain wave per period
+// leave them an eighth as strong, 18 dB weaker.
+constexpr int kOversample = 8;
+// The highest real note (note + relative note) a sample is raised to for that. The linear
+// table's periods are fine up there; the Amiga table's are whole numbers that grow coarse
+// an octave at a time, up to 5 cents off below C-6, 10 an octave higher. Its slides also
+// move the period by whole units, which count for twice the pitch an octave up: a tone
+// that slides keeps its octave there.
+constexpr int kTopLinearNote = 116, kTopAmigaNote = 72;
+
+// A tone drawn from its partials: the plain wave the tune was written on (its loudness and
+// its partials, the most the tone keeps), how far the instrument's effects lift a note
+// above its own pitch, in semitones, and whether they slide its period (portamento,
+// vibrato).
+struct Tone {
+  XmWave wave;
+  int periodFrames;
+  bool sixteenBit;
+  double lift;
+  bool slides;
+};
+
+double Rms(const std::vector<int16_t>& frames, double scale) {
+  double sum = 0.0;
+  for (int16_t v : frames) sum += (v * scale) * (v * scale);
+  return frames.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(frames.size()));
+}
+
+// The notes 1-96 each instrument (numbered from 1) is struck with in the patterns.
+std::vector<std::vector<int>> NotesByInstrument(const std::vector<XmPatternDef>& patterns, int instruments) {
+  std::vector<std::vector<int>> notes(static_cast<size_t>(instruments) + 1);
+  for (const XmPatternDef& p : patterns) {
+    std::vector<int> last(static_cast<size_t>(p.channels), 0);
+    for (int row = 0; row < p.rows; ++row) {
+      for (int ch = 0; ch < p.channels; ++ch) {
+        const XmCellDef& c = p.At(row, ch);
+        if (c.instrument >= 1 && c.instrument <= instruments) last[static_cast<size_t>(ch)] = c.instrument;
+        const int ins = last[static_cast<size_t>(ch)];
+        if (ins && c.note >= 1 && c.note <= 96) notes[static_cast<size_t>(ins)].push_back(c.note);
+      }
+    }
+  }
+  for (std::vector<int>& n : notes) {
+    std::sort(n.begin(), n.end());
+    n.erase(std::unique(n.begin(), n.end()), n.end());
+  }
+  return notes;
+}
+
+// The instrument's samples for the notes it is struck with (sorted): each note gets the
+// tone with as many of the plain wave's partials as stay under the limit at the note's
+// highest pitch, and notes that keep the same partials share a sample. A sample of 2^k
+// times the plain wave's frames per period plays k octaves up (its relative note), so that
+// every note keeps its pitch; its volume keeps the plain wave's loudness. Notes never
+// struck take the sample of the nearest note that is.
+void DrawTone(XmInstrumentDef& ins, const Tone& tone, bool linear, uint8_t volume, uint8_t panning,
+              const std::vector<int>& notes) {
+  const XmSampleDef plain = XmWaveSample(tone.wave, tone.sixteenBit, tone.periodFrames, 1, true);
+  const double plainRms = Rms(plain.frames, tone.sixteenBit ? 1.0 : 256.0);
+  std::vector<int> partialsOf, topOf;  // of each sample
+  std::vector<size_t> sampleOf;        // of each note
+  for (int note : notes) {
+    // Frames a second at the note's highest pitch: 8363 at C-4 (note 49).
+    const double rate = 8363.0 * std::pow(2.0, (note + tone.lift - 49.0) / 12.0);
+    int partials = std::min(tone.periodFrames / 2, static_cast<int>(kPartialLimit * tone.periodFrames / rate));
+    if (tone.wave == XmWave::kSquare && partials % 2 == 0) --partials;
+    if (tone.wave == XmWave::kSine) partials = 1;
+    partials = std::max(partials, 1);
+    const auto same = std::find(partialsOf.begin(), partialsOf.end(), partials);
+    const size_t sample = static_cast<size_t>(same - partialsOf.begin());
+    if (sample == partialsOf.size()) {
+      partialsOf.push_back(partials);
+      topOf.push_back(note);
+    }
+    topOf[sample] = std::max(topOf[sample], note);
+    sampleOf.push_back(sample);
+  }
+  const int topNote = linear ? kTopLinearNote : tone.slides ? 0 : kTopAmigaNote;
+  ins.samples.clear();
+  for (size_t k = 0; k < partialsOf.size(); ++k) {
+    int octaves = 0;
+    while (tone.periodFrames << octaves <= 2 * partialsOf[k]) ++octaves;
+    while ((1 << (octaves + 1)) <= kOversample && topOf[k] + 12 * (octaves + 1) <= topNote) ++octaves;
+    XmSampleDef s = XmPartialsSample(tone.wave, tone.periodFrames << octaves, partialsOf[k]);
+    s.name = ins.name;
+    s.relativeNote = static_cast<int8_t>(12 * octaves);
+    s.volume = static_cast<uint8_t>(std::min(64L, std::lround(volume * plainRms / Rms(s.frames, 1.0))));
+    s.panning = panning;
+    ins.samples.push_back(std::move(s));
+  }
+  for (int n = 1; n <= 96 && !notes.empty(); ++n) {
+    size_t nearest = 0;
+    for (size_t i = 1; i < notes.size(); ++i)
+      if (std::abs(notes[i] - n) <= std::abs(notes[nearest] - n)) nearest = i;
+    ins.sampleMap[n - 1] = static_cast<uint8_t>(sampleOf[nearest]);
+  }
+}
+
+// The instruments, drawn for the notes the patterns strike. The lead's vibrato (depth 4)
+// lifts a note by half a semitone on the linear table, and by up to two near the top of the
+// Amiga table, whose periods are small there; the chord's arpeggio by up to 7 semitones.
+std::vector<XmInstrumentDef> DemoInstruments(const std::vector<XmPatternDef>& patterns, bool linear) {
+  const std::vector<std::vector<int>> notes = NotesByInstrument(patterns, 6);
   std::vector<XmInstrumentDef> list;
 
-  XmInstrumentDef lead = Instrument("square lead", XmWaveSample(XmWave::kSquare, false, 32, 1, true));
-  lead.samples[0].volume = 56;
+  XmInstrumentDef lead;
+  lead.name = "square lead";
+  DrawTone(lead, {XmWave::kSquare, 32, false, linear ? 0.5 : 2.0, true}, linear, 56, 128, notes[kLead]);
   lead.volumeEnvelope = Envelope({{0, 64}, {4, 52}, {40, 44}});
   lead.volumeEnvelope.sustain = true;
   lead.volumeEnvelope.sustainPoint = 2;
   lead.fadeout = 0x0800;
   list.push_back(lead);
 
-  XmInstrumentDef bass = Instrument("saw bass", XmWaveSample(XmWave::kSaw, true, 32, 1, true));
-  bass.samples[0].volume = 32;
+  XmInstrumentDef bass;
+  bass.name = "saw bass";
+  DrawTone(bass, {XmWave::kSaw, 32, true, 0.0, false}, linear, 32, 128, notes[kSawBass]);
   bass.volumeEnvelope = Envelope({{0, 64}, {8, 56}, {64, 40}});
   bass.volumeEnvelope.sustain = true;
   bass.volumeEnvelope.sustainPoint = 2;
   bass.fadeout = 0x0600;
   list.push_back(bass);
 
-  XmInstrumentDef pad = Instrument("sine pad", XmWaveSample(XmWave::kSine, true, 32, 1, true));
-  pad.samples[0].volume = 48;
+  XmInstrumentDef pad;
+  pad.name = "sine pad";
+  DrawTone(pad, {XmWave::kSine, 32, true, 0.0, false}, linear, 48, 128, notes[kSinePad]);
   pad.volumeEnvelope = Envelope({{0, 0}, {32, 48}, {96, 36}, {160, 48}});
   pad.volumeEnvelope.loop = true;
   pad.volumeEnvelope.loopStart = 2;
@@ -236,19 +363,20 @@ std::vector<XmInstrumentDef> DemoInstruments() {
   pad.panningEnvelope.loopEnd = 2;
   list.push_back(pad);
 
-  XmInstrumentDef chord = Instrument("square chord", XmWaveSample(XmWave::kSquare, true, 32, 1, true));
-  chord.samples[0].volume = 20;
-  chord.samples[0].panning = 176;
+  XmInstrumentDef chord;
+  chord.name = "square chord";
+  DrawTone(chord, {XmWave::kSquare, 32, true, 7.0, false}, linear, 20, 176, notes[kSquareChord]);
   list.push_back(chord);
 
-  XmInstrumentDef kick = Instrument("sine kick", XmWaveSample(XmWave::kSine, false, 32, 1, true));
-  kick.samples[0].volume = 24;
+  XmInstrumentDef kick;
+  kick.name = "sine kick";
+  DrawTone(kick, {XmWave::kSine, 32, false, 0.0, true}, linear, 24, 128, notes[kKickDrum]);
   kick.volumeEnvelope = Envelope({{0, 64}, {5, 32}, {18, 0}});
   list.push_back(kick);
 
-  XmInstrumentDef hat = Instrument("saw hat", XmWaveSample(XmWave::kSaw, false, 4, 1, true));
-  hat.samples[0].volume = 24;
-  hat.samples[0].panning = 96;
+  XmInstrumentDef hat;
+  hat.name = "saw hat";
+  DrawTone(hat, {XmWave::kSaw, 4, false, 0.0, false}, linear, 24, 96, notes[kHiHat]);
   hat.volumeEnvelope = Envelope({{0, 48}, {3, 8}, {6, 0}});
   list.push_back(hat);
   return list;
@@ -345,8 +473,8 @@ XmModuleDef DemoModule(int variant) {
   m.linear = variant != 4;  // one tune in the Amiga table
   m.speed = 6;
   m.bpm = kBpm[variant % 5];
-  m.instruments = DemoInstruments();
   for (int chord = 0; chord < 4; ++chord) m.patterns.push_back(DemoPattern(kKeys[variant % 5], chord, variant));
+  m.instruments = DemoInstruments(m.patterns, m.linear);
   m.orders = {0, 1, 2, 3};
   return m;
 }
@@ -367,6 +495,7 @@ XmModuleDef WideDemoModule(int variant) {
     }
     p = wide;
   }
+  m.instruments = DemoInstruments(m.patterns, m.linear);
   return m;
 }
 

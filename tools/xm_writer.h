@@ -78,6 +78,10 @@ struct XmSampleDef {
 // periods repeats of one wave period of periodFrames frames at nearly full scale; with
 // loop set the whole sample loops forward.
 XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop);
+// One period of the wave summed from its partials 1 to `partials` (a square has the odd ones
+// only), so that it holds nothing above them: 16-bit, periodFrames frames (more than twice
+// the partials), peaking at nearly full scale, looping.
+XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials);
 
 struct XmInstrumentDef {
   std::string name;

@@ -1,10 +1,11 @@
 // The program Game on the demo tree in each of the five languages, with one player, driven by
-// real input on the test display: the main menu, the help with its goal and bonuses pages,
-// the options, a random game in play and its pause popup, each kept as a screenshot in the
-// build folder ("language_<code>_<screen>.ppm") for a look at every language's words in
-// their controls. German runs at 1280x720 as well, and the help of every other language.
-// Each screen is told by its own colour; a help page by the capsule icons it shows; the game
-// by the main menu's colour gone and the HUD's backdrops drawn in the corners.
+// real input on the test display: the main menu, the help with its goal, bonuses and
+// controls pages, the options, a random game in play and its pause popup, each kept as a
+// screenshot in the build folder ("language_<code>_<screen>.ppm") for a look at every
+// language's words in their controls. German runs at 1280x720 as well, and the help of every
+// other language. Each screen is told by its own colour; a help page by the capsule icons
+// it shows, or by its text; the game by the main menu's colour gone and the HUD's backdrops
+// drawn in the corners.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,8 +37,8 @@ std::string RunName(const testing::TestParamInfo<Run>& info) {
 
 // The help's pages in turn, each kept as a screenshot once it shows: the bonuses page with
 // the 20 capsules' icons, the goal page with the end-of-map capsule's and none of the
-// others. An icon shows when the middle of its control has the colour of the middle of the
-// HUD's picture. A click a slow frame swallowed is repeated.
+// others, the controls page with its text. An icon shows when the middle of its control has
+// the colour of the middle of the HUD's picture. A click a slow frame swallowed is repeated.
 bool ShowHelpPages(oztest::DemoTreeGame& game) {
   tools::GameScreen places;
   tools::GameScreenWriter(places);
@@ -65,7 +66,16 @@ bool ShowHelpPages(oztest::DemoTreeGame& game) {
     return shows(p, "objectives/end_icon", 19) && !shows(p, "bonuses/three_balls_icon", 1);
   });
   EXPECT_TRUE(goal) << "the goal page shows not the end-of-map capsule alone";
-  return bonuses && goal;
+  // The controls page: its text, and no capsule's icon.
+  const bool controls = page("controls", "help_controls", [&](const oztest::Pixmap& p) {
+    const std::pair<int, int> at = game.Centre("menu_help", "help_tabs/controls/text");
+    const uint32_t back = oztest::ScreenColour("menu_help").rgb;
+    int ink = 0;
+    for (uint32_t pixel : p.Area(at.first, at.second, 400, 220)) ink += !oztest::NearColour(pixel, back);
+    return ink > 500 && !shows(p, "objectives/end_icon", 19) && !shows(p, "bonuses/three_balls_icon", 1);
+  });
+  EXPECT_TRUE(controls) << "the controls page shows no text";
+  return bonuses && goal && controls;
 }
 
 class GameLanguageDisplay : public testing::TestWithParam<Run> {

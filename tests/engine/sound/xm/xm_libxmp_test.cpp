@@ -60,11 +60,15 @@ TEST(XmLibxmp, LoadsTheWritersModules) {
     EXPECT_EQ(info.mod->chn, def.channels);
     EXPECT_EQ(info.mod->len, static_cast<int>(def.orders.size()));
     EXPECT_EQ(info.mod->ins, static_cast<int>(def.instruments.size()));
-    EXPECT_EQ(info.mod->smp, static_cast<int>(def.instruments.size()));
     EXPECT_EQ(info.mod->spd, def.speed);
     EXPECT_EQ(info.mod->bpm, def.bpm);
+    // The samples of all instruments in file order.
+    std::vector<const tools::XmSampleDef*> samples;
+    for (const tools::XmInstrumentDef& ins : def.instruments)
+      for (const tools::XmSampleDef& s : ins.samples) samples.push_back(&s);
+    ASSERT_EQ(info.mod->smp, static_cast<int>(samples.size()));
     for (int i = 0; i < info.mod->smp; ++i) {
-      const tools::XmSampleDef& s = def.instruments[i].samples[0];
+      const tools::XmSampleDef& s = *samples[static_cast<size_t>(i)];
       EXPECT_EQ(info.mod->xxs[i].len, static_cast<int>(s.frames.size()));
       EXPECT_EQ((info.mod->xxs[i].flg & XMP_SAMPLE_16BIT) != 0, s.sixteenBit);
       EXPECT_NE(info.mod->xxs[i].flg & XMP_SAMPLE_LOOP, 0);

@@ -21,6 +21,13 @@ void PatchU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// The samples of all the module's instruments: one driver slot each.
+int SampleCount(const tools::XmModuleDef& def) {
+  int n = 0;
+  for (const tools::XmInstrumentDef& ins : def.instruments) n += static_cast<int>(ins.samples.size());
+  return n;
+}
+
 TEST(XmLoad, ReadsWhatTheWriterWrote) {
   Player p;
   const tools::XmModuleDef def = tools::DemoModule(0);
@@ -41,25 +48,34 @@ TEST(XmLoad, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(m.patterns[i][0], 63);
   }
 
-  // Every sample decoded from its differences, in its own width, with its loop.
-  ASSERT_EQ(Driver().uploads.size(), 6u);
+  // Every sample decoded from its differences, in its own width, with its loop, its
+  // relative note and the instrument's map of notes to samples.
+  size_t uploads = 0;
   for (int i = 0; i < 6; ++i) {
     const XmInstrument& ins = *m.instruments[i];
-    const tools::XmSampleDef& s = def.instruments[i].samples[0];
-    ASSERT_EQ(ins.sampleCount, 1);
-    EXPECT_EQ(ins.samples[0].volume, s.volume);
-    EXPECT_EQ(ins.samples[0].panning, s.panning);
-    EXPECT_EQ(ins.volumeEnvelope.Count(), static_cast<int>(def.instruments[i].volumeEnvelope.points.size()));
-    EXPECT_EQ(ins.fadeout, def.instruments[i].fadeout);
-    const XmSampleUpload& u = Driver().uploads[i];
-    EXPECT_EQ(u.format, s.sixteenBit ? XmSampleUpload::kFormat16 : XmSampleUpload::kFormat8);
-    EXPECT_EQ(u.loopKind, 1);
-    EXPECT_EQ(u.length, s.frames.size());
-    EXPECT_EQ(u.loopEnd, s.frames.size());
-    const xmtest::UploadedSample* up = Driver().Uploaded(ins.samples[0].slot);
-    ASSERT_NE(up, nullptr);
-    EXPECT_EQ(up->data, s.frames) << "instrument " << i;
+    const tools::XmInstrumentDef& want = def.instruments[i];
+    ASSERT_EQ(ins.sampleCount, static_cast<int>(want.samples.size()));
+    EXPECT_EQ(ins.volumeEnvelope.Count(), static_cast<int>(want.volumeEnvelope.points.size()));
+    EXPECT_EQ(ins.fadeout, want.fadeout);
+    for (int n = 1; n <= 96; ++n)
+      EXPECT_EQ(ins.SampleForNote(n), want.sampleMap[n - 1]) << "instrument " << i << " note " << n;
+    for (size_t k = 0; k < want.samples.size(); ++k) {
+      const tools::XmSampleDef& s = want.samples[k];
+      EXPECT_EQ(ins.samples[k].volume, s.volume);
+      EXPECT_EQ(ins.samples[k].panning, s.panning);
+      EXPECT_EQ(ins.samples[k].relativeNote, s.relativeNote);
+      ASSERT_LT(uploads, Driver().uploads.size());
+      const XmSampleUpload& u = Driver().uploads[uploads++];
+      EXPECT_EQ(u.format, s.sixteenBit ? XmSampleUpload::kFormat16 : XmSampleUpload::kFormat8);
+      EXPECT_EQ(u.loopKind, 1);
+      EXPECT_EQ(u.length, s.frames.size());
+      EXPECT_EQ(u.loopEnd, s.frames.size());
+      const xmtest::UploadedSample* up = Driver().Uploaded(ins.samples[k].slot);
+      ASSERT_NE(up, nullptr);
+      EXPECT_EQ(up->data, s.frames) << "instrument " << i << " sample " << k;
+    }
   }
+  EXPECT_EQ(Driver().uploads.size(), uploads);
   const XmEnvelope& pad = m.instruments[2]->volumeEnvelope;
   EXPECT_TRUE(pad.Has(XmEnvelope::kOn));
   EXPECT_TRUE(pad.Has(XmEnvelope::kLoop));
@@ -139,7 +155,7 @@ TEST(XmLoad, PartsNotAskedForAreLeftAlone) {
   EXPECT_EQ(xm_load_module("a.xm", p.module, true, false), kXmLoaded);
   EXPECT_EQ(p.module->patternCount, 4);
   EXPECT_EQ(p.module->instrumentCount, 6);
-  EXPECT_EQ(Driver().SlotsUsed(), 6);
+  EXPECT_EQ(Driver().SlotsUsed(), SampleCount(tools::DemoModule(1)));
 }
 
 // A broken file is refused with its code, the file is closed, and the next module loads.
@@ -229,7 +245,7 @@ TEST(XmLoad, EveryAllocationFailureIsReported) {
     ++failures;
   }
   EXPECT_GT(failures, 10);
-  EXPECT_EQ(Driver().SlotsUsed(), 6);
+  EXPECT_EQ(Driver().SlotsUsed(), SampleCount(tools::DemoModule(2)));
 }
 
 TEST(XmLoad, HeaderValuesOutsideTheirUseTakeDefaults) {
@@ -329,7 +345,7 @@ TEST(XmLoad, TruncatedFiles) {
       p.Tick(30);
     }
   }
-  EXPECT_EQ(Driver().SlotsUsed(), 6);
+  EXPECT_EQ(Driver().SlotsUsed(), SampleCount(def));
 }
 
 TEST(XmLoad, ASampleRunningPastTheEndKeepsWhatTheFileHolds) {
