@@ -94,7 +94,8 @@ bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count) {
   // The link itself goes, never what it points to; a folder stays (EISDIR).
   if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
   // Should anything come back at the name in between, the write fails rather than use it.
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, static_cast<const unsigned char*>(bytes), count) ==
             static_cast<int64_t>(count);
@@ -110,7 +111,8 @@ bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count) {
   }
   // The rename itself reaches the disk with the folder.
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);

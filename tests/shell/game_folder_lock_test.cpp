@@ -110,7 +110,8 @@ TEST(GameFolderLock, ARequestToEndWhileTheStopBoxIsUpEndsTheProgramAtOnceWithIts
   const pid_t group = game.process().pid();
   ASSERT_EQ(kill(game.process().pid(), SIGTERM), 0);
   EXPECT_EQ(game.process().WaitForExit(5000), std::optional<int>(1)) << game.process().Stderr();
-  EXPECT_TRUE(NothingLeft(group, 5000)) << RunningInGroup(group).size() << " of the group still run";
+  EXPECT_TRUE(NothingLeft(group, 5000))
+      << RunningInGroup(group).size() << " of the group still run";
   EXPECT_NE(game.process().Stderr().find(std::string("Game: ") + kMainMenuLayers),
             std::string::npos);
 }
@@ -173,8 +174,10 @@ TEST(GameFolderLock, AFolderRemovedUnderTheGameMakesTheSaveFailAndTheGamePlaysOn
   oztest::Run("xdotool type --delay 120 Cy");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   game.Click("menu_popupProfile", "Next");
-  for (int i = 0; i < 600 && run.Stdout().find("(No such file or directory)") == std::string::npos; ++i)
+  for (int i = 0; i < 600; ++i) {
+    if (run.Stdout().find("(No such file or directory)") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   game.Screenshot("removed_save_failed");
   game.Click("menu_saveCommunicate", "text");

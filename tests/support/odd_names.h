@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,9 +41,10 @@ inline bool IsFifo(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
-// Runs fn; true when it returned within the time. Otherwise each FIFO is opened at both
-// ends (kept open until fn has returned), which lets an open that waits for either end
-// return, and a read or a write of it go on, so that the test can go on: false then.
+// Runs fn; true when it returned within the time. Otherwise each FIFO is opened and closed
+// again at both ends now and then, which lets an open that waits for either end return
+// (a read then finds the end of the file; a write fails, SIGPIPE ignored meanwhile), so
+// that the test can go on: false then.
 inline bool ReturnsWithoutWaiting(const std::function<void()>& fn,
                                   const std::vector<std::string>& fifos,
                                   int milliseconds = 5000) {
@@ -51,15 +53,17 @@ inline bool ReturnsWithoutWaiting(const std::function<void()>& fn,
   std::thread runner(std::move(task));
   const bool inTime =
       done.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
-  std::vector<int> opened;
-  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    for (const std::string& fifo : fifos) {
-      const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-      if (fd >= 0) opened.push_back(fd);
+  if (!inTime) {
+    void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      for (const std::string& fifo : fifos) {
+        const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
     }
+    ::signal(SIGPIPE, previous);
   }
   runner.join();
-  for (int fd : opened) ::close(fd);
   return inTime;
 }
 

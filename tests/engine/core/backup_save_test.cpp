@@ -203,7 +203,9 @@ TEST_F(BackupSaveTest, NamesThatAreNotFilesAreImagesThatDoNotReadAndNothingWaits
       {"socket", [] { return oztest::MakeSocketName("Oz3_Backup_Save.dat"); }},
       {"dangling link", [] { return symlink("/no/such/drive/save", "Oz3_Backup_Save.dat") == 0; }},
       {"link to a fifo",
-       [] { return oztest::MakeFifo("elsewhere") && symlink("elsewhere", "Oz3_Backup_Save.dat") == 0; }},
+       [] {
+         return oztest::MakeFifo("elsewhere") && symlink("elsewhere", "Oz3_Backup_Save.dat") == 0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,7 +253,10 @@ TEST_F(BackupSaveTest, TheTemporaryFileIsMadeFreshWhateverStoodAtItsName) {
       {"link to nothing",
        [&] { return symlink(outside.file("made_through_the_link").c_str(), temp.c_str()) == 0; }},
       {"link to a fifo",
-       [&] { return oztest::MakeFifo(outside.file("fifo")) && symlink(outside.file("fifo").c_str(), temp.c_str()) == 0; }},
+       [&] {
+         return oztest::MakeFifo(outside.file("fifo")) &&
+                symlink(outside.file("fifo").c_str(), temp.c_str()) == 0;
+       }},
   };
   int n = 0;
   for (const Case& c : cases) {
