@@ -134,7 +134,9 @@ TEST_P(GameOddNames, NothingWaitsOnTheNameTheMenuComesAndARequestToEndEndsIt) {
   oztest::DemoTreeGame game{soak::ShotPrefix(std::string("odd_names_") + c.name)};
   oztest::TempDir outside;
   ASSERT_TRUE(game.WriteTree());
-  if (c.player) ASSERT_TRUE(oztest::WritePlayer(game.folder()));
+  if (c.player) {
+    ASSERT_TRUE(oztest::WritePlayer(game.folder()));
+  }
   ASSERT_TRUE(c.make(game.folder(), outside.path().string()));
 
   ASSERT_TRUE(game.Start()) << "no window; stdout: " << game.process().Stdout();
