@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InScratchDir here;
   ConfigManager startup;
   NullSink sink;
-  loadStartupConfig(startup, sink);
+  loadStartupConfig(startup, sink, true);
   return 0;
 }

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "engine/core/file.h"
@@ -57,12 +56,12 @@ std::vector<std::string> splitTextLines(const std::string& text) {
 }
 
 bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Oz3::LogMissingFile(path);
-    return false;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Through the file layer: it never waits on a FIFO or a device at the name.
+  const std::unique_ptr<Oz3::IFile> file = Oz3::GetFileSystem().Open(path, "r");
+  if (!file) return false;
+  std::string text;
+  char chunk[4096];
+  for (uint64_t got; (got = file->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
   lines = splitTextLines(text);
   return true;
 }

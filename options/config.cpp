@@ -1,8 +1,9 @@
 // The options record, its file and its hand-over at start-up.
 #include "options/config.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,36 +73,44 @@ ConfigManager& ConfigManager::instance() {
 
 ConfigManager::ConfigManager() : config_(std::make_unique<BrixelConfig>()) {}
 
-bool ConfigManager::load(const std::string& path, bool* mended) {
+ConfigManager::Found ConfigManager::read(const std::string& path, bool* mended) {
   if (mended) *mended = false;
-  if (!Oz3::FileExists(path)) return false;
-  const int32_t fileSize = Oz3::GetFileSize(path);
-  // Only the record's bytes are read, however long the file is.
-  if (fileSize < static_cast<int32_t>(config_->size())) return false;
-  uint8_t buffer[BrixelConfig::kStoredSize];
-  if (!Oz3::ReadFileAt(path, buffer, sizeof buffer, 0)) return false;
-  if (!config_->deserialize(buffer, sizeof buffer)) return false;
-  if (mended) {
-    uint8_t used[BrixelConfig::kStoredSize];
-    config_->serialize(used);
-    *mended = std::memcmp(used, buffer, sizeof buffer) != 0;
+  const Found found = [&] {
+    const std::unique_ptr<Oz3::IFile> file = Oz3::GetFileSystem().Open(path, "r");
+    if (!file) {
+      struct stat info;
+      const bool nothingThere = ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+      return nothingThere ? Found::kMissing : Found::kUnreadable;
+    }
+    // Only the record's bytes are read, however long the file is.
+    if (file->GetSize() < config_->size()) return Found::kShort;
+    uint8_t buffer[BrixelConfig::kStoredSize];
+    if (file->Read(buffer, sizeof buffer) != sizeof buffer) return Found::kUnreadable;
+    config_->deserialize(buffer, sizeof buffer);
+    if (mended) {
+      uint8_t used[BrixelConfig::kStoredSize];
+      config_->serialize(used);
+      *mended = std::memcmp(used, buffer, sizeof buffer) != 0;
+    }
+    return Found::kRecord;
+  }();
+  if (found == Found::kUnreadable) {
+    unreadable_ = path;
+    Oz3::Log(0, "options: %s could not be read; it is left as it is", path.c_str());
+  } else if (path == unreadable_) {
+    unreadable_.clear();
   }
-  return true;
+  return found;
 }
 
 bool ConfigManager::save(const std::string& path) {
+  if (!unreadable_.empty() && path == unreadable_) {
+    Oz3::Log(0, "options: %s did not read, and is not replaced", path.c_str());
+    return false;
+  }
   uint8_t buffer[BrixelConfig::kStoredSize];
   config_->serialize(buffer);
-  const std::string temporary = path + ".tmp";
-  bool ok = false;
-  if (std::FILE* file = std::fopen(temporary.c_str(), "wb")) {
-    ok = std::fwrite(buffer, sizeof buffer, 1, file) == 1;
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-  }
+  const bool ok = Oz3::ReplaceFile(path, buffer, sizeof buffer);
   if (!ok) Oz3::Log(0, "options: could not write %s", path.c_str());
   return ok;
 }
@@ -111,12 +120,16 @@ float ClampVolume(float volume) {
   return std::fmin(std::fmax(volume, 0.0f), 1.0f);
 }
 
-void loadStartupConfig(ConfigManager& manager, StartupSink& sink) {
-  // Unreadable options are replaced by the defaults without a word, and damaged values
-  // by theirs: the file then holds what is used.
+void loadStartupConfig(ConfigManager& manager, StartupSink& sink, bool holdsFolder) {
+  // Missing or damaged options are replaced by the defaults without a word, and damaged
+  // values by theirs: the file then holds what is used. Options that do not read may be
+  // a disk's passing fault: they are not written over.
   bool mended = false;
-  if (!manager.load(ConfigManager::kFileName, &mended) || mended)
-    manager.save(ConfigManager::kFileName);
+  const ConfigManager::Found found = manager.read(ConfigManager::kFileName, &mended);
+  const bool write = found == ConfigManager::Found::kMissing ||
+                     found == ConfigManager::Found::kShort ||
+                     (found == ConfigManager::Found::kRecord && mended);
+  if (write && holdsFolder) manager.save(ConfigManager::kFileName);
   const BrixelConfig& config = manager.config();
   sink.SetMusicVolume(config.musicVolume);
   sink.SetSfxVolume(config.effectsVolume);

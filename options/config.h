@@ -52,17 +52,29 @@ class ConfigManager {
   // Callers read and write the fields directly.
   BrixelConfig& config() { return *config_; }
 
-  // False, with the record untouched, when the file is missing or shorter than the
-  // record; a longer file gives its first bytes. `mended` tells whether the record read
-  // differs from the file's bytes (damaged values replaced by their defaults).
-  bool load(const std::string& path, bool* mended = nullptr);
-  // Replaces the file with the record: written beside it, then renamed over it, so that
-  // a failed write leaves the old file. False, with a line on standard output, when any
-  // step fails.
+  // What a read of the file found: a record (perhaps mended); nothing at the name; a file
+  // shorter than the record; something that stands there but does not read (a folder, a
+  // FIFO, a link to nothing, a read that fails), which is then left as it is: no save
+  // replaces it for the rest of the run.
+  enum class Found { kRecord, kMissing, kShort, kUnreadable };
+  // Never waits on what stands at the name. Only kRecord changes the record; a longer
+  // file gives its first bytes. `mended` tells whether the record read differs from the
+  // file's bytes (damaged values replaced by their defaults).
+  Found read(const std::string& path, bool* mended = nullptr);
+  // True when read found a record.
+  bool load(const std::string& path, bool* mended = nullptr) {
+    return read(path, mended) == Found::kRecord;
+  }
+  // Replaces the file with the record: written fresh beside it (whatever stood at that
+  // name removed, never written through), then renamed over it, so that a failed write
+  // leaves the old file. False, with a line on standard output, when any step fails, and
+  // when the file at path did not read.
   bool save(const std::string& path);
 
  private:
   std::unique_ptr<BrixelConfig> config_;
+  // The file that did not read, kept as it is.
+  std::string unreadable_;
 };
 
 // Where the options go at start-up: the engine's volumes and display mode. Tests record.
@@ -76,10 +88,12 @@ class StartupSink {
   virtual void SetDisplayMode(int width, int height) = 0;
 };
 
-// Loads the options from "config.bin" in the working directory, or writes the defaults
-// there (and writes a mended record back); hands the volumes to the sound engine and
-// records the display mode that the rendering device opens later.
-void loadStartupConfig(ConfigManager& manager, StartupSink& sink);
+// Loads the options from "config.bin" in the working directory; hands the volumes to the
+// sound engine and records the display mode that the rendering device opens later. When
+// the file cannot be used the defaults are: written there when there was none or it was
+// too short, and a mended record is written back; a file that does not read is left as
+// it is. Only a copy that holds the working folder (holdsFolder) writes anything.
+void loadStartupConfig(ConfigManager& manager, StartupSink& sink, bool holdsFolder);
 
 // A volume as the sound engine takes it: 0 to 1; not a number gives the default 1.
 float ClampVolume(float volume);

@@ -118,7 +118,7 @@ MapPair ProfileRecord::previewPair() const {
 
 int64_t SaveStatusSink::milliseconds() { return Oz3::GetMilliseconds(); }
 void SaveStatusSink::sleep(uint32_t milliseconds) { Oz3::Sleep(milliseconds); }
-void SaveStatusSink::endProgram() { Oz3::Exit(); }
+void SaveStatusSink::endProgram() { Oz3::Exit(Oz3::kExitFolderInUse); }
 
 std::string SaveData::writeFailedLine(int error, bool earlierKept) {
   return std::string(kWriteFailedLine) + " (" + std::strerror(error) + "); " +

@@ -91,7 +91,8 @@ class SaveStatusSink {
   // The creating-save message stays at least 500 ms by this clock.
   virtual int64_t milliseconds();
   virtual void sleep(uint32_t milliseconds);
-  // After the message that another copy holds the save: this copy ends (Oz3::Exit).
+  // After the message that another copy holds the save: this copy ends, with the status
+  // that tells so (Oz3::kExitFolderInUse).
   virtual void endProgram();
 };
 

@@ -1,4 +1,5 @@
 // The options' start-up hand-over to the engine.
+#include "engine/core/backup_save.h"
 #include "engine/window/screen.h"
 #include "engine/sound/sound.h"
 #include "engine/window/window.h"
@@ -24,5 +25,8 @@ class EngineStartupSink final : public StartupSink {
 
 void loadStartupConfig() {
   EngineStartupSink sink;
-  loadStartupConfig(ConfigManager::instance(), sink);
+  // The folder is taken before anything is written there: a copy that another copy keeps
+  // out writes nothing, and the save store tells its player so.
+  const bool holdsFolder = Oz3::IsBackupSaveAccessible();
+  loadStartupConfig(ConfigManager::instance(), sink, holdsFolder);
 }

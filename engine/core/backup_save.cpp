@@ -22,15 +22,9 @@ namespace {
 
 uint32_t gImageSize = 1;
 
-bool WriteFully(int fd, const unsigned char* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
+std::unique_ptr<PathLock>& FolderLock() {
+  static std::unique_ptr<PathLock> lock;
+  return lock;
 }
 
 // A rename that never replaces what stands at `to`; errno EEXIST when something does.
@@ -52,58 +46,44 @@ void SetBackupSaveSize(uint32_t bytes) { gImageSize = bytes; }
 uint32_t GetBackupSaveSize() { return gImageSize; }
 
 bool IsFirstStart() {
-  std::FILE* f = std::fopen(kBackupSaveFileName, "rb");
-  if (!f) {
-    LogMissingFile(kBackupSaveFileName);
-    return true;
-  }
-  std::fclose(f);
-  return false;
+  struct stat info;
+  if (::lstat(kBackupSaveFileName, &info) == 0 || errno != ENOENT) return false;
+  LogMissingFile(kBackupSaveFileName);
+  return true;
 }
 
 bool IsBackupSaveAccessible() {
-  static std::unique_ptr<PathLock> lock;
+  std::unique_ptr<PathLock>& lock = FolderLock();
   // Taken again when not held, and for another folder than the one it holds.
   if (!lock || lock->state() != PathLock::State::kHeld || !lock->Covers("."))
     lock = std::make_unique<PathLock>(".");
   return lock->state() != PathLock::State::kHeldElsewhere;
 }
 
+void ReleaseBackupSaveLock() { FolderLock().reset(); }
+
 bool WriteBackupSave(const void* buffer) {
-  const std::string temp = std::string(kBackupSaveFileName) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteFully(fd, static_cast<const unsigned char*>(buffer), gImageSize);
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), kBackupSaveFileName) == 0;
-  if (!ok) {
-    // The caller reports why: the first step that failed, not the clean-up.
-    const int why = errno;
-    std::remove(temp.c_str());
-    errno = why;
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return ReplaceFile(kBackupSaveFileName, buffer, gImageSize);
 }
 
 bool ReadBackupSave(void* buffer) {
-  std::FILE* f = std::fopen(kBackupSaveFileName, "rb");
-  if (!f) {
+  const int fd = OpenRegularFile(kBackupSaveFileName);
+  if (fd < 0) {
     LogMissingFile(kBackupSaveFileName);
     return false;
   }
   std::vector<unsigned char> image(gImageSize);
-  const size_t got = std::fread(image.data(), 1, image.size(), f);
+  size_t got = 0;
   // A short file is an image whose end is missing; a read that fails is no image at all.
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
+  bool failed = false;
+  while (got < image.size()) {
+    const ssize_t r = ::read(fd, image.data() + got, image.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) failed = true;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
   std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(got),
             static_cast<unsigned char*>(buffer));
   return !failed;

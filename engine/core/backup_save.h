@@ -16,20 +16,28 @@ constexpr int kMaxSetAsideBackupSaves = 100;
 // The image size in bytes; 1 until the shell sets the size of its image.
 void SetBackupSaveSize(uint32_t bytes);
 uint32_t GetBackupSaveSize();
-// True when no save image can be opened.
+// True when nothing at all stands at the image's name. Whatever stands there (a folder, a
+// FIFO, a link to nothing) makes it no first start: it is an image that does not read.
 bool IsFirstStart();
 // False while another process holds the save of this working folder. The first call
 // takes the folder's lock and holds it for the process's life (a lock of the folder, which
 // the image's replacement by a rename leaves in place), so that two copies of the game in
-// one folder never write over each other's saves. Where the folder takes no lock, true.
+// one folder never write over each other's saves. A folder removed or moved while it is
+// held stays this process's: its saves then fail as writes do. Where the folder takes no
+// lock, true.
 bool IsBackupSaveAccessible();
-// Replaces the image atomically: a temporary file beside it is written, flushed to disk
-// and renamed over it, so a failed write leaves the old image as it was. False when any
-// step fails, with errno telling why.
+// Lets go of the folder's lock, for a process that stops without saving: whatever it
+// leaves behind (a message box's child) does not keep the next start out.
+void ReleaseBackupSaveLock();
+// Replaces the image atomically: a temporary file beside it is written fresh (whatever
+// stood at that name removed, never written through), flushed to disk and renamed over
+// it, so a failed write leaves the old image as it was. False when any step fails, with
+// errno telling why.
 bool WriteBackupSave(const void* buffer);
 // Reads up to the image size; a shorter file fills the start of the buffer and leaves the
-// rest as it was. False when the file does not open or a read fails (a folder, an I/O
-// error); the buffer may then hold part of the file.
+// rest as it was. False when the name holds no regular file, or the file does not open or
+// a read fails (an I/O error), never waiting on what stands there; the buffer may then
+// hold part of the file.
 bool ReadBackupSave(void* buffer);
 
 enum class SetAside { kNothingThere, kKept, kNotKept };

@@ -37,7 +37,89 @@ int64_t ReadSome(int fd, unsigned char* data, uint64_t n) {
   }
 }
 
+// The descriptor stays only when it is a regular file's, then without O_NONBLOCK; errno
+// tells why not.
+int KeepRegular(int fd) {
+  struct stat st;
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const int why = !looked ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    ::close(fd);
+    errno = why;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return -1;
+  }
+  return fd;
+}
+
+// An open of a FIFO waits for its other end, of a device it may do anything: names that
+// are not regular files are turned down before the open where the name tells, and after
+// it (opened without waiting) where the name changed in between.
+int OpenWithoutWaiting(const std::string& path, int flags, bool followLinks) {
+  struct stat st;
+  const int looked = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (looked == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : ENXIO;
+    return -1;
+  }
+  if (!followLinks) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  return fd < 0 ? -1 : KeepRegular(fd);
+}
+
 }  // namespace
+
+int OpenRegularFile(const std::string& path) { return OpenWithoutWaiting(path, O_RDONLY, true); }
+
+std::FILE* OpenRegularFileStream(const std::string& path) {
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, "rb");
+  if (!stream) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+  }
+  return stream;
+}
+
+bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count) {
+  const std::string temporary = path + ".tmp";
+  // The link itself goes, never what it points to; a folder stays (EISDIR).
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
+  // Should anything come back at the name in between, the write fails rather than use it.
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, static_cast<const unsigned char*>(bytes), count) ==
+            static_cast<int64_t>(count);
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    // The caller reports why: the first step that failed, not the clean-up.
+    const int why = errno;
+    ::unlink(temporary.c_str());
+    errno = why;
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
 
 void LogMissingFile(const std::string& path) {
   const char* log = std::getenv(kMissingFilesLogVariable);
@@ -55,23 +137,16 @@ void LogMissingFile(const std::string& path) {
 }
 
 File::File(std::string path, uint32_t mode) : path_(std::move(path)), modeBits_(mode | 1) {
-  int flags;
+  int fd;
   if (mode & kModeRead) {
-    flags = O_RDONLY;
+    fd = OpenRegularFile(path_);
   } else if (mode & kModeReadWrite) {
-    flags = O_RDWR | O_CREAT;
+    // Created where the name stands, not where a link would lead.
+    fd = OpenWithoutWaiting(path_, O_RDWR | O_CREAT, false);
   } else {
     return;
   }
-  int fd = ::open(path_.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
-    LogMissingFile(path_);
-    return;
-  }
-  // A folder opens for reading on Linux; it is not a file.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
     LogMissingFile(path_);
     return;
   }
@@ -200,9 +275,10 @@ std::unique_ptr<IFile> File::Clone() {
   return copy;
 }
 
-PathLock::PathLock(const std::string& path) {
-  // A folder opens for reading only; flock asks no more of either.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+PathLock::PathLock(const std::string& path) : owner_(::getpid()) {
+  // A folder opens for reading only; flock asks no more of either. Without waiting: the
+  // name may stand for a FIFO.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     state_ = State::kHeld;
@@ -214,14 +290,18 @@ PathLock::PathLock(const std::string& path) {
 }
 
 PathLock::~PathLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // Let go of it outright, as a forked child's copy of the descriptor would keep it. Not
+  // from such a child, though: the lock is its parent's.
+  if (state_ == State::kHeld && ::getpid() == owner_) ::flock(fd_, LOCK_UN);
+  ::close(fd_);
 }
 
 bool PathLock::Covers(const std::string& path) const {
   struct stat held, named;
   if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
-  // A removed folder's number may come back with a new one.
-  return held.st_nlink > 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  // The open descriptor keeps the folder's number from going to another, removed or not.
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 std::unique_ptr<IFile> FileSystem::Open(const std::string& path, const char* mode) {

@@ -2,7 +2,9 @@
 // and open files with buffered reads and writes and a 64-bit position.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -92,6 +94,22 @@ class FileSystem final : public IFileSystem {
 // The process-wide file system, made on first use.
 IFileSystem& GetFileSystem();
 
+// Opens the regular file at path for reading, never waiting on what stands there (a FIFO
+// nobody writes to, a device): anything but a regular file is refused, errno EISDIR for a
+// folder, ENXIO for the rest. The descriptor (close-on-exec) is the caller's; -1 when
+// nothing opened.
+int OpenRegularFile(const std::string& path);
+// The same as a stream for reading; null, with errno as above, when nothing opened.
+std::FILE* OpenRegularFileStream(const std::string& path);
+// Whether a failed open of a regular file met something else at the name.
+inline bool NotARegularFile(int error) { return error == EISDIR || error == ENXIO; }
+// Writes the bytes to path by way of a fresh file beside it, path + ".tmp": whatever
+// stood at that name is removed first and never followed or written through (a folder
+// there makes the write fail, errno EISDIR). The fresh file reaches the disk and is then
+// renamed over path, so that a failed write leaves what was at path as it was; the
+// folder is flushed too. False, with errno telling the first step that failed.
+bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count);
+
 // Regular files only: a folder does not count.
 bool FileExists(const std::string& path);
 // Reads count bytes at a signed 32-bit offset; false when the file does not open or the
@@ -103,7 +121,8 @@ int32_t GetFileSize(const std::string& path);
 
 // An exclusive advisory lock on a file or a folder that other opens of it see, in other
 // processes and in this one (a lock of the open, not of the process). Taken at once or not
-// at all; held until the object goes or the process ends, and passed on to forked children.
+// at all; held until the object goes or the process ends, and passed on to forked children
+// until then: the object's end (in the process that took it) lets go of it for them too.
 class PathLock {
  public:
   enum class State { kHeld, kHeldElsewhere, kUnavailable };
@@ -114,11 +133,13 @@ class PathLock {
 
   // kUnavailable: the path did not open, or its file system takes no such locks.
   State state() const { return state_; }
-  // Whether the path names the locked file or folder still (not another one, not removed).
+  // Whether the path names the locked file or folder still (not another one). A folder
+  // removed while it is held is still the one held: "." then names it still.
   bool Covers(const std::string& path) const;
 
  private:
   int fd_ = -1;
+  int owner_;  // the process that took it
   State state_ = State::kUnavailable;
 };
 

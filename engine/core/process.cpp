@@ -51,10 +51,12 @@ void RunShutdownSteps() {
   }
 }
 
-void Exit() {
+void Exit() { Exit(0); }
+
+void Exit(int status) {
   RunShutdownSteps();
   std::fflush(stdout);
-  std::exit(0);
+  std::exit(status);
 }
 
 int GetPlatform() { return 1; }

@@ -58,9 +58,17 @@ void BuildProcessObjects(std::span<const ProcessObject> table);
 void AddShutdownStep(void (*step)());
 void RunShutdownSteps();
 
+// The statuses the process ends with besides 0: a stop on something it cannot go on
+// without (a message has said why), and a copy turned away because another copy of the
+// game holds its folder (it wrote nothing).
+constexpr int kExitStopped = 1;
+constexpr int kExitFolderInUse = 2;
+
 // Ends the process with status 0: the shutdown steps, then the standard library's exit,
 // which runs the exit-time destructors.
 [[noreturn]] void Exit();
+// The same with another status.
+[[noreturn]] void Exit(int status);
 
 // 1, the PC; callers also test 3, 5 and 6 for handheld layouts and input.
 int GetPlatform();

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "tests/support/odd_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -63,7 +67,7 @@ class ConfigFileTest : public testing::Test {
 
 TEST_F(ConfigFileTest, DefaultsAreWrittenWhenThereIsNoFile) {
   RecordingSink sink;
-  loadStartupConfig(manager_, sink);
+  loadStartupConfig(manager_, sink, true);
   EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile);
   EXPECT_EQ(manager_.config().profileSlot, 1u);
   EXPECT_FLOAT_EQ(sink.music, 1.0f);
@@ -97,7 +101,7 @@ TEST_F(ConfigFileTest, ShortFilesAreUnreadableAndReplacedByTheDefaults) {
     EXPECT_FALSE(manager.load("config.bin")) << n << " bytes";
     EXPECT_EQ(manager.config().resolution, 0u) << n << " bytes";
     RecordingSink sink;
-    loadStartupConfig(manager, sink);
+    loadStartupConfig(manager, sink, true);
     EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile) << n << " bytes";
   }
 }
@@ -137,7 +141,7 @@ TEST_F(ConfigFileTest, StartupCallsFollowResolutionAndMode) {
     oztest::WriteBytes("config.bin", Record(c.resolution, c.fullscreen, 1, 0.5f, 0.25f));
     ConfigManager manager;
     RecordingSink sink;
-    loadStartupConfig(manager, sink);
+    loadStartupConfig(manager, sink, true);
     EXPECT_EQ(sink.calls, c.calls) << c.resolution << " " << c.fullscreen;
     EXPECT_FLOAT_EQ(sink.music, 0.5f);
     EXPECT_FLOAT_EQ(sink.effects, 0.25f);
@@ -185,7 +189,7 @@ TEST_F(ConfigFileTest, DamagedValuesAreUsedAsTheirDefaultsAndWrittenBack) {
 
     ConfigManager manager;
     RecordingSink sink;
-    loadStartupConfig(manager, sink);
+    loadStartupConfig(manager, sink, true);
     BrixelConfig used;
     ASSERT_TRUE(used.deserialize(c.used.data(), 20));
     EXPECT_EQ(sink.music, used.musicVolume);
@@ -213,6 +217,105 @@ TEST(ConfigManager, InstanceIsOneRecordWithTheDefaults) {
   ConfigManager& first = ConfigManager::instance();
   EXPECT_EQ(&first, &ConfigManager::instance());
   EXPECT_EQ(first.config().size(), 20u);
+}
+
+// Options that stand there but do not read are no missing options: the start-up uses the
+// defaults and leaves what stands there as it is, without waiting on it, and no later
+// save of this run replaces it. A FIFO nobody writes to, a folder, a socket, links to
+// nothing and to a FIFO.
+TEST_F(ConfigFileTest, OptionsThatDoNotReadAreLeftAsTheyAreAndTheDefaultsUsed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"fifo", [] { return oztest::MakeFifo("config.bin"); }},
+      {"folder", [] { return fs::create_directory("config.bin"); }},
+      {"socket", [] { return oztest::MakeSocketName("config.bin"); }},
+      {"dangling link", [] { return symlink("/no/such/drive/config.bin", "config.bin") == 0; }},
+      {"link to a fifo",
+       [] { return oztest::MakeFifo("elsewhere") && symlink("elsewhere", "config.bin") == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("config.bin");
+    fs::remove_all("elsewhere");
+    ASSERT_TRUE(c.make());
+    const fs::file_type kind = fs::symlink_status("config.bin").type();
+    ConfigManager manager;
+    RecordingSink sink;
+    ConfigManager::Found found = ConfigManager::Found::kRecord;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(oztest::ReturnsWithoutWaiting(
+        [&] {
+          found = manager.read("config.bin");
+          loadStartupConfig(manager, sink, true);
+        },
+        {"config.bin", "elsewhere"}));
+    EXPECT_EQ(found, ConfigManager::Found::kUnreadable);
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"music", "sfx", "virtual 1024x768",
+                                                    "video 1024x768", "display 1024x-768"}));
+    EXPECT_EQ(manager.config().profileSlot, 1u);
+    // A choice made in the run is not written over it either.
+    manager.config().profileSlot = 3;
+    EXPECT_FALSE(manager.save("config.bin"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("config.bin could not be read"), std::string::npos) << out;
+    EXPECT_EQ(fs::symlink_status("config.bin").type(), kind);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("config.bin.tmp")));
+    EXPECT_FALSE(fs::exists("/no/such/drive"));
+    EXPECT_TRUE(manager.save("other.bin"));
+  }
+}
+
+// A copy of the game that does not hold the folder reads the options but writes nothing:
+// not the defaults, not a mended record.
+TEST_F(ConfigFileTest, ACopyWithoutTheFolderWritesNothing) {
+  RecordingSink sink;
+  loadStartupConfig(manager_, sink, false);
+  EXPECT_FALSE(std::filesystem::exists("config.bin"));
+  const Bytes damaged = Record(7, 0, 2, 0.5f, 0.25f);
+  oztest::WriteBytes("config.bin", damaged);
+  ConfigManager manager;
+  loadStartupConfig(manager, sink, false);
+  EXPECT_EQ(manager.config().resolution, 0u);
+  EXPECT_EQ(manager.config().profileSlot, 2u);
+  EXPECT_EQ(oztest::ReadBytes("config.bin"), damaged);
+  EXPECT_FALSE(std::filesystem::exists("config.bin.tmp"));
+}
+
+// The temporary file is made fresh: a FIFO or a link at its name is removed, never waited
+// on or written through; the file a link points to, outside the folder, keeps its bytes
+// and "config.bin" is a regular file.
+TEST_F(ConfigFileTest, TheTemporaryFileIsMadeFreshWhateverStoodAtItsName) {
+  namespace fs = std::filesystem;
+  oztest::TempDir outside;
+  const std::string target = outside.file("someone_elses.txt");
+  const Bytes theirs = oztest::PatternBytes(330);
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"fifo", [] { return oztest::MakeFifo("config.bin.tmp"); }},
+      {"link to a file", [&] { return symlink(target.c_str(), "config.bin.tmp") == 0; }},
+      {"link to nothing",
+       [&] { return symlink(outside.file("made").c_str(), "config.bin.tmp") == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("config.bin");
+    oztest::WriteBytes(target, theirs);
+    ASSERT_TRUE(c.make());
+    ConfigManager manager;
+    RecordingSink sink;
+    EXPECT_TRUE(oztest::ReturnsWithoutWaiting([&] { loadStartupConfig(manager, sink, true); },
+                                              {"config.bin.tmp"}));
+    EXPECT_EQ(fs::symlink_status("config.bin").type(), fs::file_type::regular);
+    EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("config.bin.tmp")));
+    EXPECT_EQ(oztest::ReadBytes(target), theirs);
+    EXPECT_FALSE(fs::exists(outside.file("made")));
+  }
 }
 
 }  // namespace

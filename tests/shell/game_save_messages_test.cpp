@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/process.h"
+#include "options/config.h"
 #include "shell/save_data.h"
 #include "tests/shell/game_driver.h"
 #include "tests/support/demo_player.h"
@@ -101,8 +103,9 @@ std::vector<uint8_t> WaitForStoredName(const std::string& file, int slot, const 
 
 // Two copies of the program in one folder: the first makes "Alpha" in slot 3; the second,
 // started while the first still runs, shows that another copy uses the save, ends at a
-// click, and has written nothing: the image holds Ada and Alpha as the first left it, and
-// still does once the first has ended.
+// click with the status that says so, and has written nothing: not the options (damaged
+// meanwhile, which a copy that holds the folder would mend), not the image, which holds
+// Ada and Alpha as the first left it, and still does once the first has ended.
 TEST(GameTwoCopies, TheSecondCopyInAFolderDeclinesToSaveAndEndsAtAClick) {
   oztest::DemoTreeGame first{"two_copies_first_"};
   ASSERT_TRUE(first.WriteTree());
@@ -116,6 +119,13 @@ TEST(GameTwoCopies, TheSecondCopyInAFolderDeclinesToSaveAndEndsAtAClick) {
   // Back on the main menu, out of the second window's way.
   first.Click("menu_changeProfile", "player3");
   ASSERT_TRUE(first.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"));
+
+  BrixelConfig damaged;
+  damaged.resolution = 7;
+  damaged.profileSlot = 3;
+  std::vector<uint8_t> options(damaged.size());
+  damaged.serialize(options.data());
+  oztest::WriteBytes(first.File("config.bin"), options);
 
   oztest::DemoTreeGame second{"two_copies_second_"};
   ASSERT_TRUE(second.StartIn(first.folder())) << second.process().Stderr();
@@ -135,10 +145,12 @@ TEST(GameTwoCopies, TheSecondCopyInAFolderDeclinesToSaveAndEndsAtAClick) {
     second.Click(screen, "text");
     status = second.process().WaitForExit(10000);
   }
-  EXPECT_EQ(status, std::optional<int>(0));
+  EXPECT_EQ(status, std::optional<int>(Oz3::kExitFolderInUse));
   EXPECT_EQ(second.process().Stdout().find("FIRST START"), std::string::npos);
   EXPECT_EQ(soak::SanitizerReport(second.process().Stderr()), "");
   EXPECT_EQ(soak::FileBytes(image), saved);
+  EXPECT_EQ(soak::FileBytes(first.File("config.bin")), options);
+  EXPECT_FALSE(std::filesystem::exists(first.File("config.bin.tmp")));
 
   // The first copy plays and saves on as before.
   ASSERT_TRUE(oztest::MakeProfile(first, 4, "Carol", "after_"));

@@ -372,15 +372,14 @@ TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
                 std::vector<uint8_t>{static_cast<uint8_t>(earlier)});
     fs::remove(kFile);
   }
-  // A name that does not even open (a link to itself) is what a first start sees; it is
-  // kept too before the first image takes its place.
+  // A name that does not even open (a link to itself) stands there all the same: no first
+  // start, an image that does not read, kept too before a fresh image takes its place.
   fs::create_symlink(kFile, kFile);
   status.calls.clear();
   testing::internal::CaptureStdout();
   EXPECT_FALSE(folder.store.load());
-  EXPECT_EQ(CapturedStdout(), std::string("\n################################### FIRST START") +
-                                  SaveData::setAsideLine(kept[2]));
-  EXPECT_EQ(status.calls.front(), "show creating menu_creatingSave");
+  EXPECT_EQ(CapturedStdout(), SaveData::setAsideLine(kept[2]));
+  EXPECT_EQ(status.calls.front(), "show corrupted menu_dataCorrupted");
   EXPECT_TRUE(fs::is_symlink(kept[2]));
   EXPECT_TRUE(fs::is_directory(kept[0]));
   EXPECT_EQ(FileBytes(), GoldenFirstStartImage());

@@ -15,7 +15,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     std::fprintf(stderr, "Warning: opening null filename\n");
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Never waiting on a FIFO or a device at the name: they are no files.
+  std::FILE* file = Oz3::OpenRegularFileStream(path);
+  if (!file && Oz3::NotARegularFile(errno)) {
+    out.clear();
+    std::fprintf(stderr, "Warning: %s is not a file\n", path.c_str());
+    return false;
+  }
   if (!file) {
     Oz3::LogMissingFile(path);
     std::fprintf(stderr, "Warning: can't open %s\n", path.c_str());

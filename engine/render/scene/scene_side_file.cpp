@@ -114,9 +114,10 @@ SceneSideFile::~SceneSideFile() = default;
 
 bool SceneSideFile::Load(const std::string& path) {
   document_.reset();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Never waiting on a FIFO or a device at the name: they are no files.
+  std::FILE* file = Oz3::OpenRegularFileStream(path);
   if (!file) {
-    Oz3::LogMissingFile(path);
+    if (!Oz3::NotARegularFile(errno)) Oz3::LogMissingFile(path);
     return false;
   }
   // A folder reads as endless: only a regular file of a bounded size is read.

@@ -1,11 +1,51 @@
 // SDL's message boxes: the popup menu without a menu toolkit, one button per item with the
 // checked ones marked and a cancel button; and the box that tells why the game stops.
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/window/sdl/sdl_platform.h"
 
 namespace Oz3::Platform {
+namespace {
+
+std::atomic<bool> gBoxForking{false};
+std::atomic<pid_t> gBoxParent{0};
+
+void InBoxChild() {
+  if (!gBoxForking.load()) return;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have gone before that took hold.
+  if (::getppid() != gBoxParent.load()) _exit(1);
+}
+
+// SDL's X11 box runs in a child that SDL forks without exec, and waits for it. Forked
+// while this stands, the child dies with this process, box and all, rather than outlive it.
+class BoxGoesWithTheProgram {
+ public:
+  BoxGoesWithTheProgram() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, &InBoxChild); });
+    gBoxParent.store(::getpid());
+    gBoxForking.store(true);
+  }
+  ~BoxGoesWithTheProgram() { gBoxForking.store(false); }
+  BoxGoesWithTheProgram(const BoxGoesWithTheProgram&) = delete;
+  BoxGoesWithTheProgram& operator=(const BoxGoesWithTheProgram&) = delete;
+};
+
+int ShowBox(const SDL_MessageBoxData& box, int& chosen) {
+  const BoxGoesWithTheProgram tied;
+  return SDL_ShowMessageBox(&box, &chosen);
+}
+
+}  // namespace
 
 int ShowMenuBox(WindowHandle owner, const MenuItem* items, int count) {
   std::vector<std::string> labels;
@@ -29,7 +69,7 @@ int ShowMenuBox(WindowHandle owner, const MenuItem* items, int count) {
   box.numbuttons = static_cast<int>(buttons.size());
   box.buttons = buttons.data();
   int chosen = 0;
-  if (SDL_ShowMessageBox(&box, &chosen) != 0) return 0;
+  if (ShowBox(box, chosen) != 0) return 0;
   return chosen;
 }
 
@@ -45,7 +85,7 @@ void ShowTextBox(WindowHandle owner, const char* title, const char* text) {
   box.buttons = &ok;
   int chosen = 0;
   // Without a box (no font for it, no display) the text has already gone to standard error.
-  SDL_ShowMessageBox(&box, &chosen);
+  ShowBox(box, chosen);
 }
 
 }  // namespace Oz3::Platform

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/odd_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -87,10 +93,10 @@ TEST_F(BackupSaveTest, WhatCannotBeUsedIsSetAsideKeepingEveryEarlierOne) {
   EXPECT_FALSE(fs::exists("Oz3_Backup_Save.dat"));
   EXPECT_EQ(oztest::ReadBytes(bad), first);
 
-  // A link to itself does not open (as a first start sees it) but stands there: the link
-  // goes to the next name, the earlier file stays.
+  // A link to itself does not open, but it stands there (no first start): the link goes
+  // to the next name, the earlier file stays.
   fs::create_symlink("Oz3_Backup_Save.dat", "Oz3_Backup_Save.dat");
-  EXPECT_TRUE(Oz3::IsFirstStart());
+  EXPECT_FALSE(Oz3::IsFirstStart());
   EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kKept);
   EXPECT_EQ(keptAs, bad + ".2");
   EXPECT_TRUE(fs::is_symlink(bad + ".2"));
@@ -182,6 +188,179 @@ TEST_F(BackupSaveTest, WriteCutShortKeepsTheOldImage) {
   EXPECT_FALSE(written);
   EXPECT_EQ(oztest::ReadBytes("Oz3_Backup_Save.dat"), old);
   EXPECT_FALSE(std::filesystem::exists("Oz3_Backup_Save.dat.tmp"));
+}
+
+// Whatever stands at the image's name but is no regular file makes no first start, does
+// not read, and never makes either wait: a FIFO nobody writes to, a socket, a link to
+// nothing, a link to a FIFO. It is set aside as it is.
+TEST_F(BackupSaveTest, NamesThatAreNotFilesAreImagesThatDoNotReadAndNothingWaits) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"fifo", [] { return oztest::MakeFifo("Oz3_Backup_Save.dat"); }},
+      {"socket", [] { return oztest::MakeSocketName("Oz3_Backup_Save.dat"); }},
+      {"dangling link", [] { return symlink("/no/such/drive/save", "Oz3_Backup_Save.dat") == 0; }},
+      {"link to a fifo",
+       [] {
+         return oztest::MakeFifo("elsewhere") && symlink("elsewhere", "Oz3_Backup_Save.dat") == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("Oz3_Backup_Save.dat");
+    fs::remove_all("Oz3_Backup_Save.dat.bad");
+    fs::remove_all("elsewhere");
+    ASSERT_TRUE(c.make());
+    const fs::file_type kind = fs::symlink_status("Oz3_Backup_Save.dat").type();
+    bool first = true, read = true;
+    std::vector<unsigned char> buffer(kImageSize, 0xAB);
+    EXPECT_TRUE(oztest::ReturnsWithoutWaiting(
+        [&] {
+          first = Oz3::IsFirstStart();
+          read = Oz3::ReadBackupSave(buffer.data());
+        },
+        {"Oz3_Backup_Save.dat", "elsewhere"}));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(buffer, std::vector<unsigned char>(kImageSize, 0xAB));
+    std::string keptAs;
+    EXPECT_EQ(Oz3::SetBackupSaveAside(&keptAs), Oz3::SetAside::kKept);
+    EXPECT_EQ(fs::symlink_status(keptAs).type(), kind);
+  }
+  fs::remove_all("Oz3_Backup_Save.dat.bad");
+  EXPECT_TRUE(Oz3::IsFirstStart());
+}
+
+// The temporary file is made fresh: a FIFO, a socket or a link standing at its name is
+// removed, never opened, followed or written through (the file a link points to, outside
+// the folder, keeps its bytes), and the image is a regular file, not a link. A folder
+// there makes the write fail at once, saying why, and keeps the old image.
+TEST_F(BackupSaveTest, TheTemporaryFileIsMadeFreshWhateverStoodAtItsName) {
+  namespace fs = std::filesystem;
+  oztest::TempDir outside;
+  const std::string target = outside.file("someone_elses.txt");
+  const std::vector<unsigned char> theirs = oztest::PatternBytes(330);
+  const std::string temp = "Oz3_Backup_Save.dat.tmp";
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"fifo", [&] { return oztest::MakeFifo(temp); }},
+      {"socket", [&] { return oztest::MakeSocketName(temp); }},
+      {"link to a file", [&] { return symlink(target.c_str(), temp.c_str()) == 0; }},
+      {"link to nothing",
+       [&] { return symlink(outside.file("made_through_the_link").c_str(), temp.c_str()) == 0; }},
+      {"link to a fifo",
+       [&] {
+         return oztest::MakeFifo(outside.file("fifo")) &&
+                symlink(outside.file("fifo").c_str(), temp.c_str()) == 0;
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(outside.file("fifo"));
+    oztest::WriteBytes(target, theirs);
+    ASSERT_TRUE(c.make());
+    const std::vector<unsigned char> image(kImageSize, static_cast<unsigned char>(++n));
+    bool written = false;
+    EXPECT_TRUE(oztest::ReturnsWithoutWaiting([&] { written = Oz3::WriteBackupSave(image.data()); },
+                                              {temp, outside.file("fifo")}));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(fs::symlink_status("Oz3_Backup_Save.dat").type(), fs::file_type::regular);
+    EXPECT_EQ(oztest::ReadBytes("Oz3_Backup_Save.dat"), image);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_EQ(oztest::ReadBytes(target), theirs);
+    EXPECT_FALSE(fs::exists(outside.file("made_through_the_link")));
+  }
+
+  const std::vector<unsigned char> kept = oztest::ReadBytes("Oz3_Backup_Save.dat");
+  fs::create_directory(temp);
+  oztest::WriteBytes(temp + "/inside", theirs);
+  errno = 0;
+  const std::vector<unsigned char> fresh(kImageSize, 7);
+  EXPECT_FALSE(Oz3::WriteBackupSave(fresh.data()));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(oztest::ReadBytes("Oz3_Backup_Save.dat"), kept);
+  EXPECT_EQ(oztest::ReadBytes(temp + "/inside"), theirs);
+}
+
+// The working folder removed while the game holds it stays the game's: no other copy
+// took it, so the save is not turned away as another copy's; it fails as a write does
+// (nothing can be made in a removed folder), and the other copy that starts in a new
+// folder of the same name takes that one. A folder moved elsewhere goes on taking saves.
+TEST_F(BackupSaveTest, AFolderRemovedOrMovedWhileHeldIsStillThisProcesssOwn) {
+  namespace fs = std::filesystem;
+  oztest::TempDir parent;
+  const std::string folder = parent.file("game");
+  fs::create_directory(folder);
+  const auto image = oztest::PatternBytes(kImageSize);
+  {
+    oztest::ScopedWorkingDir inside{folder};
+    ASSERT_TRUE(Oz3::IsBackupSaveAccessible());
+    ASSERT_TRUE(Oz3::WriteBackupSave(image.data()));
+    fs::rename(folder, parent.file("moved"));
+    EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+    EXPECT_TRUE(Oz3::WriteBackupSave(image.data()));
+    EXPECT_EQ(oztest::ReadBytes(parent.file("moved/Oz3_Backup_Save.dat")), image);
+
+    fs::remove_all(parent.file("moved"));
+    EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+    EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+    errno = 0;
+    EXPECT_FALSE(Oz3::WriteBackupSave(image.data()));
+    EXPECT_EQ(errno, ENOENT);
+    // A new folder at the old name is not this one: another copy may take it.
+    fs::create_directory(folder);
+    EXPECT_EQ(Oz3::PathLock(folder).state(), Oz3::PathLock::State::kHeld);
+  }
+}
+
+// The lock is let go of on request, and taken again by the next question. A child forked
+// while it was held (as a message box's is) keeps a copy of its descriptor and lives on
+// after the process that took it has gone; once that process let go, the folder is free
+// all the same.
+TEST_F(BackupSaveTest, TheLockGoesOnReleaseEvenWithAForkedChildLeftBehind) {
+  ASSERT_TRUE(Oz3::IsBackupSaveAccessible());
+  Oz3::ReleaseBackupSaveLock();
+  {
+    const Oz3::PathLock other(".");
+    EXPECT_EQ(other.state(), Oz3::PathLock::State::kHeld);
+    EXPECT_FALSE(Oz3::IsBackupSaveAccessible());
+  }
+  EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+  Oz3::ReleaseBackupSaveLock();
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // Takes the folder, leaves a child that outlives it, lets go and goes.
+    if (!Oz3::IsBackupSaveAccessible()) _exit(2);
+    const pid_t child = fork();
+    if (child == 0) {
+      for (;;) pause();
+    }
+    Oz3::ReleaseBackupSaveLock();
+    if (write(ready[1], &child, sizeof child) != sizeof child) _exit(3);
+    _exit(0);
+  }
+  close(ready[1]);
+  pid_t child = -1;
+  const bool told = read(ready[0], &child, sizeof child) == sizeof child;
+  close(ready[0]);
+  int status = -1;
+  waitpid(holder, &status, 0);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(kill(child, 0), 0) << "the child lives on";
+  EXPECT_EQ(Oz3::PathLock(".").state(), Oz3::PathLock::State::kHeld);
+  EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 }  // namespace

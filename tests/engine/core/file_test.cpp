@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "tests/support/odd_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -278,6 +279,41 @@ TEST_F(FileTest, AFolderIsNotAFile) {
   EXPECT_FALSE(Oz3::FileExists(dir_.path().string()));
   EXPECT_EQ(Oz3::GetFileSize(dir_.path().string()), -1);
   EXPECT_FALSE(Oz3::GetFileSystem().Open(dir_.path().string(), "r"));
+}
+
+// Whatever stands at a name that is not a regular file is not opened as one, and the open
+// never waits on it: a FIFO nobody writes to, a socket, a device, links to nothing and to
+// themselves, in both modes. A link to a regular file still opens (data trees are linked in).
+TEST_F(FileTest, NamesThatAreNotFilesOpenAtOnceAndNotAsFiles) {
+  const std::string fifo = dir_.file("fifo"), socket = dir_.file("socket");
+  ASSERT_TRUE(oztest::MakeFifo(fifo));
+  ASSERT_TRUE(oztest::MakeSocketName(socket));
+  ASSERT_EQ(symlink("nowhere", dir_.file("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", dir_.file("loop").c_str()), 0);
+  ASSERT_EQ(symlink("fifo", dir_.file("to_fifo").c_str()), 0);
+  for (const std::string name : {"fifo", "to_fifo", "socket", "dangling", "loop", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    const std::string path = name[0] == '/' ? name : dir_.file(name);
+    bool exists = true, opened = true, openedForWriting = true;
+    int32_t size = 0;
+    EXPECT_TRUE(oztest::ReturnsWithoutWaiting(
+        [&] {
+          exists = Oz3::FileExists(path);
+          size = Oz3::GetFileSize(path);
+          opened = Oz3::GetFileSystem().Open(path, "r") != nullptr;
+          openedForWriting = Oz3::GetFileSystem().Open(path, "w") != nullptr;
+        },
+        {fifo}));
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(size, -1);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(openedForWriting);
+  }
+  EXPECT_TRUE(oztest::IsFifo(fifo));
+
+  WriteBytes(path_, PatternBytes(10));
+  ASSERT_EQ(symlink("data.bin", dir_.file("to_data").c_str()), 0);
+  EXPECT_EQ(Oz3::GetFileSize(dir_.file("to_data")), 10);
 }
 
 }  // namespace
