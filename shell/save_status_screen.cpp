@@ -18,7 +18,8 @@ const char* clickKey(SaveStatusKind kind) {
     case SaveStatusKind::kNoAccess: return SaveStatusScreen::kCloseKey;
     case SaveStatusKind::kCorruptedData:
     case SaveStatusKind::kSaveFailed:
-    case SaveStatusKind::kSaveNotCreated: break;
+    case SaveStatusKind::kSaveNotCreated:
+    case SaveStatusKind::kSaveUnusable: break;
   }
   return SaveStatusScreen::kGoOnKey;
 }
@@ -91,8 +92,8 @@ void SaveStatusScreen::hideStatus(SaveStatusKind kind) {
   frame();
 }
 
-void SaveStatusScreen::leaveStatus(const std::string& screen) {
+void SaveStatusScreen::leaveStatus(const std::string& screen, bool untilShown) {
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(screen, false);
-  runUntil([this, screen] { return isShown(screen); });
+  if (untilShown) runUntil([this, screen] { return isShown(screen); });
 }

@@ -498,7 +498,7 @@ class MovingSink : public SaveStatusSink {
   std::string currentScreenPath() override { return "path " + std::to_string(calls_++); }
   void showStatus(SaveStatusKind, const std::string&) override {}
   void hideStatus(SaveStatusKind) override {}
-  void leaveStatus(const std::string& screen) override {
+  void leaveStatus(const std::string& screen, bool) override {
     ++leaves;
     if (!leave_) return;
     gui_.GoToScreen(screen, true);
