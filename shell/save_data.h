@@ -90,9 +90,9 @@ class SaveStatusSink {
   virtual void hideStatus(SaveStatusKind kind) = 0;
   // The status screen has no way on of its own: closes the newest popup and goes to
   // screen (the profile screen, whose target 0 leads back to the main menu). With
-  // untilShown, runs update steps and frames until that screen is shown; without, it only
-  // asks for it, so that a switch the caller makes next replaces the request before the
-  // screen ever shows.
+  // untilShown, runs update steps and frames until that screen is shown; without, only
+  // until the status screen has faded out, so that a switch the caller makes next
+  // replaces the request before the screen ever shows.
   virtual void leaveStatus(const std::string& screen, bool untilShown) = 0;
   // The creating-save message stays at least 500 ms by this clock.
   virtual int64_t milliseconds();

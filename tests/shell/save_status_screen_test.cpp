@@ -107,8 +107,8 @@ TEST_F(SaveStatusScreenTest, AMessageIsFullyShownBeforeShowStatusReturns) {
   }
 }
 
-// Without waiting, the status screen only starts to go: a switch asked for next replaces
-// the request, and the profile screen never becomes current.
+// Without waiting for the profile screen, the status screen only fades out: a switch asked
+// for next replaces the request, and the profile screen never becomes current.
 TEST_F(SaveStatusScreenTest, LeavingWithoutWaitingLetsTheNextSwitchReplaceTheRequest) {
   WriteMenu(0.2f);
   WriteScreen("menu_mainMenu", 0x183050FF);
@@ -118,10 +118,9 @@ TEST_F(SaveStatusScreenTest, LeavingWithoutWaitingLetsTheNextSwitchReplaceTheReq
   SaveStatusScreen sink(gui, host);
   sink.showStatus(SaveStatusKind::kCreatingSave, "menu_creatingSave");
   ASSERT_TRUE(sink.isShown(kStatus));
-  const int frames = host.frames;
   sink.leaveStatus(kProfiles, false);
-  EXPECT_EQ(host.frames, frames);
   EXPECT_EQ(gui.GetCurrentScreenPath(), kStatus);
+  EXPECT_EQ(gui.CurrentScreen()->state, GuiScreen::kFadedOut);
   EXPECT_EQ(gui.screens[gui.targetIndex]->folderPath, kProfiles);
   gui.GoToScreen("Data/data_menu/menu_mainMenu", false);
   std::vector<std::string> current;
@@ -129,7 +128,7 @@ TEST_F(SaveStatusScreenTest, LeavingWithoutWaitingLetsTheNextSwitchReplaceTheReq
     if (current.empty() || current.back() != gui.GetCurrentScreenPath())
       current.push_back(gui.GetCurrentScreenPath());
   });
-  EXPECT_EQ(current, (std::vector<std::string>{kStatus, "Data/data_menu/menu_mainMenu"}));
+  EXPECT_EQ(current, (std::vector<std::string>{"Data/data_menu/menu_mainMenu"}));
 }
 
 TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
@@ -205,6 +204,7 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
     // switch may replace; asked for and nothing else, it shows.
     if (c.finalScreen == kProfiles) {
       EXPECT_EQ(app.gui->GetCurrentScreenPath(), kStatus);
+      EXPECT_EQ(app.gui->CurrentScreen()->state, GuiScreen::kFadedOut);
       EXPECT_EQ(app.gui->screens[app.gui->targetIndex]->folderPath, kProfiles);
       StepUntil(*app.gui, [&] { return sink.isShown(kProfiles); });
     }
@@ -280,6 +280,7 @@ TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartAsksForTheProfileChoice)
   EXPECT_GT(shownFrames, 0);
   // Asked for, not yet shown: the logo's switch to the main menu comes first.
   EXPECT_EQ(app.gui->GetCurrentScreenPath(), kStatus);
+  EXPECT_EQ(app.gui->CurrentScreen()->state, GuiScreen::kFadedOut);
   EXPECT_EQ(app.gui->screens[app.gui->targetIndex]->folderPath, kProfiles);
   EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
   std::filesystem::remove(SaveData::kFileName);
