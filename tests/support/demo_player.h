@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "options/config.h"
 #include "tools/save_image_writer.h"
 
@@ -77,20 +75,6 @@ inline std::optional<SavedRun> ReadSavedRun(const std::string& path, size_t prof
   run.snapshotScore = u32(s + 4 + 2048 * 4);
   run.snapshotValid = u32(s + 8 + 2048 * 4);
   return run;
-}
-
-// A run left in the middle of world-map with its score and lives: a valid snapshot of the
-// bricks gone and the map's score so far (none gone, none scored).
-inline void ExpectRunLeftAt(const SavedRun& run, int world, int map, int32_t score,
-                            int32_t lives) {
-  EXPECT_EQ(run.snapshotValid, 1u);
-  EXPECT_LE(run.snapshotCount, 2048u);
-  EXPECT_EQ(run.snapshotCount == 0, run.snapshotScore == 0)
-      << run.snapshotCount << " " << run.snapshotScore;
-  EXPECT_EQ(run.levelLives, lives);
-  EXPECT_EQ(run.levelScore, score);
-  EXPECT_EQ(run.levelWorld, world);
-  EXPECT_EQ(run.levelMap, map);
 }
 
 // The first windowed mode, whatever the demo's defaults say.
