@@ -96,7 +96,15 @@ void SuperProject_PC::updateGame() {
     if (!optionsFromGame) {
       if (levelMode && restartRequested) {
         resetLevelSnapshot();
-        SaveData::instance().save();
+        // The run is settled: should the save's message take the flow away, leaving has
+        // nothing more to write.
+        snapshotHandled = 1;
+        if (!saveFromGame() && gui->GetCurrentScreenPath() != kGameScreen) {
+          restartRequested = 0;
+          leaveGame();
+          tick = static_cast<int32_t>(host().ticks60());
+          return;
+        }
         snapshotHandled = 0;
       } else if (levelMode) {
         readLevelSnapshot();
@@ -183,12 +191,14 @@ void SuperProject_PC::updateGame() {
       popups.quitPopup->close();
       pause->close();
       gui->GoToScreen(kMainMenuScreen, false);
-      SaveData& store = SaveData::instance();
-      ProfileRecord profile;
-      store.getProfile(profileSlot, profile);
-      if (levelMode) profile.levelLives = game->getLives();
-      store.setProfile(profileSlot, profile);
-      saveFromGame();
+      if (levelMode) {
+        // The run goes into this one save whole, so leaving has nothing more to write.
+        keepLevelRun();
+        snapshotHandled = 1;
+      }
+      // A message that took the game screen's place sent the flow on: this screen will not
+      // fade out, so it is left here.
+      if (!saveFromGame() && gui->GetCurrentScreenPath() != kGameScreen) leaveGame();
     } else if (Clicked(popups.quitPopup, kQuestionNo)) {
       popups.quitPopup->close();
     } else if (Clicked(popups.restartPopup, kQuestionNo)) {
@@ -327,6 +337,18 @@ bool SuperProject_PC::finishGame() {
   return true;
 }
 
+void SuperProject_PC::keepLevelRun() {
+  game_Brixel_Base* game = TheGame();
+  SaveData& store = SaveData::instance();
+  if (game && store.isProfileUsed(profileSlot)) {
+    ProfileRecord profile;
+    store.getProfile(profileSlot, profile);
+    profile.levelLives = game->getLives();
+    store.setProfile(profileSlot, profile);
+  }
+  writeLevelSnapshot();
+}
+
 void SuperProject_PC::leaveGame() {
   if (IsOpen(popups.quitPopup)) {
     popups.quitPopup->close();
@@ -339,8 +361,15 @@ void SuperProject_PC::leaveGame() {
   stopMusic();
   playMusic(kMenuMusic, true);
   if (levelMode && !snapshotHandled) {
-    writeLevelSnapshot();
+    keepLevelRun();
     saveFromGame();
   }
   snapshotHandled = 0;
+  // Only the way to the options and back returns to this game as it was left. Anything
+  // else, a save's message that sent the flow on included, ends it: the next entry sets a
+  // game up afresh.
+  if (gui->GetCurrentScreenPath() != kGameScreen || !optionsFromGame) {
+    optionsFromGame = 0;
+    pauseOnReturn = false;
+  }
 }

@@ -33,6 +33,7 @@ const char* textKey(SaveStatusKind kind) {
     case SaveStatusKind::kCreatingSave: return "menu_creatingSave";
     case SaveStatusKind::kSaveFailed: return "menu_saveFailed";
     case SaveStatusKind::kSaveNotCreated: return "menu_saveNotCreated";
+    case SaveStatusKind::kSaveUnusable: return "menu_saveUnusable";
     case SaveStatusKind::kNoAccess: break;
   }
   return "menu_dataNoAcces";
@@ -293,12 +294,12 @@ bool SaveData::readImage(std::vector<uint8_t>& image) {
   return Oz3::ReadBackupSave(image.data());
 }
 
-bool SaveData::setAside() {
+bool SaveData::setAside(const char* notKeptLine) {
   std::string keptAs;
   const Oz3::SetAside result = Oz3::SetBackupSaveAside(&keptAs);
   if (result == Oz3::SetAside::kNothingThere) return true;
   const bool kept = result == Oz3::SetAside::kKept;
-  std::fputs(kept ? setAsideLine(keptAs).c_str() : kNotSetAsideLine, stdout);
+  std::fputs(kept ? setAsideLine(keptAs).c_str() : notKeptLine, stdout);
   std::fflush(stdout);
   return kept;
 }
@@ -350,6 +351,12 @@ void SaveData::refuseInUse() {
   if (status_) status_->endProgram();
 }
 
+void SaveData::showUnusable() {
+  unusableImageStands_ = true;
+  showStatus(SaveStatusKind::kSaveUnusable, true);
+  showStatus(SaveStatusKind::kSaveUnusable, false);
+}
+
 bool SaveData::writeNewImage(std::vector<uint8_t>& image) {
   encode(std::span<uint8_t, kImageSize>(image.data(), kImageSize));
   showStatus(SaveStatusKind::kCreatingSave, true);
@@ -358,10 +365,10 @@ bool SaveData::writeNewImage(std::vector<uint8_t>& image) {
   return written;
 }
 
-bool SaveData::endOnStatusScreen(const std::string& before) {
+bool SaveData::endOnStatusScreen(const std::string& before, bool untilShown) {
   const bool moved = statusShown_ || screenPath() != before;
   statusShown_ = false;
-  if (moved && status_) status_->leaveStatus(kStatusReturnScreen);
+  if (moved && status_) status_->leaveStatus(kStatusReturnScreen, untilShown);
   return moved;
 }
 
@@ -380,6 +387,10 @@ bool SaveData::load() {
   }
   std::vector<uint8_t> image(kImageSize);
   imageOnDisk_ = false;
+  unusableImageStands_ = false;
+  // The logo's switch to the main menu follows the load: a message's request for the
+  // profile choice is only asked for, and replaced by it.
+  constexpr bool kUntilShown = false;
   // Something that does not open may still stand there; it is not written over, and what
   // cannot be moved aside stays as it is.
   bool nameFree = !first || setAside();
@@ -387,18 +398,23 @@ bool SaveData::load() {
     // No image, and none can be made: nothing was damaged, and there is nothing to read.
     showWriteFailed();
     Oz3::gDebug << "Nie udalo sie odczytac" << Oz3::kDebugLineEnd;
-    return !endOnStatusScreen(before);
+    return !endOnStatusScreen(before, kUntilShown);
   }
   bool read = readImage(image);
   if (!read) {
-    showStatus(SaveStatusKind::kCorruptedData, true);
-    showStatus(SaveStatusKind::kCorruptedData, false);
     // After a first start the file is the one just written, or none.
     if (!first) nameFree = setAside();
-    if (nameFree && writeNewImage(image)) {
-      read = readImage(image);
-    } else if (nameFree) {
-      showWriteFailed();
+    if (!nameFree) {
+      // Nothing was reset over it: the player is told what stands there and why nothing
+      // will be kept.
+      showUnusable();
+    } else {
+      showStatus(SaveStatusKind::kCorruptedData, true);
+      showStatus(SaveStatusKind::kCorruptedData, false);
+      if (writeNewImage(image))
+        read = readImage(image);
+      else
+        showWriteFailed();
     }
   }
   imageOnDisk_ = imageOnDisk_ || read;
@@ -409,7 +425,7 @@ bool SaveData::load() {
     // The defaults of reset stay.
     Oz3::gDebug << "Nie udalo sie odczytac" << Oz3::kDebugLineEnd;
   }
-  return !endOnStatusScreen(before);
+  return !endOnStatusScreen(before, kUntilShown);
 }
 
 bool SaveData::save() {
@@ -422,6 +438,17 @@ bool SaveData::save() {
     refuseInUse();
     return false;
   }
+  if (unusableImageStands_) {
+    // The write's rename would replace what stands there. The player was told when it was
+    // found; each save says so on standard output only. Moved away, or aside now that a
+    // name has come free, it no longer stops the write.
+    if (!setAside(kNotWrittenLine)) {
+      dirty_ = true;
+      lastSaveWritten_ = false;
+      return true;
+    }
+    unusableImageStands_ = false;
+  }
   const std::vector<uint8_t> image = encodeImage();
   lastSaveWritten_ = writeImage(image);
   // Nothing reached the disk: the player's data stay in memory, the old file on disk, and
@@ -430,7 +457,7 @@ bool SaveData::save() {
     dirty_ = true;
     showWriteFailed();
   }
-  if (endOnStatusScreen(before)) return false;
+  if (endOnStatusScreen(before, true)) return false;
   if (!lastSaveWritten_) return true;
   // The read-back: memory then holds what the image holds (a name cut to 10 units). Should
   // the fresh file not read, memory keeps the data just written rather than defaults.

@@ -66,8 +66,11 @@ struct HighScoreRecord {
 };
 
 // The store's two messages; the one shown when another copy of the game holds the save;
-// and the ones of a write that failed, with an earlier image kept or with none on disk.
-enum class SaveStatusKind { kCorruptedData, kCreatingSave, kNoAccess, kSaveFailed, kSaveNotCreated };
+// the ones of a write that failed, with an earlier image kept or with none on disk; and the
+// one of an image that could neither be read nor moved aside, which nothing may replace.
+enum class SaveStatusKind {
+  kCorruptedData, kCreatingSave, kNoAccess, kSaveFailed, kSaveNotCreated, kSaveUnusable
+};
 
 // What the store asks of the screens while it loads and saves. The shell's screens
 // implement it over the GUI manager; tests record the calls.
@@ -86,8 +89,11 @@ class SaveStatusSink {
   // is released.
   virtual void hideStatus(SaveStatusKind kind) = 0;
   // The status screen has no way on of its own: closes the newest popup and goes to
-  // screen (the profile screen, whose target 0 leads back to the main menu).
-  virtual void leaveStatus(const std::string& screen) = 0;
+  // screen (the profile screen, whose target 0 leads back to the main menu). With
+  // untilShown, runs update steps and frames until that screen is shown; without, only
+  // until the status screen has faded out, so that a switch the caller makes next
+  // replaces the request before the screen ever shows.
+  virtual void leaveStatus(const std::string& screen, bool untilShown) = 0;
   // The creating-save message stays at least 500 ms by this clock.
   virtual int64_t milliseconds();
   virtual void sleep(uint32_t milliseconds);
@@ -135,7 +141,11 @@ class SaveData {
   static std::string setAsideLine(const std::string& keptAs);
   static constexpr const char* kNotSetAsideLine =
       "SAVE UNUSABLE: Oz3_Backup_Save.dat could not be read, nor moved aside; it is left as "
-      "it is\n";
+      "it is, and nothing is saved until it is moved away\n";
+  // Each save while such an image stands, in place of the write.
+  static constexpr const char* kNotWrittenLine =
+      "SAVE NOT WRITTEN: Oz3_Backup_Save.dat could not be read, nor moved aside; nothing is "
+      "saved until it is moved away\n";
   // When another copy of the game holds the save of this folder.
   static constexpr const char* kInUseLine =
       "SAVE IN USE: another copy of the game uses Oz3_Backup_Save.dat in this folder; this "
@@ -177,15 +187,21 @@ class SaveData {
   // image is zero, bytes after it are ignored. True when the bytes held a whole image.
   bool decodeImage(std::span<const uint8_t> bytes);
 
-  // False when a status screen took the place of the caller's screen; the flow has then
-  // been sent to kStatusReturnScreen. When another copy holds the save, its message waits
-  // for a click and the program ends (the sink's endProgram); nothing is read or written.
+  // False when a status screen took the place of the caller's screen; kStatusReturnScreen
+  // has then been asked for, not waited for: the logo's switch to the main menu that
+  // follows the load replaces it. When another copy holds the save, its message waits for
+  // a click and the program ends (the sink's endProgram); nothing is read or written. An
+  // image that can neither be read nor moved aside is left where it is, with its message
+  // until a click; the defaults are played with, and no save writes until it is gone.
   bool load();
   // Writes the image and reads it back. A failed write keeps the data in memory and the
   // old file, prints its line and shows its message until a click; lastSaveWritten() then
-  // answers false. The result is false when the flow moved to another screen.
+  // answers false. The result is false when the flow moved to another screen. While an
+  // unusable image stands at the name (see load), nothing is written and nothing shown
+  // but a line on standard output; once it has been moved away, saves write again.
   bool save();
   bool lastSaveWritten() const { return lastSaveWritten_; }
+  bool unusableImageStands() const { return unusableImageStands_; }
 
   bool isProfileUsed(int slot) const;
   void getProfile(int slot, ProfileRecord& out) const;
@@ -220,11 +236,15 @@ class SaveData {
   // The message of a failed write, until a click.
   void showWriteFailed();
   void refuseInUse();
-  bool endOnStatusScreen(const std::string& before);
+  // The message of an image that could be neither read nor moved aside, until a click;
+  // from then on the store writes nothing over it.
+  void showUnusable();
+  bool endOnStatusScreen(const std::string& before, bool untilShown);
   // Reads the file into the zeroed image.
   static bool readImage(std::vector<uint8_t>& image);
   // True when the image's name is free now: nothing stood there, or it was moved aside.
-  static bool setAside();
+  // The line of what was done is printed; notKeptLine when it could not be moved.
+  static bool setAside(const char* notKeptLine = kNotSetAsideLine);
 
   std::vector<ProfileSlot> profiles_;
   std::vector<HighScoreSlot> highScores_;
@@ -237,6 +257,9 @@ class SaveData {
   bool lastSaveWritten_ = false;
   // An image this store read or wrote is on disk: a failed write leaves it.
   bool imageOnDisk_ = false;
+  // What stands at the image's name could not be read nor moved aside: a write's rename
+  // would replace it, so none is made.
+  bool unusableImageStands_ = false;
 };
 
 // Name conversions of the image: one UTF-16 unit per character, characters beyond 0xFFFF

@@ -18,7 +18,8 @@ const char* clickKey(SaveStatusKind kind) {
     case SaveStatusKind::kNoAccess: return SaveStatusScreen::kCloseKey;
     case SaveStatusKind::kCorruptedData:
     case SaveStatusKind::kSaveFailed:
-    case SaveStatusKind::kSaveNotCreated: break;
+    case SaveStatusKind::kSaveNotCreated:
+    case SaveStatusKind::kSaveUnusable: break;
   }
   return SaveStatusScreen::kGoOnKey;
 }
@@ -57,7 +58,8 @@ bool SaveStatusScreen::runUntil(const std::function<bool()>& done, bool bounded)
   int64_t tick = host_.ticks60();
   const int64_t start = tick;
   for (int frames = 0;; ++frames) {
-    for (const int64_t now = host_.ticks60(); tick < now; ++tick) step();
+    // No step past the one that finished the switch: the next could already start another.
+    for (const int64_t now = host_.ticks60(); tick < now && !done(); ++tick) step();
     frame();
     if (done()) return true;
     if (bounded && (host_.ticks60() - start > kMaxWaitTicks || frames >= kMaxFrames)) return false;
@@ -91,8 +93,17 @@ void SaveStatusScreen::hideStatus(SaveStatusKind kind) {
   frame();
 }
 
-void SaveStatusScreen::leaveStatus(const std::string& screen) {
+void SaveStatusScreen::leaveStatus(const std::string& screen, bool untilShown) {
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(screen, false);
-  runUntil([this, screen] { return isShown(screen); });
+  if (untilShown) {
+    runUntil([this, screen] { return isShown(screen); });
+    return;
+  }
+  // Only until the message has faded out: the screen asked for has not begun to come in,
+  // and a switch asked for next goes from black to its own screen.
+  runUntil([this] {
+    const GuiScreen* current = gui_.CurrentScreen();
+    return !current || current->folderPath != kScreen || current->state == GuiScreen::kFadedOut;
+  });
 }

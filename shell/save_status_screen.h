@@ -32,7 +32,7 @@ class SaveStatusScreen : public SaveStatusSink {
   std::string currentScreenPath() override;
   void showStatus(SaveStatusKind kind, const std::string& textKey) override;
   void hideStatus(SaveStatusKind kind) override;
-  void leaveStatus(const std::string& screen) override;
+  void leaveStatus(const std::string& screen, bool untilShown) override;
   int64_t milliseconds() override;
   void sleep(uint32_t milliseconds) override;
 

@@ -166,8 +166,12 @@ class SuperProject_PC : public IDrawable {
   // The end of the game: the result into the profile and the store; false when the save
   // took the flow to another screen.
   bool finishGame();
-  // The step in which the game screen has faded out.
+  // The game screen's leaving step: when it has faded out, or at once when a save's
+  // message took its place and sent the flow on.
   void leaveGame();
+  // A level-mode run left in the middle of its map into the store: its lives into the
+  // profile, its board into the snapshot. They stay together whatever the save answers.
+  void keepLevelRun();
   // SaveData::save with the game scene behind the store's messages.
   bool saveFromGame();
   // The pause popup was closed for the options screen and opens again on the way back.

@@ -39,7 +39,7 @@ std::vector<std::string> KeysLookedUp() {
       "brx_end_game_over", "brx_end_completed_map", "brx_bonus_header",
       // the save store and the main menu
       "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_clickToGoOn",
-      "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated",
+      "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated", "menu_saveUnusable",
       "menu_unknownProfile",
       "menu_mainMenu/welcome",
       // the popups

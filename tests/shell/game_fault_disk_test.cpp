@@ -71,22 +71,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// Text lines of a label: runs of rows with text in its rectangle.
-int TextLines(const oztest::Pixmap& p, const std::string& screen, const std::string& label,
-              int halfWidth, int halfHeight) {
-  const tools::MenuControlCentre c = oztest::ControlCentre(screen, label);
-  const uint32_t back = oztest::ScreenColour(screen).rgb;
-  int lines = 0;
-  bool inLine = false;
-  for (int y = c.y - halfHeight; y < c.y + halfHeight; ++y) {
-    int text = 0;
-    for (int x = c.x - halfWidth; x < c.x + halfWidth; ++x) text += !oztest::NearColour(p.At(x, y), back);
-    if (text > 2 && !inLine) ++lines;
-    inLine = text > 2;
-  }
-  return lines;
-}
-
 // The game's folder on a small memory disk, the data tree linked in from outside, the
 // player's files written there when wanted; then the disk filled up or made read-only.
 class GameFaultDisk : public testing::TestWithParam<Case> {
@@ -155,7 +139,7 @@ TEST_P(GameFaultDisk, TheSaveFailsOnScreenTheGamePlaysOnAndTheOldFilesStayWhole)
 
   const std::optional<oztest::Pixmap> failed = ReadMessageAndClick("save_failed");
   ASSERT_TRUE(failed.has_value()) << process_.Hex() << run.Stdout();
-  EXPECT_GE(TextLines(*failed, "menu_saveCommunicate", "text", 400, 50), 2);
+  EXPECT_GE(oztest::TextLines(*failed, "menu_saveCommunicate", "text", 400, 50), 2);
   const std::string out = run.Stdout();
   EXPECT_NE(out.find(SaveData::kWriteFailedLine), std::string::npos) << out;
   EXPECT_NE(out.find("the old save is kept"), std::string::npos) << out;
@@ -185,7 +169,7 @@ TEST_P(GameFaultDisk, AFirstStartThatCannotSaveSaysSoAndPlaysOn) {
   const std::optional<oztest::Pixmap> notCreated = ReadMessageAndClick("first_not_created");
   ASSERT_TRUE(notCreated.has_value()) << process_.Hex() << run.Stdout();
   // Its two lines and more, where the damaged-data message and the creating one have one.
-  EXPECT_GE(TextLines(*notCreated, "menu_saveCommunicate", "text", 400, 50), 2);
+  EXPECT_GE(oztest::TextLines(*notCreated, "menu_saveCommunicate", "text", 400, 50), 2);
   ASSERT_TRUE(process_.WaitForScreen("menu_mainMenu", "first_main_menu", 120)) << run.Stdout();
   EXPECT_EQ(soak::ExitThroughCredits(process_, "first_"), std::optional<int>(0)) << run.Stderr();
   const std::string out = run.Stdout();

@@ -47,36 +47,6 @@ tools::MenuControlCentre Centre(const std::string& screen, const std::string& co
   return oztest::ControlCentre(screen, control);
 }
 
-// The save image's fields the flows check, read from its bytes.
-struct SavedRun {
-  int32_t levelScore = 0, levelLives = 0;
-  int8_t levelWorld = 0;
-  uint8_t levelMap = 0;
-  uint32_t snapshotCount = 0, snapshotScore = 0, snapshotValid = 0;
-};
-
-std::optional<SavedRun> ReadSavedRun(const std::string& path, size_t profile) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() != tools::kSaveImageSize) return std::nullopt;
-  auto u32 = [&](size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);  // little-endian, as the machine
-    return v;
-  };
-  const size_t p = tools::kSaveProfileOffset + profile * tools::kSaveProfileSize;
-  const size_t s = tools::kSaveSnapshotOffset + profile * tools::kSaveSnapshotSize;
-  SavedRun run;
-  run.levelWorld = static_cast<int8_t>(bytes[p + 22]);
-  run.levelMap = bytes[p + 23];
-  run.levelScore = static_cast<int32_t>(u32(p + 24));
-  run.levelLives = static_cast<int32_t>(u32(p + 28));
-  run.snapshotCount = u32(s);
-  run.snapshotScore = u32(s + 4 + 2048 * 4);
-  run.snapshotValid = u32(s + 8 + 2048 * 4);
-  return run;
-}
-
 // A profile's result of one map in the save image (251 a world), or nothing when the image
 // cannot be read.
 std::optional<int> ReadMapResult(const std::string& path, size_t profile, int world, int map) {
@@ -357,19 +327,11 @@ TEST_F(GamePlayFlow, ALevelModeRunPausedTwiceIsKeptInTheSave) {
 
   // Leaving wrote the run: a valid snapshot of the bricks gone and the map's score so far,
   // the lives kept, the run's map and score as they were.
-  std::optional<SavedRun> run;
-  for (int i = 0; i < 50 && !(run = ReadSavedRun(savePath(), 0), run && run->snapshotValid); ++i)
+  std::optional<oztest::SavedRun> run;
+  for (int i = 0; i < 50 && !(run = oztest::ReadSavedRun(savePath(), 0), run && run->snapshotValid); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(run.has_value());
-  EXPECT_EQ(run->snapshotValid, 1u);
-  EXPECT_LE(run->snapshotCount, 2048u);
-  // The board's score comes from the bricks gone: none gone, none scored.
-  EXPECT_EQ(run->snapshotCount == 0, run->snapshotScore == 0)
-      << run->snapshotCount << " " << run->snapshotScore;
-  EXPECT_EQ(run->levelLives, 3);
-  EXPECT_EQ(run->levelScore, 4200);
-  EXPECT_EQ(run->levelWorld, 1);
-  EXPECT_EQ(run->levelMap, 2);
+  oztest::ExpectRunLeftAt(*run, 1, 2, 4200, 3);
   EXPECT_NE(game.process().Stdout().find("Wring level mode snapshot... DONE"), std::string::npos)
       << game.process().Stdout();
 

@@ -1,6 +1,6 @@
 // Ways through the demo tree's menus for the tests that drive the whole program from
 // outside (DemoTreeGame): a map choice page's pictures, a map played from it, the way out
-// of a game and out of the program.
+// of a game and out of the program, and what the save keeps of a run left in a game.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tools/map_writer.h"
 
@@ -192,6 +193,20 @@ struct StretchedMenus {
     return status;
   }
 };
+
+// A run left in the middle of world-map with its score and lives: a valid snapshot of the
+// bricks gone and the map's score so far (none gone, none scored).
+inline void ExpectRunLeftAt(const SavedRun& run, int world, int map, int32_t score,
+                            int32_t lives) {
+  EXPECT_EQ(run.snapshotValid, 1u);
+  EXPECT_LE(run.snapshotCount, 2048u);
+  EXPECT_EQ(run.snapshotCount == 0, run.snapshotScore == 0)
+      << run.snapshotCount << " " << run.snapshotScore;
+  EXPECT_EQ(run.levelLives, lives);
+  EXPECT_EQ(run.levelScore, score);
+  EXPECT_EQ(run.levelWorld, world);
+  EXPECT_EQ(run.levelMap, map);
+}
 
 // Map file n of the demo tree ("NNNN.map", 250 a world, 251 in world 4) replaced by a board
 // of one square at (x, y), in its world and variant.

@@ -16,6 +16,7 @@
 #include "gui/gui_screen.h"
 #include "options/config.h"
 #include "shell/save_data.h"
+#include "shell/save_status_screen.h"
 #include "shell/super_project.h"
 #include "tests/shell/demo_menu_fixture.h"
 
@@ -498,7 +499,7 @@ class MovingSink : public SaveStatusSink {
   std::string currentScreenPath() override { return "path " + std::to_string(calls_++); }
   void showStatus(SaveStatusKind, const std::string&) override {}
   void hideStatus(SaveStatusKind) override {}
-  void leaveStatus(const std::string& screen) override {
+  void leaveStatus(const std::string& screen, bool) override {
     ++leaves;
     if (!leave_) return;
     gui_.GoToScreen(screen, true);
@@ -544,6 +545,172 @@ TEST_F(GameScreenTest, AFailedEndOfGameSaveNeverStrandsThePlayer) {
     delete gGame;
     gGame = nullptr;
   }
+}
+
+// Every way out of a game with a save that fails (a folder stands where the write's
+// temporary file goes): the failed-save message once, clicked away, and the flow on the
+// profile choice; the leaving step done once all the same: the menu music, no popup left,
+// the way back from the options forgotten. A run left in the middle of its map stays in
+// memory with its lives and is what the next save that works writes.
+TEST_F(GameScreenTest, EveryWayOutOfAGameWhoseSaveFailsLeavesItOnce) {
+  enum Way { kQuit, kRestart, kGameOver, kMapWon, kNext, kOptions };
+  const struct {
+    const char* what;
+    Way way;
+    bool runKept;  // the run left in the middle of its map is in the store
+  } cases[] = {
+      {"quit from the pause", kQuit, true},
+      {"restart", kRestart, false},
+      {"game over", kGameOver, false},
+      {"map won", kMapWon, false},
+      {"next after the map was won", kNext, false},
+      {"options", kOptions, true},
+  };
+  const std::string temp = std::string(SaveData::kFileName) + ".tmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(temp);
+    std::filesystem::remove(SaveData::kFileName);
+    Start(true, 2, 9, 100);
+    SaveStatusScreen& status = *app->statusScreen();
+    // Each message that comes up is clicked away: pressed for a few frames, then released.
+    int messages = 0, shownFrames = 0;
+    host.onFrame = [&](int) {
+      shelltest::SetTicks(Oz3::GetTicks60() + 1);
+      if (!status.isShown(SaveStatusScreen::kScreen)) {
+        shownFrames = 0;
+        return;
+      }
+      if (++shownFrames == 1) ++messages;
+      host.buttons = shownFrames >= 3 && shownFrames < 6 ? 1 : 0;
+    };
+    game->lives = 2;
+    game->removedBricks = {4, 1};
+    game->score = 30;
+    testing::internal::CaptureStdout();
+    switch (c.way) {
+      case kQuit:
+      case kRestart:
+        PressEsc();
+        Click(c.way == kQuit ? "menu_popupIngame/Exit" : "menu_popupIngame/Restart");
+        std::filesystem::create_directory(temp);
+        Click("menu_popup/Yes");
+        break;
+      case kGameOver:
+      case kMapWon:
+        std::filesystem::create_directory(temp);
+        EndGame(c.way == kMapWon, 10);
+        break;
+      case kNext:
+        EndGame(true, 10);
+        ASSERT_TRUE(app->popups.levelCompletePopup->isOpen());
+        std::filesystem::create_directory(temp);
+        Click("menu_popupAfterGame/Next");
+        break;
+      case kOptions:
+        PressEsc();
+        std::filesystem::create_directory(temp);
+        Click("menu_popupIngame/Options");
+        break;
+    }
+    Settle(SaveData::kStatusReturnScreen);
+    const std::string out = testing::internal::GetCapturedStdout();
+    host.onFrame = nullptr;
+    host.buttons = 0;
+
+    EXPECT_EQ(Screen(), SaveData::kStatusReturnScreen);
+    EXPECT_EQ(messages, 1);
+    size_t failed = 0;
+    for (size_t at = out.find(SaveData::kWriteFailedLine); at != std::string::npos;
+         at = out.find(SaveData::kWriteFailedLine, at + 1))
+      ++failed;
+    EXPECT_EQ(failed, 1u) << out;
+    EXPECT_EQ(out.find("Wring level mode snapshot") != std::string::npos, c.runKept) << out;
+    EXPECT_EQ(out.find("Wring level mode snapshot"), out.rfind("Wring level mode snapshot"));
+    EXPECT_EQ(app->musicWorld, 0);
+    EXPECT_EQ(app->optionsFromGame, 0);
+    EXPECT_FALSE(app->pauseOnReturn);
+    EXPECT_EQ(app->restartRequested, 0);
+    EXPECT_EQ(app->gameEnded, 0);
+    EXPECT_EQ(app->snapshotHandled, 0);
+    for (const auto* popup : {&app->popups.pausePopup, &app->popups.quitPopup,
+                              &app->popups.restartPopup, &app->popups.levelCompletePopup,
+                              &app->popups.gameOverPopup})
+      EXPECT_FALSE((*popup)->isOpen());
+
+    // In memory, and in the image the next working save writes: the run as it was left,
+    // with its lives, or none left to resume.
+    const ProfileRecord inMemory = Profile();
+    if (c.runKept) {
+      EXPECT_EQ(inMemory.levelLives, 2);
+    }
+    std::filesystem::remove_all(temp);
+    SaveData& store = SaveData::instance();
+    ASSERT_TRUE(store.save());
+    ASSERT_TRUE(store.lastSaveWritten());
+    store.reset();
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(Profile(), inMemory);
+    const LevelModeSnapshot* snapshot = store.getSnapshot(1);
+    EXPECT_EQ(snapshot->valid, c.runKept ? 1u : 0u);
+    if (c.runKept) {
+      EXPECT_EQ(snapshot->count, 2u);
+      EXPECT_EQ(snapshot->ids[0], 4u);
+      EXPECT_EQ(snapshot->ids[1], 1u);
+      EXPECT_EQ(snapshot->score, 30u);
+    }
+    app.reset();
+    delete gGame;
+    gGame = nullptr;
+  }
+}
+
+// Options from the pause, with the save failing on the way: the game is left for the
+// profile choice, so neither the main menu's options nor the next game come back to it.
+TEST_F(GameScreenTest, AfterTheOptionsLeftAGameThroughAFailedSaveTheNextGameStartsAfresh) {
+  Start(true, 1, 1);
+  SaveStatusScreen& status = *app->statusScreen();
+  int shownFrames = 0;
+  host.onFrame = [&](int) {
+    shelltest::SetTicks(Oz3::GetTicks60() + 1);
+    shownFrames = status.isShown(SaveStatusScreen::kScreen) ? shownFrames + 1 : 0;
+    host.buttons = shownFrames >= 3 && shownFrames < 6 ? 1 : 0;
+  };
+  game->removedBricks = {2};
+  PressEsc();
+  const std::string temp = std::string(SaveData::kFileName) + ".tmp";
+  std::filesystem::create_directory(temp);
+  testing::internal::CaptureStdout();
+  Click("menu_popupIngame/Options");
+  Settle(SaveData::kStatusReturnScreen);
+  testing::internal::GetCapturedStdout();
+  host.onFrame = nullptr;
+  ASSERT_EQ(Screen(), SaveData::kStatusReturnScreen);
+
+  // The main menu's options, and Back: the main menu again.
+  GoTo("menu_mainMenu");
+  Click("menu_mainMenu/Options");
+  Settle(SuperProject_PC::kOptionsScreen);
+  ASSERT_EQ(Screen(), SuperProject_PC::kOptionsScreen);
+  Click("menu_options/Back");
+  Settle(kMenuDir + "menu_mainMenu");
+  EXPECT_EQ(Screen(), kMenuDir + "menu_mainMenu");
+
+  // A random game on 3-7: its own map set up, playing, the pause closed; won, it books 3-7.
+  app->levelMode = 0;
+  app->world = 3;
+  app->map = 7;
+  GoTo("menu_game");
+  EXPECT_EQ(gGameSetup.mapIndex, 2 * 250 + 7);
+  EXPECT_EQ(game->mapIndex, 2 * 250 + 7);
+  EXPECT_EQ(app->gui->GetControlText("menu_game/Level_value"), L"3-7");
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_FALSE(PauseOpen());
+  std::filesystem::remove_all(temp);
+  EndGame(true, 10);
+  EXPECT_TRUE(app->popups.mapCompletePopup->isOpen());
+  EXPECT_EQ(Profile().getMapResult(3, 7), 3);
+  EXPECT_EQ(Profile().getMapResult(1, 1), 0);
 }
 
 TEST_F(GameScreenTest, TheHudAddsTheRunsScoreInLevelModeOnly) {

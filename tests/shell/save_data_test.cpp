@@ -67,10 +67,11 @@ TEST(SaveImage, FirstStartWritesTheGoldenImageBehindTheCreatingMessage) {
   EXPECT_EQ(CapturedStdout(), "\n################################### FIRST START");
   EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
   EXPECT_EQ(tools::SaveImageBytes(tools::FirstStartSaveContent()), GoldenFirstStartImage());
-  // The message stays 500 ms; the status screen has no way on, so the flow leaves it.
+  // The message stays 500 ms; the status screen has no way on, so the flow is sent on: to
+  // the profile choice, asked for, which the logo's switch to the main menu replaces.
   EXPECT_EQ(status.calls, (std::vector<std::string>{
                               "show creating menu_creatingSave", "sleep 480", "hide creating",
-                              "leave Data/data_menu/menu_chooseProfile"}));
+                              "ask Data/data_menu/menu_chooseProfile"}));
   EXPECT_FALSE(stayed);
   for (int slot = 1; slot <= 5; ++slot) EXPECT_FALSE(folder.store.isProfileUsed(slot));
   for (int rank = 1; rank <= 30; ++rank) EXPECT_FALSE(folder.store.isHighScoreUsed(rank));
@@ -365,7 +366,7 @@ TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
     EXPECT_EQ(status.calls, (std::vector<std::string>{
                                 "show corrupted menu_dataCorrupted", "hide corrupted",
                                 "show creating menu_creatingSave", "sleep 480", "hide creating",
-                                "leave Data/data_menu/menu_chooseProfile"}));
+                                "ask Data/data_menu/menu_chooseProfile"}));
     EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
     for (int earlier = 1; earlier <= round; ++earlier)
       EXPECT_EQ(oztest::ReadBytes(kept[earlier - 1] + "/round"),
@@ -696,7 +697,7 @@ TEST(SaveImage, FirstStartWithoutAWritableFolder) {
   EXPECT_EQ(status.calls, (std::vector<std::string>{
                               "show creating menu_creatingSave", "sleep 480", "hide creating",
                               "show notcreated menu_saveNotCreated", "hide notcreated",
-                              "leave Data/data_menu/menu_chooseProfile"}));
+                              "ask Data/data_menu/menu_chooseProfile"}));
   EXPECT_EQ(folder.store.encodeImage(), GoldenFirstStartImage());
 
   status.calls.clear();
@@ -706,6 +707,108 @@ TEST(SaveImage, FirstStartWithoutAWritableFolder) {
   EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(EISDIR, false));
   EXPECT_EQ(status.calls.front(), "show notcreated menu_saveNotCreated");
   EXPECT_TRUE(folder.store.isProfileUsed(1));
+}
+
+// What stands at the image's name cannot be read, and every set-aside name is taken: it is
+// left where it is, and the player is told so, not that the data were reset. No save
+// writes while it stands (the write's rename would replace it), each saying so on
+// standard output only; once it is moved away, or a set-aside name comes free, the data
+// in memory reach the disk.
+TEST(SaveImage, AnImageThatCanNeitherBeReadNorSetAsideIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool firstStart;  // nothing at the name opens
+  } cases[] = {
+      {"a folder", [] { fs::create_directory(kFile); }, false},
+      {"a link to nowhere", [] { fs::create_symlink("/nowhere/Oz3_Backup_Save.dat", kFile); },
+       true},
+      {"a link to a folder",
+       [] {
+         fs::create_directory("elsewhere");
+         fs::create_directory_symlink("elsewhere", kFile);
+       },
+       false},
+  };
+  const std::string lastKept = std::string(kFile) + ".bad.100";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveFolder folder;
+    oztest::WriteBytes(std::string(kFile) + ".bad", {1});
+    for (int n = 2; n <= Oz3::kMaxSetAsideBackupSaves; ++n)
+      oztest::WriteBytes(std::string(kFile) + ".bad." + std::to_string(n), {static_cast<uint8_t>(n)});
+    c.make();
+    const auto standing = [] {
+      const fs::file_status status = fs::symlink_status(kFile);
+      return std::make_pair(status.type(), fs::is_symlink(status) ? fs::read_symlink(kFile) : fs::path());
+    };
+    const auto before = standing();
+    RecordingStatus status;
+    folder.store.setStatusSink(&status);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(folder.store.load());
+    EXPECT_EQ(CapturedStdout(),
+              std::string(c.firstStart ? "\n################################### FIRST START" : "") +
+                  SaveData::kNotSetAsideLine);
+    EXPECT_EQ(status.calls, (std::vector<std::string>{"show unusable menu_saveUnusable",
+                                                      "hide unusable",
+                                                      "ask Data/data_menu/menu_chooseProfile"}));
+    EXPECT_TRUE(folder.store.unusableImageStands());
+    EXPECT_EQ(folder.store.encodeImage(), GoldenFirstStartImage());
+
+    // Played on: the saves write nothing and show nothing.
+    for (int save = 0; save < 2; ++save) {
+      status.calls.clear();
+      folder.store.createProfile(1 + save, L"Player");
+      testing::internal::CaptureStdout();
+      EXPECT_TRUE(folder.store.save());
+      EXPECT_EQ(CapturedStdout(), SaveData::kNotWrittenLine);
+      EXPECT_TRUE(status.calls.empty());
+      EXPECT_FALSE(folder.store.lastSaveWritten());
+      EXPECT_TRUE(folder.store.dirty());
+      EXPECT_EQ(standing(), before);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(std::string(kFile) + ".tmp")));
+      EXPECT_EQ(oztest::ReadBytes(lastKept), std::vector<uint8_t>{100});
+    }
+    EXPECT_TRUE(folder.store.isProfileUsed(2));
+
+    // A set-aside name comes free: the next save keeps what stands there under it and
+    // writes the data in memory.
+    fs::remove(std::string(kFile) + ".bad.57");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(folder.store.save());
+    EXPECT_EQ(CapturedStdout(), SaveData::setAsideLine(std::string(kFile) + ".bad.57"));
+    EXPECT_TRUE(folder.store.lastSaveWritten());
+    EXPECT_FALSE(folder.store.unusableImageStands());
+    const fs::file_status kept = fs::symlink_status(std::string(kFile) + ".bad.57");
+    EXPECT_EQ(kept.type(), before.first);
+    ASSERT_EQ(FileBytes().size(), SaveData::kImageSize);
+    SaveData reread;
+    reread.decodeImage(FileBytes());
+    EXPECT_TRUE(reread.isProfileUsed(1));
+    EXPECT_TRUE(reread.isProfileUsed(2));
+  }
+
+  // Moved away by the player: the next save writes a fresh image in its place.
+  SaveFolder folder;
+  for (int n = 1; n <= Oz3::kMaxSetAsideBackupSaves; ++n)
+    oztest::WriteBytes(std::string(kFile) + ".bad" + (n > 1 ? "." + std::to_string(n) : ""), {1});
+  fs::create_directory(kFile);
+  RecordingStatus status;
+  folder.store.setStatusSink(&status);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(folder.store.load());
+  CapturedStdout();
+  folder.store.createProfile(3, L"Later");
+  fs::rename(kFile, "moved away");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(folder.store.save());
+  EXPECT_EQ(CapturedStdout(), "");
+  EXPECT_TRUE(folder.store.lastSaveWritten());
+  EXPECT_TRUE(folder.store.isProfileUsed(3));
+  EXPECT_EQ(FileBytes().size(), SaveData::kImageSize);
 }
 
 // Another copy of the game holds the folder's save (here an open of the folder of this

@@ -31,7 +31,10 @@ class RecordingStatus final : public SaveStatusSink {
     calls.push_back("show " + Name(kind) + " " + textKey);
   }
   void hideStatus(SaveStatusKind kind) override { calls.push_back("hide " + Name(kind)); }
-  void leaveStatus(const std::string& screen) override { calls.push_back("leave " + screen); }
+  // "leave" waits until the screen is shown, "ask" only asks for it.
+  void leaveStatus(const std::string& screen, bool untilShown) override {
+    calls.push_back((untilShown ? "leave " : "ask ") + screen);
+  }
   int64_t milliseconds() override { return now_ += clockStep; }
   void endProgram() override { calls.push_back("end"); }
   void sleep(uint32_t ms) override {
@@ -46,6 +49,7 @@ class RecordingStatus final : public SaveStatusSink {
       case SaveStatusKind::kCreatingSave: return "creating";
       case SaveStatusKind::kSaveFailed: return "failed";
       case SaveStatusKind::kSaveNotCreated: return "notcreated";
+      case SaveStatusKind::kSaveUnusable: return "unusable";
       case SaveStatusKind::kNoAccess: break;
     }
     return "noaccess";

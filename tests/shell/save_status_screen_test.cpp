@@ -1,12 +1,13 @@
 // The save store's status screen on the menu GUI, without a display: a message comes up
 // fully (fades take several steps) before the store goes on, the corrupted-data message
 // waits for a button release, and every load that showed a message leaves the status
-// screen for the profile screen.
+// screen by asking for the profile screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,14 +47,20 @@ class SaveStatusScreenTest : public shelltest::ShellLoopTest {
 
   // Steps and frames until the current screen is shown.
   static void Enter(GuiManager& gui) {
-    for (int i = 0; i < 120 && gui.GetCurrentScreenState() != GuiScreen::kShown; ++i) {
+    StepUntil(gui, [&] { return gui.GetCurrentScreenState() == GuiScreen::kShown; });
+    ASSERT_EQ(gui.GetCurrentScreenState(), GuiScreen::kShown);
+  }
+  // Steps and frames, at most 120, until done holds; after each, seen.
+  static void StepUntil(GuiManager& gui, const std::function<bool()>& done,
+                        const std::function<void()>& seen = {}) {
+    for (int i = 0; i < 120 && !done(); ++i) {
       SetTicks(Oz3::GetTicks60() + 1);
       gui.Update(0, 0, 0);
       Oz3::gRender->BeginScreenFrame();
       gui.Draw();
       Oz3::gRender->FinishFrame(true, true, 1, false);
+      if (seen) seen();
     }
-    ASSERT_EQ(gui.GetCurrentScreenState(), GuiScreen::kShown);
   }
 };
 
@@ -95,9 +102,33 @@ TEST_F(SaveStatusScreenTest, AMessageIsFullyShownBeforeShowStatusReturns) {
     EXPECT_EQ(gui.GetControlText("menu_saveCommunicate/text"), L"The save is damaged");
     EXPECT_EQ(host.frames, frames + 1);
 
-    sink.leaveStatus(kProfiles);
+    sink.leaveStatus(kProfiles, true);
     EXPECT_TRUE(sink.isShown(kProfiles)) << gui.GetCurrentScreenPath();
   }
+}
+
+// Without waiting for the profile screen, the status screen only fades out: a switch asked
+// for next replaces the request, and the profile screen never becomes current.
+TEST_F(SaveStatusScreenTest, LeavingWithoutWaitingLetsTheNextSwitchReplaceTheRequest) {
+  WriteMenu(0.2f);
+  WriteScreen("menu_mainMenu", 0x183050FF);
+  GuiManager gui;
+  ASSERT_NO_FATAL_FAILURE(StartOnLogo(gui));
+  shelltest::ScriptedHost host;
+  SaveStatusScreen sink(gui, host);
+  sink.showStatus(SaveStatusKind::kCreatingSave, "menu_creatingSave");
+  ASSERT_TRUE(sink.isShown(kStatus));
+  sink.leaveStatus(kProfiles, false);
+  EXPECT_EQ(gui.GetCurrentScreenPath(), kStatus);
+  EXPECT_EQ(gui.CurrentScreen()->state, GuiScreen::kFadedOut);
+  EXPECT_EQ(gui.screens[gui.targetIndex]->folderPath, kProfiles);
+  gui.GoToScreen("Data/data_menu/menu_mainMenu", false);
+  std::vector<std::string> current;
+  StepUntil(gui, [&] { return sink.isShown("Data/data_menu/menu_mainMenu"); }, [&] {
+    if (current.empty() || current.back() != gui.GetCurrentScreenPath())
+      current.push_back(gui.GetCurrentScreenPath());
+  });
+  EXPECT_EQ(current, (std::vector<std::string>{"Data/data_menu/menu_mainMenu"}));
 }
 
 TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
@@ -169,6 +200,14 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
     if (c.messages.size() > 1) {
       EXPECT_GE(damagedFrames, 6);
     }
+    // A message's screen is left by asking for the profile choice, which the caller's next
+    // switch may replace; asked for and nothing else, it shows.
+    if (c.finalScreen == kProfiles) {
+      EXPECT_EQ(app.gui->GetCurrentScreenPath(), kStatus);
+      EXPECT_EQ(app.gui->CurrentScreen()->state, GuiScreen::kFadedOut);
+      EXPECT_EQ(app.gui->screens[app.gui->targetIndex]->folderPath, kProfiles);
+      StepUntil(*app.gui, [&] { return sink.isShown(kProfiles); });
+    }
     EXPECT_TRUE(sink.isShown(c.finalScreen)) << app.gui->GetCurrentScreenPath();
     EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), c.sizeAfter);
     EXPECT_EQ(std::filesystem::is_directory(std::string(SaveData::kFileName) + ".bad"), c.folder);
@@ -216,7 +255,7 @@ TEST_F(SaveStatusScreenTest, TheDamagedImageMessageWaitsForAllButtonsToBeRelease
   }
 }
 
-TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileChoice) {
+TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartAsksForTheProfileChoice) {
   ASSERT_TRUE(tools::WriteMenuTree("."));
   AddTextTableLine(L"menu_creatingSave Creating the save");
   std::filesystem::remove(SaveData::kFileName);
@@ -239,7 +278,10 @@ TEST_F(SaveStatusScreenTest, OnTheDemoMenuSetAFirstStartEndsOnTheProfileChoice) 
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find(" FIRST START"), std::string::npos) << out;
   EXPECT_GT(shownFrames, 0);
-  EXPECT_TRUE(sink.isShown(kProfiles)) << app.gui->GetCurrentScreenPath();
+  // Asked for, not yet shown: the logo's switch to the main menu comes first.
+  EXPECT_EQ(app.gui->GetCurrentScreenPath(), kStatus);
+  EXPECT_EQ(app.gui->CurrentScreen()->state, GuiScreen::kFadedOut);
+  EXPECT_EQ(app.gui->screens[app.gui->targetIndex]->folderPath, kProfiles);
   EXPECT_EQ(std::filesystem::file_size(SaveData::kFileName), SaveData::kImageSize);
   std::filesystem::remove(SaveData::kFileName);
 }

@@ -248,6 +248,48 @@ TEST_F(ScreenFlowTest, AFirstStartShowsItsMessageHalfASecondWritesTheImageAndLoa
   EXPECT_TRUE(StepUntil("menu_mainMenu")) << app->gui->GetCurrentScreenPath();
 }
 
+// Between the save's message on a first start (or the damaged-data one) and the main menu
+// the player sees the loading bar and nothing else: no other menu screen is drawn, not
+// even for a frame, and the message, faded out before the bar, does not come back.
+TEST_F(ScreenFlowTest, AfterTheFirstStartsMessageOnlyTheLoadingBarComesBeforeTheMainMenu) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "first start");
+    std::filesystem::remove_all(SaveData::kFileName);
+    std::filesystem::remove_all(std::string(SaveData::kFileName) + ".bad");
+    if (damaged) std::filesystem::create_directory(SaveData::kFileName);
+    Start();
+    // What each frame shows: the main manager's current screen unless it has faded out to
+    // black, or the loading bar.
+    std::vector<std::string> shown;
+    const auto see = [&](const std::string& what) {
+      if (shown.empty() || shown.back() != what) shown.push_back(what);
+    };
+    int onStatus = 0;
+    host.onFrame = [&](int) {
+      shelltest::SetTicks(Oz3::GetTicks60() + 1);
+      const std::string path = app->gui->GetCurrentScreenPath();
+      const GuiScreen* screen = app->gui->CurrentScreen();
+      if (screen && screen->state != GuiScreen::kFadedOut) see(path.substr(path.rfind('/') + 1));
+      // The damaged-data message waits for a click.
+      onStatus = path == SaveStatusScreen::kScreen ? onStatus + 1 : 0;
+      host.buttons = onStatus >= 20 && onStatus < 25 ? 1 : 0;
+    };
+    const LoadingProgress::FramePresenter bar = app->loadingPresenter;
+    app->loadingPresenter = [&](GuiManager& gui) {
+      bar(gui);
+      see("loading");
+    };
+    EXPECT_TRUE(StepUntil("menu_mainMenu")) << app->gui->GetCurrentScreenPath();
+    StartOutput();
+    const std::vector<std::string> want = {"logo1", "logo2", "menu_saveCommunicate", "loading",
+                                           "menu_mainMenu"};
+    EXPECT_EQ(shown, want);
+    Finish();
+    host.onFrame = nullptr;
+    host.buttons = 0;
+  }
+}
+
 // The text of a key in a language of the demo tree.
 std::wstring DemoText(const std::string& code, const std::string& key) {
   for (const tools::TextLine& line : tools::GameLanguageTexts(code).menu)

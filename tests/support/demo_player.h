@@ -2,8 +2,12 @@
 // the program starts on the main menu with a greeting instead of a first start.
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,37 @@ inline std::u16string StoredName(const std::vector<uint8_t>& image, int slot) {
     name += unit;
   }
   return name;
+}
+
+// The save image's fields of a level-mode run, read from its bytes.
+struct SavedRun {
+  int32_t levelScore = 0, levelLives = 0;
+  int8_t levelWorld = 0;
+  uint8_t levelMap = 0;
+  uint32_t snapshotCount = 0, snapshotScore = 0, snapshotValid = 0;
+};
+
+// The run of profile (0 to 4) in the image at path; nothing when it is no whole image.
+inline std::optional<SavedRun> ReadSavedRun(const std::string& path, size_t profile) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() != tools::kSaveImageSize) return std::nullopt;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);  // little-endian, as the machine
+    return v;
+  };
+  const size_t p = tools::kSaveProfileOffset + profile * tools::kSaveProfileSize;
+  const size_t s = tools::kSaveSnapshotOffset + profile * tools::kSaveSnapshotSize;
+  SavedRun run;
+  run.levelWorld = static_cast<int8_t>(bytes[p + 22]);
+  run.levelMap = bytes[p + 23];
+  run.levelScore = static_cast<int32_t>(u32(p + 24));
+  run.levelLives = static_cast<int32_t>(u32(p + 28));
+  run.snapshotCount = u32(s);
+  run.snapshotScore = u32(s + 4 + 2048 * 4);
+  run.snapshotValid = u32(s + 8 + 2048 * 4);
+  return run;
 }
 
 // The first windowed mode, whatever the demo's defaults say.

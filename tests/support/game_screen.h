@@ -95,6 +95,22 @@ inline int TextPixels(const Pixmap& p, const std::string& screen, const std::str
   return n;
 }
 
+// Text lines of a label: runs of rows with text in its rectangle.
+inline int TextLines(const Pixmap& p, const std::string& screen, const std::string& label,
+                     int halfWidth, int halfHeight) {
+  const tools::MenuControlCentre c = ControlCentre(screen, label);
+  const uint32_t back = ScreenColour(screen).rgb;
+  int lines = 0;
+  bool inLine = false;
+  for (int y = c.y - halfHeight; y < c.y + halfHeight; ++y) {
+    int text = 0;
+    for (int x = c.x - halfWidth; x < c.x + halfWidth; ++x) text += !NearColour(p.At(x, y), back);
+    if (text > 2 && !inLine) ++lines;
+    inLine = text > 2;
+  }
+  return lines;
+}
+
 // Game started in a folder of its own that holds the demo tree; screenshots named
 // shotPrefix + name + ".ppm" stay in the build folder.
 class DemoTreeGame {

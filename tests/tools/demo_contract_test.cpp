@@ -105,7 +105,7 @@ std::vector<std::string> TextKeys() {
       "brx_end_game_over", "brx_end_completed_map", "brx_bonus_header",
       "menu_mainMenu/welcome", "menu_unknownProfile",
       "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_clickToGoOn",
-      "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated",
+      "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated", "menu_saveUnusable",
       "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",
       "menu_question_reseths", "menu_question_answerYes", "menu_question_answerNo",
       "menu_popupIngame/Resume", "menu_popupIngame/Restart", "menu_popupIngame/Options",
@@ -491,6 +491,19 @@ TEST_F(DemoContract, EveryCaptionFitsItsControlInEveryLanguage) {
       const std::string key = std::string("brx_bonus_") + Brixel::bonusName(type);
       fits(key, *heading, texts[key] + L" " + texts["brx_bonus_header"]);
     }
+    // The save store's messages in their label, each with the word on the click after it
+    // that the status screen adds to those that wait for one.
+    const TextLabel* message = CaptionOf(gui->FindControl("menu_saveCommunicate/text"));
+    ASSERT_NE(message, nullptr);
+    const std::pair<const char*, const char*> messages[] = {
+        {"menu_creatingSave", nullptr},
+        {"menu_dataCorrupted", "menu_clickToGoOn"},
+        {"menu_saveFailed", "menu_clickToGoOn"},
+        {"menu_saveNotCreated", "menu_clickToGoOn"},
+        {"menu_saveUnusable", "menu_clickToGoOn"},
+        {"menu_dataNoAcces", "menu_clickToClose"}};
+    for (const auto& [key, click] : messages)
+      fits(key, *message, click ? texts[key] + L" " + texts[click] : texts[key]);
     // The help's lines among them, each in its own box.
     for (const std::string& path : HelpLines())
       EXPECT_TRUE(measured.count(path + " in " + code)) << path << " in " << code << " was not measured";
