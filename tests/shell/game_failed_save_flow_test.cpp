@@ -333,7 +333,7 @@ TEST_P(GameFirstStart, FromTheSavesMessageTheFlowGoesStraightToTheMainMenu) {
     tools::Picture picture(p.width, p.height);
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) picture.Set(x, y, p.At(x, y) << 8 | 0xFF);
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "%03zu.png", n);
     EXPECT_TRUE(
         tools::WritePicture(std::string(OZ_BINARY_DIR) + "/tests/shell/" + shots + name, picture));
