@@ -719,17 +719,15 @@ TEST(SaveImage, AnImageThatCanNeitherBeReadNorSetAsideIsNeverReplaced) {
   const struct {
     const char* what;
     std::function<void()> make;
-    bool firstStart;  // nothing at the name opens
   } cases[] = {
-      {"a folder", [] { fs::create_directory(kFile); }, false},
-      {"a link to nowhere", [] { fs::create_symlink("/nowhere/Oz3_Backup_Save.dat", kFile); },
-       true},
+      {"a folder", [] { fs::create_directory(kFile); }},
+      // Something stands at the name, so this is no first start.
+      {"a link to nowhere", [] { fs::create_symlink("/nowhere/Oz3_Backup_Save.dat", kFile); }},
       {"a link to a folder",
        [] {
          fs::create_directory("elsewhere");
          fs::create_directory_symlink("elsewhere", kFile);
-       },
-       false},
+       }},
   };
   const std::string lastKept = std::string(kFile) + ".bad.100";
   for (const auto& c : cases) {
@@ -749,9 +747,7 @@ TEST(SaveImage, AnImageThatCanNeitherBeReadNorSetAsideIsNeverReplaced) {
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(folder.store.load());
-    EXPECT_EQ(CapturedStdout(),
-              std::string(c.firstStart ? "\n################################### FIRST START" : "") +
-                  SaveData::kNotSetAsideLine);
+    EXPECT_EQ(CapturedStdout(), SaveData::kNotSetAsideLine);
     EXPECT_EQ(status.calls, (std::vector<std::string>{"show unusable menu_saveUnusable",
                                                       "hide unusable",
                                                       "ask Data/data_menu/menu_chooseProfile"}));
