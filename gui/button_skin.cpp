@@ -34,6 +34,9 @@ bool ButtonSkin::Hit(float px, float py) {
   if (!(test->x < ix && ix < int64_t{test->x} + test->width && test->y < iy &&
         iy < int64_t{test->y} + test->height))
     return false;
+  // A picture that did not load has no pixels to ask, and its caption is still drawn: the
+  // player clicks what he reads, so the layer's rectangle takes the hits.
+  if (!test->HasPixels()) return true;
   // The picture as drawn: stretched over the layer when its size differs.
   return (test->PixelAt(ix - test->x, iy - test->y) >> 24) != 0;
 }

@@ -166,6 +166,10 @@ void SpriteRef::DrawPart(int atX, int atY, int partX, int partY, int partWidth, 
                         0xFFFFFFFFu, blendMode, 2048, 2048, look.scaleX, look.scaleY);
 }
 
+bool SpriteRef::HasPixels() const {
+  return bitmap && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0;
+}
+
 uint32_t SpriteRef::PixelAt(int px, int py) const {
   if (!bitmap) return 0;
   if (!Stretched()) return bitmap->GetPixel(px, py);

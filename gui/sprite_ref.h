@@ -53,6 +53,9 @@ class SpriteRef {
   void DrawPart(int atX, int atY, int partX, int partY, int partWidth, int partHeight);
   // ARGB of the picture pixel a whole draw shows at (x, y) of the layer; 0 outside it.
   uint32_t PixelAt(int x, int y) const;
+  // A picture came of the load: false without a bitmap, and for one whose file was missing
+  // or did not decode (no size), though a loaded picture may be transparent all over.
+  bool HasPixels() const;
 
   Super_Control::Sub_Controll* owner = nullptr;
   Oz3::Bitmap* bitmap = nullptr;  // owned

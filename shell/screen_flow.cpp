@@ -15,6 +15,7 @@
 #include "shell/data_check.h"
 #include "shell/language.h"
 #include "shell/music.h"
+#include "shell/save_status_screen.h"
 #include "shell/super_project.h"
 
 namespace {
@@ -52,6 +53,12 @@ const std::vector<std::string>& SuperProject_PC::menuFolders() {
       "Data/data_menu/menu_help",      "Data/data_menu/menu_hs",
       "Data/data_menu/menu_levelMode", "Data/data_menu/menu_loading",
       "Data/data_menu/menu_mainMenu",  "Data/data_menu/menu_options"};
+  return folders;
+}
+
+const std::vector<std::string>& SuperProject_PC::statusFolders() {
+  static const std::vector<std::string> folders = {SaveStatusScreen::kScreen,
+                                                   SaveData::kStatusReturnScreen};
   return folders;
 }
 
@@ -120,6 +127,8 @@ void SuperProject_PC::loadMenus() {
 
   for (const std::string& folder : popupFolders()) gui->RegisterPopupFolder(folder);
   for (const std::string& folder : menuFolders()) gui->LoadScreens(folder, true);
+  // A first start has shown the message already; a loaded folder is not loaded again.
+  for (const std::string& folder : statusFolders()) gui->LoadScreens(folder, true);
   requireLoadedScreens(*gui);
   requirePopupFolders(popupFolders());
   // Here, at the start, rather than when a player first meets the screen or popup.

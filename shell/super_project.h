@@ -238,6 +238,9 @@ class SuperProject_PC : public IDrawable {
                        kTargetLevelMode = 3 };
   // The screen folders the menu start-up loads, in order, and the popup folders it registers.
   static const std::vector<std::string>& menuFolders();
+  // The save store's message screen and the profile choice it leads to, loaded with the
+  // menus: a save that fails once the working folder has gone can read neither from disk.
+  static const std::vector<std::string>& statusFolders();
   static const std::vector<std::string>& popupFolders();
   static constexpr const char* kPopupFolder = "Data/data_menu/menu_popup";
   static constexpr const char* kPauseFolder = "Data/data_menu/menu_popupIngame";

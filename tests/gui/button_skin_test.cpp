@@ -286,6 +286,78 @@ TEST(ButtonSkinTest, AFaceIsHitWhereItsPictureIsDrawn) {
   }
 }
 
+// What the face's picture is, and whether the player can press it where its caption stands:
+// a picture that did not load gives no pixels to ask, so its layer's rectangle takes the
+// hits; a loaded one keeps its mask, however clear; a skin with no face is never pressed.
+TEST(ButtonSkinTest, AFacesPictureThatDidNotLoadIsHitOverItsRectangle) {
+  enum class Face { kOpaque, kClear, kFailed, kNone };
+  // The layer is 50 x 20 at (100, 40).
+  struct Case {
+    const char* what;
+    Face face;
+    float x, y;
+    bool hit;
+  } cases[] = {
+      {"loaded, opaque pixel", Face::kOpaque, 125, 50, true},
+      {"loaded, opaque pixel on the left edge", Face::kOpaque, 100, 50, false},
+      {"loaded, transparent pixel", Face::kClear, 125, 50, false},
+      {"failed to load: inside", Face::kFailed, 125, 50, true},
+      {"failed to load: near the far corner", Face::kFailed, 149, 59, true},
+      {"failed to load: on the left edge", Face::kFailed, 100, 50, false},
+      {"failed to load: past the layer", Face::kFailed, 151, 50, false},
+      {"no picture at all", Face::kNone, 125, 50, false},
+  };
+  for (const Case& c : cases) {
+    for (int toggle : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (toggle ? ", checkbox" : ", button"));
+      ButtonSkin skin;
+      SpriteRef face;
+      if (c.face != Face::kNone) face.imagePath = "no such folder/face.png";
+      face.x = 100, face.y = 40, face.width = 50, face.height = 20;
+      skin.Setup(toggle, SpriteRef(), std::move(face), SpriteRef(), SpriteRef(), SpriteRef(),
+                 SpriteRef(), SpriteRef(), SoundRef(), SoundRef());
+      skin.LoadResources();
+      SpriteRef& normal = skin.images[ButtonSkin::kNormal];
+      if (c.face == Face::kOpaque || c.face == Face::kClear) {
+        ASSERT_NE(normal.bitmap, nullptr);
+        auto* image = new oztest::RecordingImage(50, 20);
+        if (c.face == Face::kOpaque) image->pixels.assign(image->pixels.size(), 0xFF000000u);
+        normal.bitmap->Publish(image);
+      }
+      EXPECT_EQ(skin.Hit(c.x, c.y), c.hit);
+      // A press and its release there: a click, or a check for a checkbox.
+      PointerState pointer;
+      pointer.x = pointer.prevX = c.x;
+      pointer.y = pointer.prevY = c.y;
+      pointer.down = true;
+      skin.Update(pointer);
+      pointer.down = false;
+      pointer.downBefore = true;
+      skin.Update(pointer);
+      EXPECT_EQ(toggle ? skin.IsPressed() : skin.IsClicked(), c.hit);
+    }
+  }
+}
+
+// The area takes the hits when there is one: one that did not load over its own rectangle,
+// whatever the face's mask says there.
+TEST(ButtonSkinTest, AnAreaThatDidNotLoadIsHitOverItsRectangle) {
+  ButtonSkin skin;
+  SpriteRef area, face;
+  area.imagePath = "no such folder/area.png";
+  area.x = 0, area.y = 0, area.width = 200, area.height = 100;
+  face.imagePath = "no such folder/face.png";
+  face.x = 50, face.y = 25, face.width = 100, face.height = 50;
+  skin.Setup(0, std::move(area), std::move(face), SpriteRef(), SpriteRef(), SpriteRef(),
+             SpriteRef(), SpriteRef(), SoundRef(), SoundRef());
+  skin.LoadResources();
+  auto* clear = new oztest::RecordingImage(100, 50);
+  skin.images[ButtonSkin::kNormal].bitmap->Publish(clear);
+  EXPECT_TRUE(skin.Hit(10, 10));    // the area only
+  EXPECT_TRUE(skin.Hit(100, 50));   // over the face's clear pixel
+  EXPECT_FALSE(skin.Hit(210, 50));  // past the area
+}
+
 TEST(ButtonSkinTest, NoHitWithoutImages) {
   ButtonSkin skin;
   EXPECT_FALSE(skin.Hit(10, 10));

@@ -200,6 +200,8 @@ TEST_F(NeededControlsTest, TheDemoMenusHoldEveryControlThePlayerNeeds) {
   }
   // As the menu start-up runs it: some screens loaded, the rest and the popups from files.
   for (const std::string& folder : SuperProject_PC::menuFolders()) gui.LoadScreens(folder, true);
+  for (const std::string& folder : SuperProject_PC::statusFolders()) gui.LoadScreens(folder, true);
+  requireLoadedScreens(gui);
   requireNeededControls(gui, SuperProject_PC::neededControls());
 }
 

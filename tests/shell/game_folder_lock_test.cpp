@@ -3,12 +3,14 @@
 // the folder: killed there with SIGKILL it leaves no box and no lock behind, and the next
 // start in the folder plays; ended there with SIGTERM it ends at once with status 1, box
 // and all. A folder removed under a running copy is no other copy: the save fails with its
-// message and the game plays on. The screenshots stay in the build folder.
+// message, the profile choice leads on to the profiles, and the game plays on. The
+// screenshots stay in the build folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/save_data.h"
@@ -116,81 +119,129 @@ TEST(GameFolderLock, ARequestToEndWhileTheStopBoxIsUpEndsTheProgramAtOnceWithIts
             std::string::npos);
 }
 
-// Opens the name box of a new profile in the slot from the profile screen; false when it
-// did not come.
-bool OpenNameBox(oztest::DemoTreeGame& game, int slot, const std::string& shot) {
-  for (int attempt = 0; attempt < 5 && !game.Ended(); ++attempt) {
-    game.Click("menu_changeProfile", "player" + std::to_string(slot));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    game.Click("menu_changeProfile", "NewProfile");
-    if (game.WaitForScreen("menu_popupProfile", shot, 5)) return true;
+// Pictures cannot be read once the folder has gone, so a screen shown after that is its
+// captions on black: the ink around a control's centre (pixels far from black) tells the
+// screens apart.
+int Ink(const oztest::Pixmap& p, const std::pair<int, int>& at, int halfWidth, int halfHeight) {
+  int n = 0;
+  for (uint32_t pixel : p.Area(at.first, at.second, halfWidth, halfHeight)) {
+    const uint32_t top = std::max({pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF});
+    n += pixel != 0xFFFFFFFFu && top > 60;
+  }
+  return n;
+}
+
+// What a screen of captions on black shows: text at `inked` and none at `blank`.
+struct CaptionLook {
+  std::vector<std::pair<std::string, std::string>> inked, blank;  // (screen, control)
+};
+
+bool Shows(const oztest::DemoTreeGame& game, const oztest::Pixmap& p, const CaptionLook& look) {
+  for (const auto& [screen, control] : look.inked)
+    if (Ink(p, game.Centre(screen, control), 60, 8) < 20) return false;
+  for (const auto& [screen, control] : look.blank)
+    if (Ink(p, game.Centre(screen, control), 60, 8) > 0) return false;
+  return true;
+}
+
+// The message of a failed save: its text, nothing where the profile choice's Continue or the
+// profile screen's buttons stand.
+const CaptionLook kSaveFailedLook = {
+    {{"menu_saveCommunicate", "text"}},
+    {{"menu_chooseProfile", "Continue"}, {"menu_changeProfile", "NewProfile"}}};
+const CaptionLook kChooseProfileLook = {
+    {{"menu_chooseProfile", "text"}, {"menu_chooseProfile", "Continue"}},
+    {{"menu_changeProfile", "NewProfile"}, {"menu_changeProfile", "OK"}}};
+const CaptionLook kProfilesLook = {
+    {{"menu_changeProfile", "player1"}, {"menu_changeProfile", "NewProfile"},
+     {"menu_changeProfile", "OK"}},
+    {{"menu_chooseProfile", "Continue"}}};
+
+// Screenshots kept as `shot` until one shows the look; false when the program ended, a stop
+// box came up or time ran out.
+bool WaitForLook(oztest::DemoTreeGame& game, const CaptionLook& look, const std::string& shot,
+                 int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (const std::optional<oztest::Pixmap> p = game.Screenshot(shot))
+      if (Shows(game, *p, look)) return true;
+    if (game.Ended() || oztest::DemoTreeGame::MessageBoxShown()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
 }
 
-// The name typed and Next: the save that follows fails; its message, a click on it, then
-// Continue on the profile choice.
-bool NameAndGoOnFromTheFailedSave(oztest::DemoTreeGame& game, const std::string& name,
-                                  const std::string& prefix) {
-  oztest::Run("xdotool type --delay 120 " + name);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!game.ClickUntil("menu_popupProfile", "Next", "menu_popupProfile", false, prefix + "named"))
-    return false;
-  const std::string message = "menu_saveCommunicate";
-  if (!game.WaitForScreen(message, prefix + "save_failed", 30)) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  game.Screenshot(prefix + "save_failed");
-  if (!game.ClickUntil(message, "text", "menu_chooseProfile", true, prefix + "choose_profile"))
-    return false;
-  return game.ClickUntil("menu_chooseProfile", "Continue", "menu_changeProfile", true,
-                         prefix + "profiles_again");
+// A control clicked again while the look does not come (a slow frame can swallow a click).
+bool ClickUntilLook(oztest::DemoTreeGame& game, const std::string& screen,
+                    const std::string& control, const CaptionLook& look, const std::string& shot) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    game.Click(screen, control);
+    if (WaitForLook(game, look, shot, 10)) return true;
+    if (game.Ended() || oztest::DemoTreeGame::MessageBoxShown()) return false;
+  }
+  return false;
 }
 
-// The folder goes while the game runs: the next save is no other copy's, it fails as a
-// write that cannot be done and is said so, and the game goes on. Nothing can be read from
-// a removed folder any more, so what the way needs has been shown once before: a save made
-// to fail (a folder where the save's temporary file goes) brings up the message screen and
-// the profile choice, and the name box is open when the folder goes.
+// The folder goes while a player makes a new profile: nothing can be read or written there
+// any more. The save of the new profile is no other copy's: it fails as a write and the
+// player is told so on the message screen, and a click on it, then Continue on the profile
+// choice, bring him back to the profiles with the game still running. The screens come up
+// without their pictures, which went with the folder; their captions show and can be
+// clicked.
 TEST(GameFolderLock, AFolderRemovedUnderTheGameMakesTheSaveFailAndTheGamePlaysOn) {
   oztest::TempDir output;
   oztest::DemoTreeGame game{soak::ShotPrefix("folder_lock_removed")};
   ASSERT_TRUE(game.WriteTree());
   ASSERT_TRUE(oztest::WritePlayer(game.folder()));
-  ASSERT_TRUE(fs::create_directory(game.File("Oz3_Backup_Save.dat.tmp")));
   ASSERT_TRUE(game.StartWithOutput(output.path().string())) << game.process().Stderr();
   oztest::GameProcess& run = game.process();
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "main_menu", 180)) << game.Hex() << run.Stdout();
   ASSERT_TRUE(game.Focus());
   ASSERT_TRUE(game.ClickUntil("menu_mainMenu", "Profiles", "menu_changeProfile", true, "profiles"));
-  ASSERT_TRUE(OpenNameBox(game, 2, "new_profile"));
-  ASSERT_TRUE(NameAndGoOnFromTheFailedSave(game, "Bob", "")) << game.Hex() << run.Stdout();
+  // A free slot, then New: the name box.
+  bool nameBox = false;
+  for (int attempt = 0; attempt < 5 && !nameBox && !game.Ended(); ++attempt) {
+    game.Click("menu_changeProfile", "player2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.Click("menu_changeProfile", "NewProfile");
+    nameBox = game.WaitForScreen("menu_popupProfile", "new_profile", 5);
+  }
+  ASSERT_TRUE(nameBox) << game.Hex();
 
-  ASSERT_TRUE(OpenNameBox(game, 3, "removed_new_profile"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   fs::remove_all(game.folder());
   ASSERT_FALSE(fs::exists(game.folder()));
-  // The screens' pictures are gone with the folder: their colours tell nothing now, the
-  // pictures are kept to be looked at.
   oztest::Run("xdotool type --delay 120 Cy");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   game.Click("menu_popupProfile", "Next");
-  for (int i = 0; i < 600; ++i) {
-    if (run.Stdout().find("(No such file or directory)") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const bool told = WaitForLook(game, kSaveFailedLook, "save_failed", 60);
+  const bool boxed = oztest::DemoTreeGame::MessageBoxShown();
+  if (boxed) game.CloseMessageBox("stop_box");
+  ASSERT_TRUE(told) << (boxed ? "a stop box came up\n" : "") << run.Stdout() << run.Stderr();
+  // Still up a moment later: the message waits for the click.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  game.Screenshot("removed_save_failed");
-  game.Click("menu_saveCommunicate", "text");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  game.Screenshot("removed_choose_profile");
-  game.Click("menu_chooseProfile", "Continue");
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  game.Screenshot("removed_profiles_again");
+  ASSERT_TRUE(WaitForLook(game, kSaveFailedLook, "save_failed", 5));
   const std::string out = run.Stdout();
   EXPECT_NE(out.find(std::string(SaveData::kWriteFailedLine) + " (No such file or directory)"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(SaveData::kInUseLine), std::string::npos) << out;
+
+  ASSERT_TRUE(ClickUntilLook(game, "menu_saveCommunicate", "text", kChooseProfileLook,
+                             "choose_profile"))
+      << run.Stdout() << run.Stderr();
+  ASSERT_TRUE(ClickUntilLook(game, "menu_chooseProfile", "Continue", kProfilesLook,
+                             "profiles_again"))
+      << run.Stdout() << run.Stderr();
+  // The new profile is kept in memory: its short name where an empty slot's words stood.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const std::optional<oztest::Pixmap> profiles = game.Screenshot("profiles_again");
+  ASSERT_TRUE(profiles);
+  const int cy = Ink(*profiles, game.Centre("menu_changeProfile", "player2"), 150, 10);
+  const int empty = Ink(*profiles, game.Centre("menu_changeProfile", "player3"), 150, 10);
+  EXPECT_GT(cy, 0);
+  EXPECT_LT(cy * 2, empty);
+
   EXPECT_TRUE(soak::Linger(game, 2000)) << run.Stdout();
   EXPECT_FALSE(oztest::DemoTreeGame::MessageBoxShown());
   ASSERT_EQ(kill(run.pid(), SIGTERM), 0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -358,6 +359,38 @@ TEST_F(ScreenFlowTest, EachStartSeedsTheRandomGameAfresh) {
   for (int i = 0; i < 8; ++i) unseeded.push_back(std::rand());
   EXPECT_NE(draws[0], unseeded);
   EXPECT_NE(draws[0], draws[1]);
+}
+
+// The save's message and the profile choice it leads to are loaded with the menus, for a
+// save that fails once nothing can be read any more: a damaged file of either stops the
+// start, naming it, rather than a failed save in play.
+TEST_F(ScreenFlowTest, ADamagedSaveMessageOrProfileChoiceStopsTheStartNamingItsFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WriteSave({{1, u"Ada"}}, 1);
+  for (const std::string& folder : SuperProject_PC::statusFolders()) {
+    const std::string file = folder + "/layers_QV.txt";
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_FALSE(whole.empty()) << file;
+    for (const char* damaged : {"", "\x93\x01zq`\n\xff"}) {
+      SCOPED_TRACE(file + (*damaged ? ": noise" : ": empty"));
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+      EXPECT_EXIT(
+          {
+            Start();
+            StepUntil("menu_mainMenu", 3000);
+          },
+          testing::ExitedWithCode(1), "Game: " + file + ": the screen cannot be loaded");
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+  }
+  // Mended, both are loaded by the start-up.
+  Start();
+  ASSERT_TRUE(StepUntil("menu_mainMenu", 3000));
+  StartOutput();
+  for (const std::string& folder : SuperProject_PC::statusFolders())
+    EXPECT_TRUE(app->gui->loadedFolders.count(folder)) << folder;
 }
 
 TEST_F(ScreenFlowTest, PlaceholdersTakeOnlyCellsOneTo25AndMissingMedalsStayEmpty) {
