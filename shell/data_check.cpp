@@ -1,5 +1,7 @@
 #include "shell/data_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -78,6 +80,10 @@ std::string NameInScreen(const GuiScreen& screen, const std::string& control) {
 std::string layerListOf(const std::string& folder) { return folder + "/layers_QV.txt"; }
 
 void stopOnDamagedFile(const std::string& file, const std::string& what) {
+  // A folder removed under the running game reads as nothing at all: no file is at fault.
+  struct stat here;
+  if (::stat(".", &here) == 0 && here.st_nlink == 0)
+    Oz3::StopWithMessage(file + ": cannot be read: the game's folder was removed while it ran.");
   Oz3::StopWithMessage(file + ": " + what);
 }
 

@@ -126,6 +126,24 @@ TEST_F(DataCheckTest, AWorkingFolderWithoutDataStopsNamingIt) {
   fs::current_path(here);
 }
 
+// Nothing reads in a folder removed under the game: the stop says so, not that the file
+// it met is damaged.
+TEST_F(DataCheckTest, AFileMetInARemovedFolderIsNotCalledDamaged) {
+  const fs::path here = fs::current_path();
+  const std::string folder = dir.file("gone");
+  fs::create_directories(folder + "/Data");
+  fs::current_path(folder);
+  const std::string popup = "Data/data_menu/menu_popupIngame/layers_QV.txt";
+  EXPECT_EXIT(stopOnDamagedFile(popup, "the popup has none of its buttons: the file is damaged."),
+              testing::ExitedWithCode(1), "Game: .*menu_popupIngame/layers_QV.txt: the popup has");
+  fs::remove_all(folder);
+  EXPECT_EXIT(stopOnDamagedFile(popup, "the popup has none of its buttons: the file is damaged."),
+              testing::ExitedWithCode(1),
+              "Game: .*menu_popupIngame/layers_QV.txt: cannot be read: the game's folder was "
+              "removed while it ran.");
+  fs::current_path(here);
+}
+
 // The demo tree's menus in the working folder, checked against the shell's table of the
 // controls a player needs.
 class NeededControlsTest : public guitest::ControlTest {
