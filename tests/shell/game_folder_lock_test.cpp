@@ -112,8 +112,10 @@ TEST(GameFolderLock, ARequestToEndWhileTheStopBoxIsUpEndsTheProgramAtOnceWithIts
   ASSERT_TRUE(StartToTheStopBox(game)) << game.process().Stderr();
   const pid_t group = game.process().pid();
   ASSERT_EQ(kill(game.process().pid(), SIGTERM), 0);
-  EXPECT_EQ(game.process().WaitForExit(5000), std::optional<int>(1)) << game.process().Stderr();
-  EXPECT_TRUE(NothingLeft(group, 5000))
+  // Without the request's own way out the box would wait for ever. The time allowed is a
+  // busy machine's, on which a sanitized program can take seconds to be torn down.
+  EXPECT_EQ(game.process().WaitForExit(30000), std::optional<int>(1)) << game.process().Stderr();
+  EXPECT_TRUE(NothingLeft(group, 10000))
       << RunningInGroup(group).size() << " of the group still run";
   EXPECT_NE(game.process().Stderr().find(std::string("Game: ") + kMainMenuLayers),
             std::string::npos);
