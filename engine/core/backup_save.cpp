@@ -67,23 +67,16 @@ bool WriteBackupSave(const void* buffer) {
 }
 
 bool ReadBackupSave(void* buffer) {
-  const int fd = OpenRegularFile(kBackupSaveFileName);
-  if (fd < 0) {
+  std::FILE* f = OpenRegularFileStream(kBackupSaveFileName);
+  if (!f) {
     LogMissingFile(kBackupSaveFileName);
     return false;
   }
   std::vector<unsigned char> image(gImageSize);
-  size_t got = 0;
+  const size_t got = std::fread(image.data(), 1, image.size(), f);
   // A short file is an image whose end is missing; a read that fails is no image at all.
-  bool failed = false;
-  while (got < image.size()) {
-    const ssize_t r = ::read(fd, image.data() + got, image.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) failed = true;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  ::close(fd);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
   std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(got),
             static_cast<unsigned char*>(buffer));
   return !failed;

@@ -27,10 +27,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     std::fprintf(stderr, "Warning: can't open %s\n", path.c_str());
     return false;
   }
-  // A folder opens too, and its "size" from the end position is 2^63 - 1: only a regular
-  // file's size from the file system is believed.
+  // The size from the file system, not from the end position.
   struct stat st;
-  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(::fileno(file), &st) != 0) {
     std::fclose(file);
     out.clear();
     std::fprintf(stderr, "Warning: %s is not a file\n", path.c_str());

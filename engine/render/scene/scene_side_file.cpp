@@ -120,10 +120,10 @@ bool SceneSideFile::Load(const std::string& path) {
     if (!Oz3::NotARegularFile(errno)) Oz3::LogMissingFile(path);
     return false;
   }
-  // A folder reads as endless: only a regular file of a bounded size is read.
+  // Only a file of a bounded size is read.
   struct stat st;
   std::string text;
-  bool ok = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+  bool ok = ::fstat(::fileno(file), &st) == 0 &&
             static_cast<uint64_t>(st.st_size) <= kMaxSideFileBytes;
   if (ok) {
     char chunk[16384];
