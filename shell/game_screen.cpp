@@ -68,6 +68,14 @@ bool SuperProject_PC::saveFromGame() {
   return ok;
 }
 
+bool SuperProject_PC::saveOrLeaveGame() {
+  if (saveFromGame() || gui->GetCurrentScreenPath() == kGameScreen) return true;
+  // The store's message screen took the place of the game screen and sent the flow on:
+  // this screen will not fade out, so its leaving step is done here.
+  leaveGame();
+  return false;
+}
+
 void SuperProject_PC::updateGame() {
   game_Brixel_Base* game = TheGame();
   // The menu start-up creates the game; without one there is nothing to play.
@@ -99,9 +107,8 @@ void SuperProject_PC::updateGame() {
         // The run is settled: should the save's message take the flow away, leaving has
         // nothing more to write.
         snapshotHandled = 1;
-        if (!saveFromGame() && gui->GetCurrentScreenPath() != kGameScreen) {
+        if (!saveOrLeaveGame()) {
           restartRequested = 0;
-          leaveGame();
           tick = static_cast<int32_t>(host().ticks60());
           return;
         }
@@ -196,9 +203,7 @@ void SuperProject_PC::updateGame() {
         keepLevelRun();
         snapshotHandled = 1;
       }
-      // A message that took the game screen's place sent the flow on: this screen will not
-      // fade out, so it is left here.
-      if (!saveFromGame() && gui->GetCurrentScreenPath() != kGameScreen) leaveGame();
+      saveOrLeaveGame();
     } else if (Clicked(popups.quitPopup, kQuestionNo)) {
       popups.quitPopup->close();
     } else if (Clicked(popups.restartPopup, kQuestionNo)) {
@@ -319,11 +324,8 @@ bool SuperProject_PC::finishGame() {
   }
 
   store.setProfile(profileSlot, profile);
-  if (!saveFromGame() && gui->GetCurrentScreenPath() != kGameScreen) {
-    // The store's message screen took the place of the game screen and sent the flow on;
-    // this screen's own leaving step will not come, so it is done here.
+  if (!saveOrLeaveGame()) {
     gameEnded = 0;
-    leaveGame();
     return false;
   }
   // Still on the game screen (the message screen never showed or could not be left): the

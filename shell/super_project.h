@@ -174,6 +174,9 @@ class SuperProject_PC : public IDrawable {
   void keepLevelRun();
   // SaveData::save with the game scene behind the store's messages.
   bool saveFromGame();
+  // saveFromGame; when the save's message took the game screen's place and sent the flow
+  // on, the leaving step at once, and false.
+  bool saveOrLeaveGame();
   // The pause popup was closed for the options screen and opens again on the way back.
   bool pauseOnReturn = false;
   // The finished game's result is in the profile; the next set-up clears it.
