@@ -1,9 +1,11 @@
 #include "tools/xm_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
+#include "engine/sound/xm/xm_tables.h"
 #include "tools/byte_writer.h"
 
 namespace tools {
@@ -145,7 +147,7 @@ XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int per
   return s;
 }
 
-XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials) {
+XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials, int cycles) {
   std::vector<double> v(static_cast<size_t>(periodFrames), 0.0);
   for (int k = 1; k <= partials; ++k) {
     // The series of the waves XmWaveSample draws: the square's odd partials at 1/k, the
@@ -157,7 +159,7 @@ XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials) {
       case XmWave::kSaw: amplitude = -1.0 / k; break;
     }
     for (int i = 0; i < periodFrames; ++i)
-      v[static_cast<size_t>(i)] += amplitude * std::sin(2.0 * std::numbers::pi * k * i / periodFrames);
+      v[static_cast<size_t>(i)] += amplitude * std::sin(2.0 * std::numbers::pi * k * cycles * i / periodFrames);
   }
   double peak = 0.0;
   for (double x : v) peak = std::max(peak, std::fabs(x));
@@ -247,6 +249,8 @@ struct Tone {
   bool sixteenBit;
   double lift;
   bool slides;
+  // The arpeggio's steps above a note, in semitones.
+  std::vector<int> arpeggio = {};
 };
 
 double Rms(const std::vector<int16_t>& frames, double scale) {
@@ -276,6 +280,99 @@ std::vector<std::vector<int>> NotesByInstrument(const std::vector<XmPatternDef>&
   return notes;
 }
 
+// On the Amiga table a sample raised by octaves lands in periods too coarse to hold its
+// pitch (a few units there, each a fifth of a semitone), so each note struck gets a sample
+// of its own: its loop holds as many cycles in as many frames as bring the note back onto
+// the pitch the linear table gives it. A tone that slides is raised by this many octaves
+// and its slides are made as much shallower (SoftenAmigaSlides), so that they still move
+// its pitch as far.
+constexpr int kAmigaSlideOctaves = 2;
+// A vibrato of depth 1 swings the period by 7 units where a quarter of depth 4 would swing
+// it by 7.75: a tone with vibrato is raised two semitones more, into periods as much
+// smaller, so that the swing keeps its width in cents, and its images fall 2 dB lower.
+constexpr int kAmigaVibratoSemitones = 2;
+// The most samples an instrument holds; notes beyond share the nearest one's.
+constexpr size_t kMaxSamples = 16;
+
+double Cents(double ratio) { return 1200.0 * std::log2(ratio); }
+
+// Frames a second the Amiga table plays a real note at.
+double AmigaRate(int realNote, int finetune) {
+  return static_cast<double>(xm_period_frequency(xm_note_period(realNote, finetune, false), false));
+}
+
+// The finetune that keeps the arpeggio's steps above the note truest to their semitones,
+// and the worst of them in cents.
+std::pair<int, double> TruestFinetune(int realNote, const std::vector<int>& arpeggio) {
+  std::pair<int, double> best{0, 1e9};
+  for (int finetune = -128; finetune <= 127 && !arpeggio.empty(); ++finetune) {
+    double worst = 0.0;
+    for (int step : arpeggio)
+      worst = std::max(worst, std::fabs(Cents(AmigaRate(realNote + step, finetune) / AmigaRate(realNote, finetune)) -
+                                        100.0 * step));
+    if (worst < best.second) best = {finetune, worst};
+  }
+  if (arpeggio.empty()) best = {0, 0.0};
+  return best;
+}
+
+// The cycles and frames of a loop that a voice at rate frames a second plays at the pitch:
+// the fewest cycles that come within a quarter of a cent.
+std::pair<int, int> LoopFor(double rate, double pitch) {
+  std::pair<int, int> best{1, static_cast<int>(std::lround(rate / pitch))};
+  double bestCents = 1e9;
+  for (int cycles = 1; cycles <= 32; ++cycles) {
+    const int frames = static_cast<int>(std::lround(cycles * rate / pitch));
+    const double off = std::fabs(Cents(rate * cycles / frames / pitch));
+    if (off < bestCents) {
+      best = {cycles, frames};
+      bestCents = off;
+    }
+    if (off < 0.25) break;
+  }
+  return best;
+}
+
+void DrawAmigaTone(XmInstrumentDef& ins, const Tone& tone, uint8_t volume, uint8_t panning,
+                   const std::vector<int>& notes) {
+  const XmSampleDef plain = XmWaveSample(tone.wave, tone.sixteenBit, tone.periodFrames, 1, true);
+  const double plainRms = Rms(plain.frames, tone.sixteenBit ? 1.0 : 256.0);
+  std::vector<int> drawn;  // the notes that get a sample, at most kMaxSamples
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (notes.size() <= kMaxSamples || drawn.size() * notes.size() <= i * kMaxSamples) drawn.push_back(notes[i]);
+  ins.samples.clear();
+  for (int note : drawn) {
+    const double rate = 8363.0 * std::pow(2.0, (note + tone.lift - 49.0) / 12.0);
+    int partials = std::min(tone.periodFrames / 2, static_cast<int>(kPartialLimit * tone.periodFrames / rate));
+    if (tone.wave == XmWave::kSquare && partials % 2 == 0) --partials;
+    if (tone.wave == XmWave::kSine) partials = 1;
+    partials = std::max(partials, 1);
+    int octaves = 0;
+    while (tone.periodFrames << octaves <= 2 * partials) ++octaves;
+    const int most = tone.slides ? kAmigaSlideOctaves : std::bit_width(static_cast<unsigned>(kOversample)) - 1;
+    octaves = std::max(octaves, most);
+    // The vibrato is what lifts a sliding tone above its notes.
+    const int raise = 12 * octaves + (tone.slides && tone.lift > 0.0 ? kAmigaVibratoSemitones : 0);
+    const int realNote = note + raise;
+    const int finetune = TruestFinetune(realNote, tone.arpeggio).first;
+    const double pitch = 8363.0 * std::pow(2.0, (note - 49.0) / 12.0) / tone.periodFrames;
+    const auto [cycles, frames] = LoopFor(AmigaRate(realNote, finetune), pitch);
+    XmSampleDef s = XmPartialsSample(tone.wave, frames, partials, cycles);
+    s.name = ins.name;
+    s.relativeNote = static_cast<int8_t>(raise);
+    s.finetune = static_cast<int8_t>(finetune);
+    s.volume = static_cast<uint8_t>(std::min(64L, std::lround(volume * plainRms / Rms(s.frames, 1.0))));
+    s.panning = panning;
+    ins.samples.push_back(std::move(s));
+  }
+  for (int n = 1; n <= 96 && !drawn.empty(); ++n) {
+    size_t nearest = 0;
+    for (size_t i = 1; i < drawn.size(); ++i)
+      if (std::abs(drawn[i] - n) <= std::abs(drawn[nearest] - n)) nearest = i;
+    ins.sampleMap[n - 1] = static_cast<uint8_t>(nearest);
+  }
+}
+
 // The instrument's samples for the notes it is struck with (sorted): each note gets the
 // tone with as many of the plain wave's partials as stay under the limit at the note's
 // highest pitch, and notes that keep the same partials share a sample. A sample of 2^k
@@ -284,6 +381,10 @@ std::vector<std::vector<int>> NotesByInstrument(const std::vector<XmPatternDef>&
 // struck take the sample of the nearest note that is.
 void DrawTone(XmInstrumentDef& ins, const Tone& tone, bool linear, uint8_t volume, uint8_t panning,
               const std::vector<int>& notes) {
+  if (!linear) {
+    DrawAmigaTone(ins, tone, volume, panning, notes);
+    return;
+  }
   const XmSampleDef plain = XmWaveSample(tone.wave, tone.sixteenBit, tone.periodFrames, 1, true);
   const double plainRms = Rms(plain.frames, tone.sixteenBit ? 1.0 : 256.0);
   std::vector<int> partialsOf, topOf;  // of each sample
@@ -365,7 +466,7 @@ std::vector<XmInstrumentDef> DemoInstruments(const std::vector<XmPatternDef>& pa
 
   XmInstrumentDef chord;
   chord.name = "square chord";
-  DrawTone(chord, {XmWave::kSquare, 32, true, 7.0, false}, linear, 20, 176, notes[kSquareChord]);
+  DrawTone(chord, {XmWave::kSquare, 32, true, 7.0, false, {3, 4, 7}}, linear, 20, 176, notes[kSquareChord]);
   list.push_back(chord);
 
   XmInstrumentDef kick;
@@ -462,6 +563,19 @@ XmPatternDef DemoPattern(int root, int chord, int variant) {
   return p;
 }
 
+// The slides of a tune on the Amiga table, for tones raised by kAmigaSlideOctaves: the
+// vibrato's depth and the portamentos' speeds move the period by units, each worth as many
+// times more pitch as the tone plays higher.
+void SoftenAmigaSlides(std::vector<XmPatternDef>& patterns) {
+  for (XmPatternDef& p : patterns) {
+    for (XmCellDef& c : p.cells) {
+      if (c.effect == 0x1 || c.effect == 0x2) c.parameter = static_cast<uint8_t>(c.parameter >> kAmigaSlideOctaves);
+      if (c.effect == 0x4 && (c.parameter & 15))
+        c.parameter = static_cast<uint8_t>((c.parameter & 0xF0) | std::max(1, (c.parameter & 15) >> kAmigaSlideOctaves));
+    }
+  }
+}
+
 }  // namespace
 
 XmModuleDef DemoModule(int variant) {
@@ -474,6 +588,7 @@ XmModuleDef DemoModule(int variant) {
   m.speed = 6;
   m.bpm = kBpm[variant % 5];
   for (int chord = 0; chord < 4; ++chord) m.patterns.push_back(DemoPattern(kKeys[variant % 5], chord, variant));
+  if (!m.linear) SoftenAmigaSlides(m.patterns);
   m.instruments = DemoInstruments(m.patterns, m.linear);
   m.orders = {0, 1, 2, 3};
   return m;

@@ -78,10 +78,11 @@ struct XmSampleDef {
 // periods repeats of one wave period of periodFrames frames at nearly full scale; with
 // loop set the whole sample loops forward.
 XmSampleDef XmWaveSample(XmWave wave, bool sixteenBit, int periodFrames, int periods, bool loop);
-// One period of the wave summed from its partials 1 to `partials` (a square has the odd ones
-// only), so that it holds nothing above them: 16-bit, periodFrames frames (more than twice
-// the partials), peaking at nearly full scale, looping.
-XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials);
+// `cycles` periods of the wave in periodFrames frames, summed from its partials 1 to
+// `partials` (a square has the odd ones only), so that it holds nothing above them: 16-bit,
+// peaking at nearly full scale, looping. periodFrames is more than twice the partials times
+// the cycles; a loop of several cycles tunes a tone between the pitches whole frames allow.
+XmSampleDef XmPartialsSample(XmWave wave, int periodFrames, int partials, int cycles = 1);
 
 struct XmInstrumentDef {
   std::string name;

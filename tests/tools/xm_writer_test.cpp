@@ -15,6 +15,7 @@
 
 #include "engine/sound/xm/xm_tables.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/music_spectrum.h"
 #include "tools/xm_writer.h"
 
 namespace {
@@ -59,6 +60,7 @@ struct Sample {
   uint32_t loopStart = 0, loopLength = 0;
   int loop = 0;
   int relativeNote = 0, finetune = 0;
+  double gain = 0.0;  // its volume as a share of full scale
 };
 
 struct Instrument {
@@ -129,7 +131,7 @@ Module Read(const std::vector<uint8_t>& bytes) {
     for (uint32_t s = 0; s < count; ++s) {
       Sample& sample = ins.samples.emplace_back();
       const uint32_t length = r.U(4), loopStart = r.U(4), loopLength = r.U(4);
-      r.Byte();
+      const int volume = r.Byte();
       sample.finetune = static_cast<int8_t>(r.Byte());
       const uint8_t type = r.Byte();
       r.Byte();
@@ -137,6 +139,7 @@ Module Read(const std::vector<uint8_t>& bytes) {
       r.Seek(r.At() + 23);
       const bool sixteen = type & 0x10;
       sample.loop = type & 3;
+      sample.gain = std::min(volume, 64) / 64.0 / (sixteen ? 32768.0 : 128.0);
       sample.loopStart = sixteen ? loopStart / 2 : loopStart;
       sample.loopLength = sixteen ? loopLength / 2 : loopLength;
       lengths.push_back(sixteen ? length / 2 : length);
@@ -269,6 +272,123 @@ int HighestPartial(const Sample& s, size_t& loopFrames) {
   for (size_t k = 1; k < magnitude.size(); ++k)
     if (strongest > 0 && magnitude[k] >= strongest * std::pow(10.0, kFloorDb / 20.0)) highest = static_cast<int>(k);
   return highest;
+}
+
+// The frames of the sample's loop (the whole sample when it does not loop).
+std::vector<double> LoopFrames(const Sample& s) {
+  if (s.loop && s.loopLength > 0 && s.loopStart + s.loopLength <= s.frames.size())
+    return {s.frames.begin() + s.loopStart, s.frames.begin() + s.loopStart + s.loopLength};
+  return s.frames;
+}
+
+constexpr int kDeviceRate = 44100;
+constexpr size_t kHeard = 32768;  // frames of the device, about 0.74 s
+
+// The loop played at the rate (frames a second) on the device as its mixer plays a voice:
+// each device frame on the straight line between the two frames around it, the loop's last
+// frame running on into its first.
+std::vector<double> PlayLinear(const std::vector<double>& loop, double rate) {
+  std::vector<double> out(kHeard);
+  const double step = rate / kDeviceRate;
+  for (size_t j = 0; j < kHeard; ++j) {
+    const double at = std::fmod(static_cast<double>(j) * step, static_cast<double>(loop.size()));
+    const size_t i = static_cast<size_t>(at);
+    const double fraction = at - static_cast<double>(i);
+    out[j] = loop[i] + fraction * (loop[(i + 1) % loop.size()] - loop[i]);
+  }
+  return out;
+}
+
+// The loop's own partials: cycles per loop of those within 100 dB of its strongest.
+std::vector<size_t> OwnPartials(const std::vector<double>& loop) {
+  const size_t n = loop.size();
+  std::vector<std::complex<double>> turn(n);
+  for (size_t i = 0; i < n; ++i) turn[i] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(i) / n);
+  std::vector<double> magnitude(n / 2 + 1, 0.0);
+  for (size_t k = 1; k <= n / 2; ++k) {
+    std::complex<double> sum = 0.0;
+    for (size_t i = 0; i < n; ++i) sum += loop[i] * turn[k * i % n];
+    magnitude[k] = std::abs(sum);
+  }
+  const double strongest = *std::max_element(magnitude.begin(), magnitude.end());
+  std::vector<size_t> partials;
+  for (size_t k = 1; k <= n / 2; ++k)
+    if (magnitude[k] > strongest * 1e-5) partials.push_back(k);
+  return partials;
+}
+
+// What the device plays of a sample at the rate: the power of its strongest partial, and
+// of the strongest line of the spectrum away from its partials, and where that lies.
+struct Heard {
+  double partial = 0.0, image = 0.0, imageHertz = 0.0;
+};
+
+Heard PlayThroughLinearMixer(const Sample& s, double rate) {
+  std::vector<double> loop = LoopFrames(s);
+  for (double& v : loop) v *= s.gain;
+  const std::vector<double> power = musictest::PowerSpectrum(PlayLinear(loop, rate));
+  const double bin = static_cast<double>(kDeviceRate) / kHeard;
+  // The window's main lobe spans 4 bins either side of a line.
+  constexpr double kLobe = 6.0;
+  std::vector<bool> own(power.size(), false);
+  for (int k = 0; k <= static_cast<int>(kLobe); ++k) own[static_cast<size_t>(k)] = true;
+  for (size_t partial : OwnPartials(loop)) {
+    const double centre = rate * static_cast<double>(partial) / static_cast<double>(loop.size()) / bin;
+    for (double k = std::ceil(centre - kLobe); k <= centre + kLobe; ++k)
+      if (k >= 0 && k < static_cast<double>(power.size())) own[static_cast<size_t>(k)] = true;
+  }
+  Heard heard;
+  for (size_t k = 0; k < power.size(); ++k) {
+    if (own[k]) {
+      heard.partial = std::max(heard.partial, power[k]);
+    } else if (power[k] > heard.image) {
+      heard.image = power[k];
+      heard.imageHertz = static_cast<double>(k) * bin;
+    }
+  }
+  return heard;
+}
+
+double PowerDb(double ratio) { return 10.0 * std::log10(std::max(ratio, 1e-30)); }
+
+// Every sample played at its volume and at the highest pitch its module plays it at,
+// through a mixer that steps through it by straight lines at 44.1 kHz: the corners of those
+// lines come out as images of its partials, mirrored about the sample's frame rate and
+// folded back by the device's. None may stand within 60 dB of the module's strongest
+// partial.
+TEST(DemoMusic, NoSampleLeavesAnImageWithin60dBThroughALinearMixer) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteDemoMusic(dir.path().string()));
+  for (const char* name : {"menu.xm", "world1.xm", "world2.xm", "world3.xm", "world4.xm"}) {
+    SCOPED_TRACE(name);
+    const Module m = Read(oztest::ReadBytes(dir.file(std::string("Data/music/") + name)));
+    ASSERT_FALSE(m.instruments.empty());
+    const std::vector<std::vector<double>> highest = HighestPitches(m);
+    struct Played {
+      size_t instrument, sample;
+      double rate;
+      Heard heard;
+    };
+    std::vector<Played> played;
+    double strongest = 0.0;
+    for (size_t i = 0; i < m.instruments.size(); ++i) {
+      for (size_t s = 0; s < m.instruments[i].samples.size(); ++s) {
+        if (highest[i][s] <= 0.0) continue;
+        played.push_back({i + 1, s, highest[i][s], PlayThroughLinearMixer(m.instruments[i].samples[s], highest[i][s])});
+        strongest = std::max(strongest, played.back().heard.partial);
+      }
+    }
+    double worst = -300.0;
+    for (const Played& p : played) {
+      const double db = PowerDb(p.heard.image / strongest);
+      worst = std::max(worst, db);
+      std::printf("%s instrument %zu sample %zu at %.0f frames/s: strongest image %.1f dB at %.0f Hz\n", name,
+                  p.instrument, p.sample, p.rate, db, p.heard.imageHertz);
+      EXPECT_LT(db, -60.0) << "instrument " << p.instrument << " sample " << p.sample << " at " << p.rate
+                           << " frames a second leaves an image at " << p.heard.imageHertz << " Hz";
+    }
+    std::printf("%s: strongest image %.1f dB under its strongest partial\n", name, worst);
+  }
 }
 
 TEST(DemoMusic, NoInstrumentPlaysAPartialAbove20kHz) {
