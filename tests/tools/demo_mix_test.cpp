@@ -19,6 +19,7 @@
 #include "game/map_file.h"
 #include "options/config.h"
 #include "tests/engine/sound/xm/xm_engine_fixture.h"
+#include "tests/tools/music_spectrum.h"
 #include "tools/gameplay_sound_writer.h"
 #include "tools/map_writer.h"
 #include "tools/sound_writer.h"
@@ -220,5 +221,41 @@ TEST_P(DemoWorldMix, AMinuteOfPlayStaysUnderFullScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, DemoWorldMix, testing::Values(1, 2, 3, 4));
+
+// The music's level above 19.9 kHz, in dBFS: from spectra of 4096-frame runs, half of one
+// apart, of the two channels' mean. Nothing of the tunes' own partials lies there: what
+// does is the images the device's mixer adds.
+double LevelAbove(const std::vector<float>& stereo, double hertz) {
+  constexpr size_t kRun = 4096;
+  const std::vector<float> mono = xmtest::Mono(stereo);
+  const size_t first = static_cast<size_t>(std::ceil(hertz * kRun / kRate));
+  double sum = 0.0;
+  size_t runs = 0;
+  for (size_t at = 0; at + kRun <= mono.size(); at += kRun / 2, ++runs) {
+    const std::vector<double> power =
+        musictest::PowerSpectrum(std::vector<double>(mono.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     mono.begin() + static_cast<std::ptrdiff_t>(at + kRun)));
+    for (size_t k = first; k < power.size(); ++k) sum += 2.0 * power[k];
+  }
+  const double meanSquare = runs ? sum / (static_cast<double>(runs) * kRun * kRun * musictest::WindowPower(kRun)) : 0.0;
+  return 10.0 * std::log10(std::max(meanSquare, 1e-30));
+}
+
+// Half a minute of each tune at the default volumes: none leaves more above 19.9 kHz than
+// 3 dB over the most any of the others leaves.
+TEST_F(DemoMix, NoTuneLeavesMoreAbove20kHzThanTheOthers) {
+  const std::vector<std::string> tunes = {"menu.xm", "world1.xm", "world2.xm", "world3.xm", "world4.xm"};
+  std::vector<double> levels;
+  for (const std::string& tune : tunes) {
+    levels.push_back(LevelAbove(Play(tune, kMinute / 2, {}), 19900.0));
+    std::printf("%s: %.1f dBFS above 19.9 kHz\n", tune.c_str(), levels.back());
+  }
+  for (size_t i = 0; i < tunes.size(); ++i) {
+    double others = -300.0;
+    for (size_t j = 0; j < tunes.size(); ++j)
+      if (j != i) others = std::max(others, levels[j]);
+    EXPECT_LE(levels[i], others + 3.0) << tunes[i] << " aliases: " << levels[i] << " dBFS above 19.9 kHz";
+  }
+}
 
 }  // namespace
