@@ -232,12 +232,11 @@ constexpr double kPartialLimit = 19800.0;
 // folded back by the device's rate. Eight times the frames of the plain wave per period
 // leave them an eighth as strong, 18 dB weaker.
 constexpr int kOversample = 8;
-// The highest real note (note + relative note) a sample is raised to for that. The linear
-// table's periods are fine up there; the Amiga table's are whole numbers that grow coarse
-// an octave at a time, up to 5 cents off below C-6, 10 an octave higher. Its slides also
-// move the period by whole units, which count for twice the pitch an octave up: a tone
-// that slides keeps its octave there.
-constexpr int kTopLinearNote = 116, kTopAmigaNote = 72;
+// The highest real note (note + relative note) a sample is raised to for that on the
+// linear table, whose periods are fine up there. The Amiga table's are whole numbers that
+// grow coarse an octave at a time, and its slides move the period by whole units, which
+// count for twice the pitch an octave up: its tones are drawn apart (DrawAmigaTone).
+constexpr int kTopLinearNote = 116;
 
 // A tone drawn from its partials: the plain wave the tune was written on (its loudness and
 // its partials, the most the tone keeps), how far the instrument's effects lift a note
@@ -280,6 +279,16 @@ std::vector<std::vector<int>> NotesByInstrument(const std::vector<XmPatternDef>&
   return notes;
 }
 
+// As many of the plain wave's partials as stay under the limit at the note's highest pitch.
+int PartialsAt(const Tone& tone, int note) {
+  // Frames a second at the note's highest pitch: 8363 at C-4 (note 49).
+  const double rate = 8363.0 * std::pow(2.0, (note + tone.lift - 49.0) / 12.0);
+  int partials = std::min(tone.periodFrames / 2, static_cast<int>(kPartialLimit * tone.periodFrames / rate));
+  if (tone.wave == XmWave::kSquare && partials % 2 == 0) --partials;
+  if (tone.wave == XmWave::kSine) partials = 1;
+  return std::max(partials, 1);
+}
+
 // On the Amiga table a sample raised by octaves lands in periods too coarse to hold its
 // pitch (a few units there, each a fifth of a semitone), so each note struck gets a sample
 // of its own: its loop holds as many cycles in as many frames as bring the note back onto
@@ -301,18 +310,23 @@ double AmigaRate(int realNote, int finetune) {
   return static_cast<double>(xm_period_frequency(xm_note_period(realNote, finetune, false), false));
 }
 
-// The finetune that keeps the arpeggio's steps above the note truest to their semitones,
-// and the worst of them in cents.
-std::pair<int, double> TruestFinetune(int realNote, const std::vector<int>& arpeggio) {
-  std::pair<int, double> best{0, 1e9};
-  for (int finetune = -128; finetune <= 127 && !arpeggio.empty(); ++finetune) {
-    double worst = 0.0;
-    for (int step : arpeggio)
-      worst = std::max(worst, std::fabs(Cents(AmigaRate(realNote + step, finetune) / AmigaRate(realNote, finetune)) -
-                                        100.0 * step));
-    if (worst < best.second) best = {finetune, worst};
+// The raise (in semitones, lowest first) and finetune of a note, of those given, that keep
+// the arpeggio's steps above it truest to their semitones.
+std::pair<int, int> TruestTuning(int note, int lowest, int highest, const std::vector<int>& arpeggio) {
+  std::pair<int, int> best{lowest, 0};
+  double bestWorst = 1e9;
+  for (int raise = lowest; raise <= highest && !arpeggio.empty(); ++raise) {
+    for (int finetune = -128; finetune <= 127; ++finetune) {
+      const double rate = AmigaRate(note + raise, finetune);
+      double worst = 0.0;
+      for (int step : arpeggio)
+        worst = std::max(worst, std::fabs(Cents(AmigaRate(note + raise + step, finetune) / rate) - 100.0 * step));
+      if (worst < bestWorst) {
+        best = {raise, finetune};
+        bestWorst = worst;
+      }
+    }
   }
-  if (arpeggio.empty()) best = {0, 0.0};
   return best;
 }
 
@@ -342,19 +356,18 @@ void DrawAmigaTone(XmInstrumentDef& ins, const Tone& tone, uint8_t volume, uint8
     if (notes.size() <= kMaxSamples || drawn.size() * notes.size() <= i * kMaxSamples) drawn.push_back(notes[i]);
   ins.samples.clear();
   for (int note : drawn) {
-    const double rate = 8363.0 * std::pow(2.0, (note + tone.lift - 49.0) / 12.0);
-    int partials = std::min(tone.periodFrames / 2, static_cast<int>(kPartialLimit * tone.periodFrames / rate));
-    if (tone.wave == XmWave::kSquare && partials % 2 == 0) --partials;
-    if (tone.wave == XmWave::kSine) partials = 1;
-    partials = std::max(partials, 1);
+    const int partials = PartialsAt(tone, note);
     int octaves = 0;
     while (tone.periodFrames << octaves <= 2 * partials) ++octaves;
     const int most = tone.slides ? kAmigaSlideOctaves : std::bit_width(static_cast<unsigned>(kOversample)) - 1;
     octaves = std::max(octaves, most);
-    // The vibrato is what lifts a sliding tone above its notes.
-    const int raise = 12 * octaves + (tone.slides && tone.lift > 0.0 ? kAmigaVibratoSemitones : 0);
+    // The vibrato is what lifts a sliding tone above its notes; an arpeggio's steps may
+    // come truer an octave lower.
+    const int lowest = 12 * octaves - (tone.arpeggio.empty() ? 0 : 12);
+    const int highest = 12 * octaves + (tone.arpeggio.empty() ? 0 : 11);
+    auto [raise, finetune] = TruestTuning(note, lowest, highest, tone.arpeggio);
+    if (tone.slides && tone.lift > 0.0) raise += kAmigaVibratoSemitones;
     const int realNote = note + raise;
-    const int finetune = TruestFinetune(realNote, tone.arpeggio).first;
     const double pitch = 8363.0 * std::pow(2.0, (note - 49.0) / 12.0) / tone.periodFrames;
     const auto [cycles, frames] = LoopFor(AmigaRate(realNote, finetune), pitch);
     XmSampleDef s = XmPartialsSample(tone.wave, frames, partials, cycles);
@@ -390,12 +403,7 @@ void DrawTone(XmInstrumentDef& ins, const Tone& tone, bool linear, uint8_t volum
   std::vector<int> partialsOf, topOf;  // of each sample
   std::vector<size_t> sampleOf;        // of each note
   for (int note : notes) {
-    // Frames a second at the note's highest pitch: 8363 at C-4 (note 49).
-    const double rate = 8363.0 * std::pow(2.0, (note + tone.lift - 49.0) / 12.0);
-    int partials = std::min(tone.periodFrames / 2, static_cast<int>(kPartialLimit * tone.periodFrames / rate));
-    if (tone.wave == XmWave::kSquare && partials % 2 == 0) --partials;
-    if (tone.wave == XmWave::kSine) partials = 1;
-    partials = std::max(partials, 1);
+    const int partials = PartialsAt(tone, note);
     const auto same = std::find(partialsOf.begin(), partialsOf.end(), partials);
     const size_t sample = static_cast<size_t>(same - partialsOf.begin());
     if (sample == partialsOf.size()) {
@@ -405,7 +413,7 @@ void DrawTone(XmInstrumentDef& ins, const Tone& tone, bool linear, uint8_t volum
     topOf[sample] = std::max(topOf[sample], note);
     sampleOf.push_back(sample);
   }
-  const int topNote = linear ? kTopLinearNote : tone.slides ? 0 : kTopAmigaNote;
+  const int topNote = kTopLinearNote;
   ins.samples.clear();
   for (size_t k = 0; k < partialsOf.size(); ++k) {
     int octaves = 0;
@@ -570,8 +578,9 @@ void SoftenAmigaSlides(std::vector<XmPatternDef>& patterns) {
   for (XmPatternDef& p : patterns) {
     for (XmCellDef& c : p.cells) {
       if (c.effect == 0x1 || c.effect == 0x2) c.parameter = static_cast<uint8_t>(c.parameter >> kAmigaSlideOctaves);
-      if (c.effect == 0x4 && (c.parameter & 15))
-        c.parameter = static_cast<uint8_t>((c.parameter & 0xF0) | std::max(1, (c.parameter & 15) >> kAmigaSlideOctaves));
+      const int depth = c.parameter & 15;
+      if (c.effect == 0x4 && depth)
+        c.parameter = static_cast<uint8_t>((c.parameter & 0xF0) | std::max(1, depth >> kAmigaSlideOctaves));
     }
   }
 }

@@ -281,15 +281,14 @@ std::vector<double> LoopFrames(const Sample& s) {
   return s.frames;
 }
 
-constexpr int kDeviceRate = 44100;
-constexpr size_t kHeard = 32768;  // frames of the device, about 0.74 s
+constexpr size_t kHeard = 32768;  // frames of the device, 0.74 s at 44.1 kHz
 
 // The loop played at the rate (frames a second) on the device as its mixer plays a voice:
 // each device frame on the straight line between the two frames around it, the loop's last
 // frame running on into its first.
-std::vector<double> PlayLinear(const std::vector<double>& loop, double rate) {
+std::vector<double> PlayLinear(const std::vector<double>& loop, double rate, int device) {
   std::vector<double> out(kHeard);
-  const double step = rate / kDeviceRate;
+  const double step = rate / device;
   for (size_t j = 0; j < kHeard; ++j) {
     const double at = std::fmod(static_cast<double>(j) * step, static_cast<double>(loop.size()));
     const size_t i = static_cast<size_t>(at);
@@ -323,11 +322,11 @@ struct Heard {
   double partial = 0.0, image = 0.0, imageHertz = 0.0;
 };
 
-Heard PlayThroughLinearMixer(const Sample& s, double rate) {
+Heard PlayThroughLinearMixer(const Sample& s, double rate, int device) {
   std::vector<double> loop = LoopFrames(s);
   for (double& v : loop) v *= s.gain;
-  const std::vector<double> power = musictest::PowerSpectrum(PlayLinear(loop, rate));
-  const double bin = static_cast<double>(kDeviceRate) / kHeard;
+  const std::vector<double> power = musictest::PowerSpectrum(PlayLinear(loop, rate, device));
+  const double bin = static_cast<double>(device) / kHeard;
   // The window's main lobe spans 4 bins either side of a line.
   constexpr double kLobe = 6.0;
   std::vector<bool> own(power.size(), false);
@@ -352,42 +351,93 @@ Heard PlayThroughLinearMixer(const Sample& s, double rate) {
 double PowerDb(double ratio) { return 10.0 * std::log10(std::max(ratio, 1e-30)); }
 
 // Every sample played at its volume and at the highest pitch its module plays it at,
-// through a mixer that steps through it by straight lines at 44.1 kHz: the corners of those
-// lines come out as images of its partials, mirrored about the sample's frame rate and
-// folded back by the device's. None may stand within 60 dB of the module's strongest
+// through a mixer that steps through it by straight lines at 44.1 and 96 kHz: the corners
+// of those lines come out as images of its partials, mirrored about the sample's frame rate
+// and folded back by the device's. None may stand within 60 dB of the module's strongest
 // partial.
 TEST(DemoMusic, NoSampleLeavesAnImageWithin60dBThroughALinearMixer) {
+  oztest::TempDir dir;
+  ASSERT_TRUE(tools::WriteDemoMusic(dir.path().string()));
+  for (const char* name : {"menu.xm", "world1.xm", "world2.xm", "world3.xm", "world4.xm"}) {
+    const Module m = Read(oztest::ReadBytes(dir.file(std::string("Data/music/") + name)));
+    ASSERT_FALSE(m.instruments.empty());
+    const std::vector<std::vector<double>> highest = HighestPitches(m);
+    for (int device : {44100, 96000}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(device) + " Hz");
+      struct Played {
+        size_t instrument, sample;
+        double rate;
+        Heard heard;
+      };
+      std::vector<Played> played;
+      double strongest = 0.0;
+      for (size_t i = 0; i < m.instruments.size(); ++i) {
+        for (size_t s = 0; s < m.instruments[i].samples.size(); ++s) {
+          if (highest[i][s] <= 0.0) continue;
+          const Heard heard = PlayThroughLinearMixer(m.instruments[i].samples[s], highest[i][s], device);
+          played.push_back({i + 1, s, highest[i][s], heard});
+          strongest = std::max(strongest, played.back().heard.partial);
+        }
+      }
+      double worst = -300.0;
+      for (const Played& p : played) {
+        const double db = PowerDb(p.heard.image / strongest);
+        worst = std::max(worst, db);
+        std::printf("%s on %d Hz: instrument %zu sample %zu at %.0f frames/s: strongest image %.1f dB at %.0f Hz\n",
+                    name, device, p.instrument, p.sample, p.rate, db, p.heard.imageHertz);
+        EXPECT_LT(db, -60.0) << "instrument " << p.instrument << " sample " << p.sample << " at " << p.rate
+                             << " frames a second leaves an image at " << p.heard.imageHertz << " Hz";
+      }
+      std::printf("%s on %d Hz: strongest image %.1f dB under its strongest partial\n", name, device, worst);
+    }
+  }
+}
+
+// Every note each instrument plays, and each step of an arpeggio over it, sounds on the
+// tempered scale whose C-4 is 8363 Hz (or an octave of it), within 3 cents: a tune raised
+// to where its table's periods are coarse keeps its tune.
+TEST(DemoMusic, EveryNotePlaysInTune) {
   oztest::TempDir dir;
   ASSERT_TRUE(tools::WriteDemoMusic(dir.path().string()));
   for (const char* name : {"menu.xm", "world1.xm", "world2.xm", "world3.xm", "world4.xm"}) {
     SCOPED_TRACE(name);
     const Module m = Read(oztest::ReadBytes(dir.file(std::string("Data/music/") + name)));
     ASSERT_FALSE(m.instruments.empty());
-    const std::vector<std::vector<double>> highest = HighestPitches(m);
-    struct Played {
-      size_t instrument, sample;
-      double rate;
-      Heard heard;
-    };
-    std::vector<Played> played;
-    double strongest = 0.0;
-    for (size_t i = 0; i < m.instruments.size(); ++i) {
-      for (size_t s = 0; s < m.instruments[i].samples.size(); ++s) {
-        if (highest[i][s] <= 0.0) continue;
-        played.push_back({i + 1, s, highest[i][s], PlayThroughLinearMixer(m.instruments[i].samples[s], highest[i][s])});
-        strongest = std::max(strongest, played.back().heard.partial);
+    // Cycles of each sample's loop: its lowest partial.
+    std::map<std::pair<int, int>, size_t> cyclesOf;
+    double worst = 0.0;
+    for (const auto& pattern : m.patterns) {
+      std::vector<int> instrument(static_cast<size_t>(m.channels), -1), note(static_cast<size_t>(m.channels), 0);
+      for (const std::vector<Cell>& row : pattern) {
+        for (size_t ch = 0; ch < row.size(); ++ch) {
+          const Cell& cell = row[ch];
+          if (cell.instrument >= 1 && cell.instrument <= m.instruments.size()) instrument[ch] = cell.instrument - 1;
+          if (cell.note >= 1 && cell.note <= 96) note[ch] = cell.note;
+          if (cell.note == 97 || instrument[ch] < 0 || note[ch] == 0) continue;
+          const Instrument& ins = m.instruments[static_cast<size_t>(instrument[ch])];
+          const int s = ins.map[note[ch] - 1];
+          ASSERT_LT(static_cast<size_t>(s), ins.samples.size());
+          const Sample& sample = ins.samples[static_cast<size_t>(s)];
+          auto found = cyclesOf.find({instrument[ch], s});
+          if (found == cyclesOf.end())
+            found = cyclesOf.emplace(std::pair{instrument[ch], s}, OwnPartials(LoopFrames(sample)).front()).first;
+          const double cycles = static_cast<double>(found->second) / static_cast<double>(LoopFrames(sample).size());
+          std::vector<int> steps = {0};
+          if (cell.effect == 0 && cell.parameter) steps = {0, cell.parameter >> 4, cell.parameter & 15};
+          for (int step : steps) {
+            const int real = note[ch] + step + sample.relativeNote;
+            const int32_t period = xm_note_period(real, sample.finetune, m.linear);
+            const double hertz = xm_period_frequency(period, m.linear) * cycles;
+            const double octaves = std::log2(hertz / 8363.0) - (note[ch] + step - 49) / 12.0;
+            const double cents = 1200.0 * (octaves - std::round(octaves));
+            worst = std::max(worst, std::fabs(cents));
+            EXPECT_LT(std::fabs(cents), 3.0) << "instrument " << instrument[ch] + 1 << " note " << note[ch] << " + "
+                                             << step << " plays " << hertz << " Hz, " << cents << " cents off";
+          }
+        }
       }
     }
-    double worst = -300.0;
-    for (const Played& p : played) {
-      const double db = PowerDb(p.heard.image / strongest);
-      worst = std::max(worst, db);
-      std::printf("%s instrument %zu sample %zu at %.0f frames/s: strongest image %.1f dB at %.0f Hz\n", name,
-                  p.instrument, p.sample, p.rate, db, p.heard.imageHertz);
-      EXPECT_LT(db, -60.0) << "instrument " << p.instrument << " sample " << p.sample << " at " << p.rate
-                           << " frames a second leaves an image at " << p.heard.imageHertz << " Hz";
-    }
-    std::printf("%s: strongest image %.1f dB under its strongest partial\n", name, worst);
+    std::printf("%s: every note within %.1f cents of its pitch\n", name, worst);
   }
 }
 
