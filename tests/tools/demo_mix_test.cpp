@@ -241,20 +241,23 @@ double LevelAbove(const std::vector<float>& stereo, double hertz) {
   return 10.0 * std::log10(std::max(meanSquare, 1e-30));
 }
 
-// Half a minute of each tune at the default volumes: none leaves more above 19.9 kHz than
-// 3 dB over the most any of the others leaves.
+// Half a minute of each tune at the default volumes: none leaves more above 19.9 kHz, for
+// its loudness, than 3 dB over the most any of the others leaves (the menu's tune plays
+// some 3 dB louder than the worlds').
 TEST_F(DemoMix, NoTuneLeavesMoreAbove20kHzThanTheOthers) {
   const std::vector<std::string> tunes = {"menu.xm", "world1.xm", "world2.xm", "world3.xm", "world4.xm"};
-  std::vector<double> levels;
+  std::vector<double> above;  // dB under the tune's RMS
   for (const std::string& tune : tunes) {
-    levels.push_back(LevelAbove(Play(tune, kMinute / 2, {}), 19900.0));
-    std::printf("%s: %.1f dBFS above 19.9 kHz\n", tune.c_str(), levels.back());
+    const std::vector<float> music = Play(tune, kMinute / 2, {});
+    const double level = LevelAbove(music, 19900.0);
+    above.push_back(level - Db(Measure(music).rms));
+    std::printf("%s: %.1f dBFS above 19.9 kHz, %.1f dB under its RMS\n", tune.c_str(), level, -above.back());
   }
   for (size_t i = 0; i < tunes.size(); ++i) {
     double others = -300.0;
     for (size_t j = 0; j < tunes.size(); ++j)
-      if (j != i) others = std::max(others, levels[j]);
-    EXPECT_LE(levels[i], others + 3.0) << tunes[i] << " aliases: " << levels[i] << " dBFS above 19.9 kHz";
+      if (j != i) others = std::max(others, above[j]);
+    EXPECT_LE(above[i], others + 3.0) << tunes[i] << " aliases: " << -above[i] << " dB under its RMS above 19.9 kHz";
   }
 }
 
