@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -405,6 +406,7 @@ TEST(DemoMusic, EveryNotePlaysInTune) {
     ASSERT_FALSE(m.instruments.empty());
     // Cycles of each sample's loop: its lowest partial.
     std::map<std::pair<int, int>, size_t> cyclesOf;
+    std::set<std::pair<int, int>> heard;  // (instrument, note + step) checked
     double worst = 0.0;
     for (const auto& pattern : m.patterns) {
       std::vector<int> instrument(static_cast<size_t>(m.channels), -1), note(static_cast<size_t>(m.channels), 0);
@@ -425,6 +427,7 @@ TEST(DemoMusic, EveryNotePlaysInTune) {
           std::vector<int> steps = {0};
           if (cell.effect == 0 && cell.parameter) steps = {0, cell.parameter >> 4, cell.parameter & 15};
           for (int step : steps) {
+            if (!heard.insert({instrument[ch], note[ch] + step}).second) continue;
             const int real = note[ch] + step + sample.relativeNote;
             const int32_t period = xm_note_period(real, sample.finetune, m.linear);
             const double hertz = xm_period_frequency(period, m.linear) * cycles;
