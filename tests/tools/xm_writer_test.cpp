@@ -1,7 +1,8 @@
 // The demo tree's music modules as the replayer meets them, read back from the files the
 // writer wrote: every sample an instrument plays holds no partial above 20 kHz at the
-// highest pitch the module plays it at. A partial above half the device's rate folds back
-// into the band as a whistle that moves against the melody.
+// highest pitch the module plays it at, and leaves no images through the device's linear
+// mixer. A partial above half the device's rate folds back into the band as a whistle that
+// moves against the melody, and so do the images. Every note plays on its pitch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
