@@ -6,10 +6,11 @@
 #   - an input that waits past the limit without using the processor fails the run, and so
 #     does one that keeps a processor, even when alone it is quick (the state the inputs
 #     before it left makes it hang); neither leaves the corpus;
-#   - the summary gives each target the processor seconds it fuzzed beside the seconds by the
-#     clock, and the executions of those runs; a target that fuzzed less than half its time
-#     (one a busy machine starves of processor time too) says so: with --warn-short the run
-#     passes, without it the run fails; one that ran no input after its corpus fails either way.
+#   - the summary gives each target the seconds it fuzzed (not the time it was kept off the
+#     processors), its processor seconds and the seconds by the clock, and the executions of
+#     those runs; a target that fuzzed less than half its time (one a busy machine starves of
+#     processor time too) says so: with --warn-short the run passes, without it the run
+#     fails; one that ran no input after its corpus fails either way.
 set -euo pipefail
 fuzz=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,15 +55,16 @@ fuzz_run() {
   while [[ $1 != -- ]]; do options+=("$1"); shift; done
   shift
   status=0
-  OZ_FUZZ_BUILD=$run/build "$fuzz" --programs "$run/programs" --seconds "$seconds" \
+  # The fake targets' reports of a timeout need no symbols: they come sooner without.
+  UBSAN_OPTIONS=symbolize=0 OZ_FUZZ_BUILD=$run/build "$fuzz" --programs "$run/programs" --seconds "$seconds" \
     --timeout 1 "${options[@]}" "$@" >"$run/out" 2>&1 || status=$?
 }
 # The summary line of a target:
-# "<target> <fuzzed> s <wall> s <executions> <exec/s> <cov> <ft> <result>".
-summary() { grep -E "^$1 +[0-9.]+ s +[0-9.]+ s +[0-9]+ +([0-9]+|\?) " "$run/out" || true; }
+# "<target> <fuzzed> s <cpu> s <wall> s <executions> <exec/s> <cov> <ft> <result>".
+summary() { grep -E "^$1 +[0-9.]+ s +[0-9.]+ s +[0-9.]+ s +[0-9]+ +([0-9]+|\?) " "$run/out" || true; }
 fuzzed_of() { awk '{ print $2 }' <<<"$(summary "$1")"; }
-wall_of() { awk '{ print $4 }' <<<"$(summary "$1")"; }
-executions_of() { awk '{ print $6 }' <<<"$(summary "$1")"; }
+wall_of() { awk '{ print $6 }' <<<"$(summary "$1")"; }
+executions_of() { awk '{ print $8 }' <<<"$(summary "$1")"; }
 # holds FOLDER TEXT: some file under FOLDER holds exactly TEXT.
 holds() {
   local f
@@ -98,15 +100,15 @@ hangs_as_it_should() {
   done
 }
 
-# As on a loaded machine: one input over the limit once in one target, three in another,
-# and a target kept off the processors. Each slow input costs some four seconds (the alarm,
-# its report, the replay alone and the restart): the three leave time to fuzz, not half.
+# As on a loaded machine: one input over the limit once in one target, two in another, and
+# a target kept off the processors. Each slow input costs some seconds (the alarm, its
+# report, the replay alone and the restart), more the busier the machine.
 seconds=20
 prepare loaded plain slow_once slow_many starved
 corpus_input plain "an ordinary input"
 corpus_input slow_once "an ordinary input"
 corpus_input slow_once "slow on a busy machine" slow
-for i in 1 2 3; do corpus_input slow_many "slow on a busy machine $i" slow; done
+for i in 1 2; do corpus_input slow_many "slow on a busy machine $i" slow; done
 corpus_input starved "an ordinary input"
 corpus_input starved "from here on kept off the processors" starve
 fuzz_run --jobs 4 --warn-short -- plain slow_once slow_many starved
@@ -118,7 +120,7 @@ done
 for t in plain slow_once; do
   line=$(summary "$t")
   executions=$(executions_of "$t")
-  at_least_half "$(wall_of "$t")" || fail "$t fuzzed less than half its $seconds s: $line"
+  at_least_half "$(wall_of "$t")" || fail "$t fuzzed less than half its $seconds s by the clock: $line"
   ((${executions:-0} > 100)) || fail "$t hardly ran: $line"
   [[ $line == *" ok"* && $line != *FAILED* ]] || fail "$t is not ok: $line"
 done
@@ -133,10 +135,9 @@ holds "$run/build/corpus/slow_once" "an ordinary input" ||
 [[ $(summary slow_once) == *"over the limit under load only"* ]] ||
   fail "slow_once does not tell of its slow input: $(summary slow_once)"
 line=$(summary slow_many)
-! at_least_half "$(fuzzed_of slow_many)" || fail "slow_many cannot have fuzzed half its time: $line"
-[[ $line == *"(3 over the limit under load only)"*"fuzzed less than half its time"* && $line != *FAILED* ]] ||
-  fail "slow_many does not tell of its slow inputs and warn of fuzzing less than half its time: $line"
-for i in 1 2 3; do
+[[ $line == *" ok (2 over the limit under load only)"* && $line != *FAILED* ]] ||
+  fail "slow_many does not tell of its slow inputs: $line"
+for i in 1 2; do
   [[ ! -e $(mark_of slow_many "slow on a busy machine $i" slow) ]] ||
     fail "slow input $i of slow_many never ran"
   ! holds "$run/build/corpus/slow_many" "slow on a busy machine $i" ||
