@@ -20,7 +20,8 @@ struct Palette {
   float elementHue;     // where the element colours start on the colour wheel
 };
 
-// Each world has its own mood: a night blue, a forest, a desert, a volcano.
+// Each world has its own mood: a night blue, a forest, a desert, a volcano. Every floor
+// stays dark enough for the white ball to stand out from it at 3:1 or more as lit.
 Palette PaletteOf(int world) {
   switch (world) {
     case 2:

@@ -1,9 +1,10 @@
 // The ball in play over every floor of every world at the view size the game runs at,
 // 1024x768 (or 1280x720, built with OZ_BALL_WIDE), with the generated world scenes and the
-// game's own device: a ball in flight over an open part of the board stands out from the
-// floor around it by a luminance contrast of at least 3:1, as for text. The ball's pixels
-// are the middle of its disc, the floor's a ring around it in the same frame drawn without
-// the ball. Screenshots of the frames stay in the test's folder ("ball_contrast_screenshots").
+// game's own device: a ball in flight anywhere over the open part of the board stands out
+// from the floor around it by a luminance contrast of at least 3:1, as for text. The ball's
+// pixels are the middle of its disc, the floor's a ring around it in the same frame drawn
+// without the balls. Screenshots of the frames stay in the test's folder
+// ("ball_contrast_screenshots").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +54,12 @@ double Luminance(uint32_t rgba) {
 
 double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+struct Spot {
+  float x, y;  // on the board
+};
+
 struct Seen {
+  Spot spot;
   double ball = 0, floor = 0;
   int ballPixels = 0, floorPixels = 0;
 };
@@ -100,68 +106,76 @@ class BALL_SUITE : public testing::Test {
     return oztest::ReadBackPicture(kWidth, kHeight);
   }
 
-  // An open spot between the bricks and the paddle: no brick within two balls' widths.
-  bool OpenSpot(float& x, float& y) const {
-    for (float cy : {4.0f, 3.0f, 5.0f, 2.0f, 1.0f})
-      for (float cx : {0.0f, -2.0f, 2.0f, -4.0f, 4.0f, -5.5f, 5.5f}) {
+  // Spots across the open part of the board, from below the bricks down beside the paddle,
+  // far enough apart that no ball reaches another's floor ring: those with no brick within
+  // two balls' widths.
+  std::vector<Spot> OpenSpots() const {
+    std::vector<Spot> spots;
+    for (float y : {2.0f, 4.5f, 7.0f})
+      for (float x : {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f}) {
+        if (y > 6.0f && std::fabs(x) < 2.5f) continue;  // the paddle's row
         bool open = true;
         for (const Brick* b : t.game.liveBricks) {
-          if (!b || !b->shape || b == t.game.paddle || b->nonTarget) continue;
+          if (!b || !b->shape || b->nonTarget) continue;
           const Brixel::BoxF box = b->shape->floatBox();
-          const float dx = std::max({box.x - cx, 0.0f, cx - (box.x + box.w)});
-          const float dy = std::max({box.y - cy, 0.0f, cy - (box.y + box.h)});
+          const float dx = std::max({box.x - x, 0.0f, x - (box.x + box.w)});
+          const float dy = std::max({box.y - y, 0.0f, y - (box.y + box.h)});
           if (dx * dx + dy * dy < 1.6f * 1.6f) open = false;
         }
-        if (open) {
-          x = cx;
-          y = cy;
-          return true;
-        }
+        if (open) spots.push_back({x, y});
       }
-    return false;
+    return spots;
   }
 
-  // The map started, a normal ball in flight at an open spot; the mean luminance of the
-  // middle of its disc and of the floor ring around it (from the frame without the ball).
-  Seen BallOverTheFloor(int world, int variant, const std::string& shot) {
-    Seen seen;
+  // The map started and a normal ball in flight at every open spot; for each, the mean
+  // luminance of the middle of its disc and of the floor ring around it (from the frame
+  // without the balls).
+  std::vector<Seen> BallsOverTheFloor(int world, int variant, const std::string& shot) {
     t.game.mapIndex = FirstMap(world) + variant;
     t.game.reset();
     t.game.introProgress = 100.0f;
     EXPECT_EQ(t.game.loadedWorld, world - 1);
-    float x = 0, y = 0;
-    EXPECT_TRUE(OpenSpot(x, y));
+    const std::vector<Spot> spots = OpenSpots();
     t.game.clearBodies();
     t.game.ballHeld = false;
     const tools::Picture floor = Frame();
-    t.shoot(x, y, 0.0f, -4.0f);
+    for (const Spot& s : spots) {
+      auto* ball = new Ball(Brixel::Vec2fx::fromFloats(s.x, s.y), t.game.ballRadius, Brixel::Vec2fx::fromFloats(0, -4));
+      ball->mask = Brixel::PartMask(12);
+      t.game.bodies.push_back(ball);
+    }
     const tools::Picture frame = Frame();
     const std::filesystem::path shots = std::filesystem::path(OZ_BINARY_DIR) / "tests/game/ball_contrast_screenshots";
     std::filesystem::create_directories(shots);
     EXPECT_TRUE(tools::WritePicture((shots / shot).string(), frame));
 
-    // The ball's centre and its radius on the screen, drawn at its height above the board.
+    std::vector<Seen> seen;
     const float r = Brixel::toFloat(t.game.ballRadius);
-    float cx = 0, cy = 0, ex = 0, ey = 0;
-    EXPECT_TRUE(oztest::ProjectThroughCamera(x, -y, r, kWidth, kHeight, cx, cy));
-    EXPECT_TRUE(oztest::ProjectThroughCamera(x + r, -y, r, kWidth, kHeight, ex, ey));
-    const float pr = std::hypot(ex - cx, ey - cy);
-    EXPECT_GT(pr, 4.0f);
-    const int reach = static_cast<int>(std::ceil(2.5f * pr));
-    for (int py = static_cast<int>(cy) - reach; py <= static_cast<int>(cy) + reach; ++py)
-      for (int px = static_cast<int>(cx) - reach; px <= static_cast<int>(cx) + reach; ++px) {
-        if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
-        const float d = std::hypot(static_cast<float>(px) + 0.5f - cx, static_cast<float>(py) + 0.5f - cy);
-        if (d <= 0.7f * pr) {
-          seen.ball += Luminance(frame.Get(px, py));
-          ++seen.ballPixels;
-        } else if (d >= 1.5f * pr && d <= 2.5f * pr) {
-          seen.floor += Luminance(floor.Get(px, py));
-          ++seen.floorPixels;
+    for (const Spot& s : spots) {
+      // The ball's centre and its radius on the screen, drawn at its height above the board.
+      Seen at{s};
+      float cx = 0, cy = 0, ex = 0, ey = 0;
+      EXPECT_TRUE(oztest::ProjectThroughCamera(s.x, -s.y, r, kWidth, kHeight, cx, cy));
+      EXPECT_TRUE(oztest::ProjectThroughCamera(s.x + r, -s.y, r, kWidth, kHeight, ex, ey));
+      const float pr = std::hypot(ex - cx, ey - cy);
+      EXPECT_GT(pr, 4.0f);
+      const int reach = static_cast<int>(std::ceil(2.5f * pr));
+      for (int py = static_cast<int>(cy) - reach; py <= static_cast<int>(cy) + reach; ++py)
+        for (int px = static_cast<int>(cx) - reach; px <= static_cast<int>(cx) + reach; ++px) {
+          if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+          const float d = std::hypot(static_cast<float>(px) + 0.5f - cx, static_cast<float>(py) + 0.5f - cy);
+          if (d <= 0.7f * pr) {
+            at.ball += Luminance(frame.Get(px, py));
+            ++at.ballPixels;
+          } else if (d >= 1.5f * pr && d <= 2.5f * pr) {
+            at.floor += Luminance(floor.Get(px, py));
+            ++at.floorPixels;
+          }
         }
-      }
-    if (seen.ballPixels > 0) seen.ball /= seen.ballPixels;
-    if (seen.floorPixels > 0) seen.floor /= seen.floorPixels;
+      if (at.ballPixels > 0) at.ball /= at.ballPixels;
+      if (at.floorPixels > 0) at.floor /= at.floorPixels;
+      seen.push_back(at);
+    }
     return seen;
   }
 
@@ -174,16 +188,22 @@ TEST_F(BALL_SUITE, TheBallStandsOutFromEveryFloor) {
   const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
   for (int world = 1; world <= kWorlds; ++world)
     for (int variant = 0; variant < kVariants; ++variant) {
-      SCOPED_TRACE("world " + std::to_string(world) + ", map " + std::to_string(FirstMap(world) + variant));
-      const Seen seen = BallOverTheFloor(world, variant,
-                                         "world" + std::to_string(world) + "_map" +
-                                             std::to_string(FirstMap(world) + variant) + "_" + size + ".png");
-      ASSERT_GT(seen.ballPixels, 20);
-      ASSERT_GT(seen.floorPixels, 50);
-      const double contrast = Contrast(seen.ball, seen.floor);
-      std::printf("world %d map %d %s: ball %.3f floor %.3f contrast %.2f:1\n", world,
-                  FirstMap(world) + variant, size.c_str(), seen.ball, seen.floor, contrast);
-      EXPECT_GE(contrast, kLeastContrast) << "ball " << seen.ball << ", floor " << seen.floor;
+      const int map = FirstMap(world) + variant;
+      SCOPED_TRACE("world " + std::to_string(world) + ", map " + std::to_string(map));
+      const std::vector<Seen> seen = BallsOverTheFloor(
+          world, variant, "world" + std::to_string(world) + "_map" + std::to_string(map) + "_" + size + ".png");
+      ASSERT_GE(seen.size(), 4u);
+      double least = 1e9;
+      for (const Seen& at : seen) {
+        SCOPED_TRACE("ball at (" + std::to_string(at.spot.x) + ", " + std::to_string(at.spot.y) + ")");
+        ASSERT_GT(at.ballPixels, 20);
+        ASSERT_GT(at.floorPixels, 50);
+        const double contrast = Contrast(at.ball, at.floor);
+        least = std::min(least, contrast);
+        EXPECT_GE(contrast, kLeastContrast) << "ball " << at.ball << ", floor " << at.floor;
+      }
+      std::printf("world %d map %d %s: least contrast %.2f:1 over %zu spots\n", world, map, size.c_str(), least,
+                  seen.size());
     }
 }
 
