@@ -20,7 +20,8 @@ struct Palette {
   float elementHue;     // where the element colours start on the colour wheel
 };
 
-// Each world has its own mood: a night blue, a forest, a desert, a volcano.
+// Each world has its own mood: a night blue, a forest, a desert, a volcano. Every floor
+// stays dark enough for the white ball to stand out from it at 3:1 or more as lit.
 Palette PaletteOf(int world) {
   switch (world) {
     case 2:
@@ -30,7 +31,7 @@ Palette PaletteOf(int world) {
               {1.0f, 1.0f, 0.85f},
               0.10f};
     case 3:
-      return {{{0.55f, 0.45f, 0.25f}, {0.60f, 0.50f, 0.30f}, {0.50f, 0.40f, 0.22f}, {0.58f, 0.42f, 0.26f}},
+      return {{{0.34f, 0.24f, 0.15f}, {0.37f, 0.27f, 0.17f}, {0.32f, 0.22f, 0.13f}, {0.36f, 0.24f, 0.15f}},
               {{0.35f, 0.22f, 0.10f}, {0.40f, 0.26f, 0.12f}, {0.30f, 0.20f, 0.08f}, {0.42f, 0.28f, 0.14f}},
               {{0.40f, 0.32f, 0.18f}, {0.44f, 0.36f, 0.20f}, {0.36f, 0.28f, 0.16f}, {0.46f, 0.34f, 0.18f}},
               {1.0f, 0.95f, 0.80f},
