@@ -16,6 +16,7 @@
 #include "shell/language.h"
 #include "shell/music.h"
 #include "shell/save_status_screen.h"
+#include "shell/startup.h"
 #include "shell/super_project.h"
 
 namespace {
@@ -89,10 +90,13 @@ void SuperProject_PC::updateLogo() {
   if (gui->GetCurrentScreenState() != kScreenShown) return;
   // The store's messages are shown in the chosen language: its texts come first.
   loadLanguageTexts();
+  // Nothing is written before the menus have loaded: a start that stops on their data
+  // leaves the folder as it found it.
+  loadMenus();
+  writeStartupConfig();
   // A status screen that took logo2's place asked for the profile choice; the main menu
   // asked for here replaces that request.
   SaveData::instance().load();
-  loadMenus();
   gui->GoToScreen(kMainMenuScreen, false);
   // The loading blocked the loop for many ticks: they are not to be caught up.
   tick = static_cast<int32_t>(host().ticks60());
