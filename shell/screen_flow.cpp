@@ -90,13 +90,13 @@ void SuperProject_PC::updateLogo() {
   if (gui->GetCurrentScreenState() != kScreenShown) return;
   // The store's messages are shown in the chosen language: its texts come first.
   loadLanguageTexts();
-  // Nothing is written before the menus have loaded: a start that stops on their data
-  // leaves the folder as it found it.
-  loadMenus();
-  writeStartupConfig();
   // A status screen that took logo2's place asked for the profile choice; the main menu
   // asked for here replaces that request.
   SaveData::instance().load();
+  loadMenus();
+  // The options wait for a start that has gone through: one that stops on the menus' data
+  // leaves them unwritten.
+  writeStartupConfig();
   gui->GoToScreen(kMainMenuScreen, false);
   // The loading blocked the loop for many ticks: they are not to be caught up.
   tick = static_cast<int32_t>(host().ticks60());

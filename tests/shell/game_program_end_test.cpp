@@ -206,8 +206,17 @@ std::set<std::string> Listing(const std::string& folder) {
   return names;
 }
 
+// An emptied screen file of the tree.
+void EmptyScreen(const std::string& folder, const std::string& screen) {
+  const std::string file = folder + "/Data/data_menu/" + screen + "/layers_QV.txt";
+  fs::remove(file);
+  std::ofstream(file, std::ios::binary) << "";
+}
+
 // A start on data it cannot go on with stops with status 1 and its box, and leaves the
-// folder as it found it: no options, no save, nothing else.
+// folder as it found it: no options, no save, nothing else. The main menu's file is found
+// damaged while the menus load, after the save has been read: the player's save is there,
+// the options are not.
 TEST(GameStartThatStops, WritesNoFileAtAll) {
   struct Case {
     const char* what;
@@ -220,11 +229,12 @@ TEST(GameStartThatStops, WritesNoFileAtAll) {
        }},
       {"Data without logo1",
        [](const std::string& folder) { fs::remove_all(folder + "/Data/data_menu/logo1"); }},
-      {"a damaged main menu screen",
+      {"a damaged logo1 screen", [](const std::string& folder) { EmptyScreen(folder, "logo1"); }},
+      {"a damaged main menu screen, a save and no options",
        [](const std::string& folder) {
-         const std::string file = folder + "/Data/data_menu/menu_mainMenu/layers_QV.txt";
-         fs::remove(file);
-         std::ofstream(file, std::ios::binary) << "";
+         ASSERT_TRUE(oztest::WritePlayer(folder));
+         fs::remove(folder + "/config.bin");
+         EmptyScreen(folder, "menu_mainMenu");
        }},
   };
   for (const Case& c : cases) {
