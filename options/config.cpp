@@ -121,6 +121,10 @@ float ClampVolume(float volume) {
 }
 
 void loadStartupConfig(ConfigManager& manager, StartupSink& sink, bool holdsFolder) {
+  if (readStartupConfig(manager, sink) && holdsFolder) manager.save(ConfigManager::kFileName);
+}
+
+bool readStartupConfig(ConfigManager& manager, StartupSink& sink) {
   // Missing or damaged options are replaced by the defaults without a word, and damaged
   // values by theirs: the file then holds what is used. Options that do not read may be
   // a disk's passing fault: they are not written over.
@@ -129,7 +133,6 @@ void loadStartupConfig(ConfigManager& manager, StartupSink& sink, bool holdsFold
   const bool write = found == ConfigManager::Found::kMissing ||
                      found == ConfigManager::Found::kShort ||
                      (found == ConfigManager::Found::kRecord && mended);
-  if (write && holdsFolder) manager.save(ConfigManager::kFileName);
   const BrixelConfig& config = manager.config();
   sink.SetMusicVolume(config.musicVolume);
   sink.SetSfxVolume(config.effectsVolume);
@@ -139,4 +142,5 @@ void loadStartupConfig(ConfigManager& manager, StartupSink& sink, bool holdsFold
   sink.SetVideoMode(width, height, config.fullscreen != 0);
   // A window of fixed size, not the sizeable one the video mode records.
   if (config.fullscreen == 0) sink.SetDisplayMode(width, -height);
+  return write;
 }

@@ -94,6 +94,10 @@ class StartupSink {
 // too short, and a mended record is written back; a file that does not read is left as
 // it is. Only a copy that holds the working folder (holdsFolder) writes anything.
 void loadStartupConfig(ConfigManager& manager, StartupSink& sink, bool holdsFolder);
+// The same without the write: true when the file is to be written (there was none, it was
+// too short, or the record read was mended), for a start that writes only once it has
+// gone through.
+bool readStartupConfig(ConfigManager& manager, StartupSink& sink);
 
 // A volume as the sound engine takes it: 0 to 1; not a number gives the default 1.
 float ClampVolume(float volume);

@@ -1,6 +1,7 @@
 // The game screen "menu_game": a map is set up on entry and ticked once per step with its
 // HUD; Esc, the Menu button or a lost window focus pause it; the end of the game books the
 // result into the current profile and the save image and shows the after-game popup.
+#include <cstdio>
 #include <string>
 
 #include "engine/window/input.h"
@@ -63,9 +64,46 @@ int SuperProject_PC::levelModeScoreOffset() const {
 bool SuperProject_PC::saveFromGame() {
   SaveData& store = SaveData::instance();
   if (statusScreen_) statusScreen_->setBackdrop(this);
+  savingFromGame = true;
   const bool ok = store.save();
+  savingFromGame = false;
   if (statusScreen_) statusScreen_->setBackdrop(nullptr);
   return ok;
+}
+
+void SuperProject_PC::keepGameOnEnd() {
+  game_Brixel_Base* game = TheGame();
+  // A save of the game's own under way has written what it could: its outcome stands.
+  if (!game || savingFromGame || !gui || gui->GetCurrentScreenPath() != kGameScreen) return;
+  SaveData& store = SaveData::instance();
+  std::string what;
+  const bool finished = !gameEnded && !resultBooked && game->isFinished();
+  if (finished) {
+    what = "the result of the game on " + Pair(world, map);
+  } else if (levelMode && !snapshotHandled) {
+    what = "the level-mode run on " + Pair(world, map) + " (its lives and its board)";
+  } else if (store.dirty()) {
+    what = "the changes since the last save";
+  } else {
+    return;
+  }
+  // The player asked to end: no message may wait for a click.
+  SaveStatusSink* sink = store.statusSink();
+  store.setStatusSink(nullptr);
+  if (finished) {
+    finishGame();
+  } else {
+    if (levelMode && !snapshotHandled) {
+      keepLevelRun();
+      snapshotHandled = 1;
+    }
+    saveFromGame();
+  }
+  store.setStatusSink(sink);
+  if (!store.lastSaveWritten()) {
+    std::fputs((kNotSavedOnEndLine + what + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  }
 }
 
 bool SuperProject_PC::saveOrLeaveGame() {

@@ -41,6 +41,8 @@ constexpr Oz3::ProcessObject kProcessObjects[] = {
 std::span<const Oz3::ProcessObject> programProcessObjects() { return kProcessObjects; }
 
 void startProgram() {
+  // A shutdown or a logout asks as the close box does: a game in play is kept first.
+  Oz3::CatchEndSignals();
   // Started in the wrong folder, the game would write its options and save files there.
   requireDataFolder();
   loadStartupConfig();

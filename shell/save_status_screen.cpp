@@ -67,6 +67,8 @@ bool SaveStatusScreen::runUntil(const std::function<bool()>& done, bool bounded)
 }
 
 void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKey) {
+  // From here on a request to end is this message's own end.
+  if (kind == SaveStatusKind::kNoAccess) endsProgram_ = true;
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(kScreen, false);
   std::wstring text = LookupText(textKey);

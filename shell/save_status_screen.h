@@ -42,6 +42,9 @@ class SaveStatusScreen : public SaveStatusSink {
 
   // True when the screen is current and fully shown, with no switch pending.
   bool isShown(const std::string& screen) const;
+  // The message that another copy holds the save has come: this copy ends (endProgram),
+  // whatever ends it.
+  bool endsProgram() const { return endsProgram_; }
 
  private:
   // Runs the update steps that are due by the clock, then one frame, until done() holds
@@ -55,5 +58,6 @@ class SaveStatusScreen : public SaveStatusSink {
   IDrawable* backdrop_ = nullptr;
   int lastButtons_ = 0;
   bool released_ = false;
+  bool endsProgram_ = false;
   std::optional<std::wstring> labelOwnText_;
 };

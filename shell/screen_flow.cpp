@@ -16,6 +16,7 @@
 #include "shell/language.h"
 #include "shell/music.h"
 #include "shell/save_status_screen.h"
+#include "shell/startup.h"
 #include "shell/super_project.h"
 
 namespace {
@@ -93,6 +94,9 @@ void SuperProject_PC::updateLogo() {
   // asked for here replaces that request.
   SaveData::instance().load();
   loadMenus();
+  // The options wait for a start that has gone through: one that stops on the menus' data
+  // leaves them unwritten.
+  writeStartupConfig();
   gui->GoToScreen(kMainMenuScreen, false);
   // The loading blocked the loop for many ticks: they are not to be caught up.
   tick = static_cast<int32_t>(host().ticks60());

@@ -21,12 +21,22 @@ class EngineStartupSink final : public StartupSink {
   void SetDisplayMode(int width, int height) override { Oz3::SetDisplayMode(width, height); }
 };
 
+// The options the start found missing or mended, until the start has gone through.
+bool gOptionsToWrite = false;
+
 }  // namespace
 
 void loadStartupConfig() {
   EngineStartupSink sink;
-  // The folder is taken before anything is written there: a copy that another copy keeps
-  // out writes nothing, and the save store tells its player so.
-  const bool holdsFolder = Oz3::IsBackupSaveAccessible();
-  loadStartupConfig(ConfigManager::instance(), sink, holdsFolder);
+  // The folder is taken at once, before anything is written there: a copy that another
+  // copy keeps out writes nothing, and the save store tells its player so.
+  Oz3::IsBackupSaveAccessible();
+  // A start that stops on missing or damaged data leaves the folder as it found it.
+  gOptionsToWrite = readStartupConfig(ConfigManager::instance(), sink);
+}
+
+void writeStartupConfig() {
+  if (!gOptionsToWrite) return;
+  gOptionsToWrite = false;
+  if (Oz3::IsBackupSaveAccessible()) ConfigManager::instance().save(ConfigManager::kFileName);
 }

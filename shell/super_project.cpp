@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/window/window.h"
 #include "game/game.h"
 #include "gui/gui_manager.h"
 #include "gui/layers_file.h"
@@ -114,10 +115,19 @@ const std::vector<NeededControl>& SuperProject_PC::neededControls() {
   return rows;
 }
 
+namespace {
+
+void EndOnRequest(void* app) { static_cast<SuperProject_PC*>(app)->endOnRequest(); }
+
+}  // namespace
+
 SuperProject_PC::SuperProject_PC(MainLoopHost& host)
-    : thumbnailCache(kMapCount, nullptr), host_(host) {}
+    : thumbnailCache(kMapCount, nullptr), host_(host) {
+  Oz3::SetEndRequestHandler(&EndOnRequest, this);
+}
 
 SuperProject_PC::~SuperProject_PC() {
+  Oz3::SetEndRequestHandler(nullptr, nullptr);
   SaveData& store = SaveData::instance();
   if (statusScreen_ && store.statusSink() == statusScreen_.get()) store.setStatusSink(nullptr);
   for (Oz3::Bitmap*& thumbnail : thumbnailCache) {
@@ -220,6 +230,12 @@ void SuperProject_PC::updateScreen() {
   }
   currentScreen = path;
   if (const Handler handler = findHandler(path)) (this->*handler)();
+}
+
+void SuperProject_PC::endOnRequest() {
+  // Turned away, it ends as a click on its message would end it, however it is asked.
+  if (statusScreen_ && statusScreen_->endsProgram()) statusScreen_->endProgram();
+  keepGameOnEnd();
 }
 
 void SuperProject_PC::frame() {

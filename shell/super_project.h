@@ -89,6 +89,11 @@ class SuperProject_PC : public IDrawable {
   void updateStep();
   void updateScreen();
   void draw() override;
+  // What a request to end the program does (the window's close, a quit, a signal): a copy
+  // that another copy's hold on the folder turned away ends with the status that says so;
+  // in a game, keepGameOnEnd. The process then ends with status 0. Registered with the
+  // window layer for the object's life.
+  void endOnRequest();
   // The nine popups of the screens, built by the menu start-up once the language is chosen.
   void createPopups();
 
@@ -177,6 +182,15 @@ class SuperProject_PC : public IDrawable {
   // saveFromGame; when the save's message took the game screen's place and sent the flow
   // on, the leaving step at once, and false.
   bool saveOrLeaveGame();
+  // A request to end while the game screen is current: what leaving it would write (the
+  // level-mode run, or the result of a game that has just finished) is saved at once, with
+  // no message that waits; what could not be written is said on standard output
+  // (kNotSavedOnEndLine and what it was). Nothing already saved is saved again.
+  void keepGameOnEnd();
+  static constexpr const char* kNotSavedOnEndLine =
+      "NOT SAVED: the program ends as asked, and Oz3_Backup_Save.dat could not be written: ";
+  // A save of the game screen's own is under way (its message may be up).
+  bool savingFromGame = false;
   // The pause popup was closed for the options screen and opens again on the way back.
   bool pauseOnReturn = false;
   // The finished game's result is in the profile; the next set-up clears it.

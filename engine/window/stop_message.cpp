@@ -8,6 +8,7 @@
 #include "engine/core/backup_save.h"
 #include "engine/core/process.h"
 #include "engine/window/window.h"
+#include "engine/window/window_state.h"
 
 namespace Oz3 {
 namespace {
@@ -22,7 +23,7 @@ void StopWithMessage(const std::string& text) {
   struct sigaction end = {};
   end.sa_handler = &EndAtOnce;
   sigemptyset(&end.sa_mask);
-  for (int request : {SIGTERM, SIGINT, SIGHUP}) sigaction(request, &end, nullptr);
+  for (int request : window_detail::kEndSignals) sigaction(request, &end, nullptr);
   // Standard error first: a box nobody closes must not keep the reason from the log.
   std::fflush(stdout);
   std::fprintf(stderr, "Game: %s\n", text.c_str());

@@ -100,13 +100,26 @@ bool HandleWindowMessage(WindowHandle window, const WindowMessage& message);
 bool TakeQuitRequest();
 
 // Empties the event queue first when clear is set; dispatches every waiting message; a
-// quit message ends the process with status 0. While the cursor is hidden it is then put
-// back at the window's centre.
+// quit message, or a signal CatchEndSignals noted, is a request to end (below). While the
+// cursor is hidden it is then put back at the window's centre.
 void PumpWindowMessages(bool clear);
 // Once per update step: latches the render target's client size for the input state,
-// pumps the messages, updates the input state, and ends the process with status 0 when
-// the window asked to close.
+// pumps the messages, updates the input state, and takes the window's close as a request
+// to end.
 void PumpEvents();
+
+// ---- Requests to end ------------------------------------------------------------------
+
+// What a request to end does: the window's close (its close box, Alt+F4), a quit message,
+// and the signals CatchEndSignals catches. The pump runs the handler once, on the main
+// thread; it may end the process itself with a status of its own, and when it returns the
+// process ends with status 0. Requests that come while it runs are dropped. Without a
+// handler (null, the default) the process ends at once with status 0.
+using EndRequestHandler = void (*)(void* context);
+void SetEndRequestHandler(EndRequestHandler handler, void* context);
+// SIGTERM, SIGINT and SIGHUP become requests to end: the signal is only noted, and the
+// next pump acts on it as on a quit message.
+void CatchEndSignals();
 
 // ---- Stopping ------------------------------------------------------------------------
 

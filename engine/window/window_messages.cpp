@@ -1,4 +1,6 @@
-// The window procedure's engine part and the message pump.
+// The window procedure's engine part, the message pump and the requests to end.
+#include <signal.h>
+
 #include "engine/core/clock.h"
 #include "engine/window/debug_menu.h"
 #include "engine/window/input.h"
@@ -12,6 +14,26 @@ namespace Oz3 {
 using window_detail::State;
 
 namespace {
+
+// Set by the signal handler, taken by the pump: nothing else is safe to do in the handler.
+volatile sig_atomic_t gEndSignal = 0;
+
+void NoteEndSignal(int) { gEndSignal = 1; }
+
+bool TakeEndSignal() {
+  if (!gEndSignal) return false;
+  gEndSignal = 0;
+  return true;
+}
+
+// The handler once; a request that comes while it runs (its own pumps see them) is dropped.
+void EndOnRequest() {
+  auto& s = State();
+  if (s.ending) return;
+  s.ending = true;
+  if (s.endHandler) s.endHandler(s.endContext);
+  Exit();
+}
 
 void HandleActivation(WindowHandle window, bool active) {
   auto& s = State();
@@ -103,8 +125,9 @@ bool TakeQuitRequest() {
 void PumpWindowMessages(bool clear) {
   if (clear) ClearWindowEvents();
   auto& s = State();
+  if (TakeEndSignal()) EndOnRequest();
   if (!s.platform) return;
-  if (!s.platform->DispatchMessages()) Exit();
+  if (!s.platform->DispatchMessages()) EndOnRequest();
   // A hidden cursor is steered by its motion: keep it away from the screen's edges.
   ScreenRect rect;
   if (s.cursorShown || !s.gameWindow || !s.platform->GetWindowRect(s.gameWindow, rect)) return;
@@ -124,7 +147,21 @@ void PumpEvents() {
   SetLatchedClientSize(width, height);
   PumpWindowMessages(false);
   UpdateInput();
-  if (TakeQuitRequest()) Exit();
+  if (TakeQuitRequest()) EndOnRequest();
+}
+
+void SetEndRequestHandler(EndRequestHandler handler, void* context) {
+  State().endHandler = handler;
+  State().endContext = context;
+}
+
+void CatchEndSignals() {
+  struct sigaction note = {};
+  note.sa_handler = &NoteEndSignal;
+  sigemptyset(&note.sa_mask);
+  // A read or a wait the signal breaks into goes on; the pump acts on it.
+  note.sa_flags = SA_RESTART;
+  for (int request : window_detail::kEndSignals) sigaction(request, &note, nullptr);
 }
 
 }  // namespace Oz3

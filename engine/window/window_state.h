@@ -2,6 +2,8 @@
 // Local to engine/window_*.cpp.
 #pragma once
 
+#include <signal.h>
+
 #include "engine/window/window.h"
 
 namespace Oz3::window_detail {
@@ -25,7 +27,15 @@ struct WindowLayerState {
   bool windowActive = true;
   bool cursorWish = true;
   bool quitRequested = false;
+
+  EndRequestHandler endHandler = nullptr;
+  void* endContext = nullptr;
+  // The handler runs: further requests are on their way out already.
+  bool ending = false;
 };
+
+// The signals by which the system asks the program to end (a shutdown, a logout, Ctrl+C).
+inline constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 WindowLayerState& State();
 

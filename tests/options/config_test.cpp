@@ -284,6 +284,41 @@ TEST_F(ConfigFileTest, ACopyWithoutTheFolderWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists("config.bin.tmp"));
 }
 
+// The start's read writes nothing, whatever it finds: it only tells whether the options are
+// to be written once the start has gone through, and hands them over as the load does.
+TEST_F(ConfigFileTest, TheStartsReadWritesNothingAndTellsWhetherToWrite) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool toWrite;
+  } cases[] = {
+      {"no file", [] {}, true},
+      {"a short file", [] { oztest::WriteBytes("config.bin", Bytes(7, 1)); }, true},
+      {"a damaged value", [] { oztest::WriteBytes("config.bin", Record(7, 0, 2, 0.5f, 0.25f)); },
+       true},
+      {"a good file", [] { oztest::WriteBytes("config.bin", Record(1, 0, 2, 0.5f, 0.25f)); },
+       false},
+      {"a folder", [] { fs::create_directory("config.bin"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("config.bin");
+    c.make();
+    const bool existed = fs::exists(fs::symlink_status("config.bin"));
+    const Bytes before = existed && fs::is_regular_file("config.bin") ? oztest::ReadBytes("config.bin")
+                                                                      : Bytes();
+    ConfigManager manager;
+    RecordingSink sink;
+    EXPECT_EQ(readStartupConfig(manager, sink), c.toWrite);
+    EXPECT_EQ(fs::exists(fs::symlink_status("config.bin")), existed);
+    if (existed && fs::is_regular_file("config.bin")) EXPECT_EQ(oztest::ReadBytes("config.bin"), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("config.bin.tmp")));
+    ASSERT_GE(sink.calls.size(), 3u);
+    EXPECT_EQ(sink.calls[0], "music");
+  }
+}
+
 // The temporary file is made fresh: a FIFO or a link at its name is removed, never waited
 // on or written through; the file a link points to, outside the folder, keeps its bytes
 // and "config.bin" is a regular file.

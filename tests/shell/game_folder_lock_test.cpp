@@ -2,7 +2,8 @@
 // demo tree. A copy stopped by a damaged screen file, with its message box up, lets go of
 // the folder: killed there with SIGKILL it leaves no box and no lock behind, and the next
 // start in the folder plays; ended there with SIGTERM it ends at once with status 1, box
-// and all. A folder removed under a running copy is no other copy: the save fails with its
+// and all. A copy turned away by another one's hold on the folder ends with status 2
+// however it ends, and writes nothing. A folder removed under a running copy is no other copy: the save fails with its
 // message, the profile choice leads on to the profiles, and the game plays on. The
 // screenshots stay in the build folder.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/process.h"
 #include "shell/save_data.h"
 #include "tests/shell/game_driver.h"
 #include "tests/support/demo_player.h"
@@ -119,6 +121,68 @@ TEST(GameFolderLock, ARequestToEndWhileTheStopBoxIsUpEndsTheProgramAtOnceWithIts
       << RunningInGroup(group).size() << " of the group still run";
   EXPECT_NE(game.process().Stderr().find(std::string("Game: ") + kMainMenuLayers),
             std::string::npos);
+}
+
+// The names in a folder, not below it.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// How a copy is made to end from outside: a click on its message, a close request to its
+// window, or a signal.
+struct EndWay {
+  const char* what;
+  int signal;  // 0 with click false: a close request
+  bool click;
+};
+
+// A copy turned away because another copy holds the folder ends with the status that says
+// so however it ends, and writes nothing: not the options, not the save, no other file.
+TEST(GameFolderLock, ACopyTurnedAwayEndsWithStatus2HoweverItEndsAndWritesNothing) {
+  oztest::DemoTreeGame first{soak::ShotPrefix("folder_lock_first")};
+  ASSERT_TRUE(first.WriteTree());
+  ASSERT_TRUE(oztest::WritePlayer(first.folder()));
+  ASSERT_TRUE(first.Start()) << first.process().Stderr();
+  ASSERT_TRUE(first.WaitForScreen("menu_mainMenu", "main_menu", 180)) << first.Hex();
+  const std::vector<uint8_t> image = soak::FileBytes(first.File(SaveData::kFileName));
+  const std::vector<uint8_t> options = soak::FileBytes(first.File("config.bin"));
+  const std::vector<std::string> names = Names(first.folder());
+
+  const EndWay ways[] = {{"click", 0, true},        {"close request", 0, false},
+                         {"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false},
+                         {"SIGHUP", SIGHUP, false}};
+  for (const EndWay& way : ways) {
+    SCOPED_TRACE(way.what);
+    oztest::DemoTreeGame second{soak::ShotPrefix("folder_lock_second")};
+    ASSERT_TRUE(second.StartIn(first.folder())) << second.process().Stderr();
+    const std::string screen = "menu_saveCommunicate";
+    ASSERT_TRUE(second.WaitForScreen(screen, "in_use", 180))
+        << second.Hex() << second.process().Stdout();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NE(second.process().Stdout().find(SaveData::kInUseLine), std::string::npos);
+    std::optional<int> status;
+    if (way.click) {
+      for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+        second.Click(screen, "text");
+        status = second.process().WaitForExit(10000);
+      }
+    } else {
+      ASSERT_TRUE(way.signal ? kill(second.process().pid(), way.signal) == 0
+                             : second.RequestClose());
+      status = second.process().WaitForExit(30000);
+    }
+    EXPECT_EQ(status, std::optional<int>(Oz3::kExitFolderInUse)) << second.process().Stderr();
+    EXPECT_EQ(soak::SanitizerReport(second.process().Stderr()), "");
+    EXPECT_EQ(soak::FileBytes(first.File(SaveData::kFileName)), image);
+    EXPECT_EQ(soak::FileBytes(first.File("config.bin")), options);
+    EXPECT_EQ(Names(first.folder()), names);
+  }
+  ASSERT_TRUE(first.RequestClose());
+  EXPECT_EQ(first.process().WaitForExit(30000), std::optional<int>(0));
 }
 
 // Pictures cannot be read once the folder has gone, so a screen shown after that is its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -743,3 +744,99 @@ TEST_F(GameScreenTest, BackFromTheOptionsTheScreenFadesInUnderTheReopenedPause) 
   EXPECT_TRUE(PauseOpen());
   EXPECT_FLOAT_EQ(game->introProgress, progress);
 }
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A request to end the program, asked twice over, in each state of the game screen: what
+// leaving would write is written once, without a message, and nothing already written is
+// written again; on the main menu nothing is.
+TEST_F(GameScreenTest, ARequestToEndKeepsWhatLeavingWouldWriteOnce) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    bool written;        // the request writes the image
+    int snapshotValid;   // then, in the image
+    int mapResult;
+  } cases[] = {
+      {"in play", [] {}, true, 1, 0},
+      {"paused", [this] { PressEsc(); }, true, 1, 0},
+      {"the game just finished",
+       [this] {
+         game->score = 40;
+         game->lives = 2;
+         game->ended = true;
+       },
+       true, 0, 3},
+      {"after the pause's quit",
+       [this] {
+         PressEsc();
+         Click("menu_popupIngame/Exit");
+         Click("menu_popup/Yes");
+         std::filesystem::remove(SaveData::kFileName);
+       },
+       false, 0, 0},
+      {"on the main menu",
+       [this] {
+         PressEsc();
+         Click("menu_popupIngame/Exit");
+         Click("menu_popup/Yes");
+         Settle(kMenuDir + "menu_mainMenu");
+         std::filesystem::remove(SaveData::kFileName);
+       },
+       false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    delete gGame;
+    gGame = nullptr;
+    std::filesystem::remove(SaveData::kFileName);
+    Start(true, 2, 5);
+    game->lives = 2;
+    game->removedBricks = {4, 1};
+    game->score = 30;
+    c.before();
+    testing::internal::CaptureStdout();
+    app->endOnRequest();
+    app->endOnRequest();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(Screen(), SaveStatusScreen::kScreen);
+    EXPECT_EQ(out.find(SuperProject_PC::kNotSavedOnEndLine), std::string::npos) << out;
+    ASSERT_EQ(std::filesystem::exists(SaveData::kFileName), c.written) << out;
+    EXPECT_LE(Occurrences(out, "Wring level mode snapshot"), 1u) << out;
+    if (!c.written) continue;
+    SaveData& store = SaveData::instance();
+    store.reset();
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(Profile().levelLives, 2);
+    EXPECT_EQ(store.getSnapshot(1)->valid, static_cast<uint32_t>(c.snapshotValid));
+    EXPECT_EQ(Profile().getMapResult(2, 5), c.mapResult);
+    if (c.snapshotValid) EXPECT_EQ(store.getSnapshot(1)->score, 30u);
+  }
+}
+
+// A request to end whose save fails: no message waits, the game screen stays, and standard
+// output says what was not written.
+TEST_F(GameScreenTest, ARequestToEndWhoseSaveFailsSaysWhatWasNotWritten) {
+  std::filesystem::remove(SaveData::kFileName);
+  Start(true, 2, 5);
+  std::filesystem::create_directory(std::string(SaveData::kFileName) + ".tmp");
+  testing::internal::CaptureStdout();
+  app->endOnRequest();
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::filesystem::remove(std::string(SaveData::kFileName) + ".tmp");
+  EXPECT_EQ(Screen(), kGame);
+  EXPECT_NE(out.find(std::string(SuperProject_PC::kNotSavedOnEndLine) +
+                     "the level-mode run on 2-5 (its lives and its board)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(SaveData::kFileName));
+}
+
+}  // namespace

@@ -1,10 +1,15 @@
 #include "engine/window/window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "engine/core/process.h"
 #include "engine/window/debug_menu.h"
 #include "engine/window/input.h"
 #include "engine/window/screen.h"
@@ -392,6 +397,70 @@ TEST_F(WindowLayerDeathTest, ACloseEndsTheProcessAtTheNextPump) {
 TEST_F(WindowLayerDeathTest, AQuitMessageEndsTheProcessAtOnce) {
   platform_.quit = true;
   EXPECT_EXIT(Oz3::PumpWindowMessages(false), testing::ExitedWithCode(0), "");
+}
+
+int gEndCalls = 0;
+
+// A handler that must run once: its own pump meets a close and a signal, which may not run
+// it again. It ends with the status its context holds, or returns for -1.
+void EndOnce(void* context) {
+  if (++gEndCalls > 1) _exit(9);
+  std::fputs("handler ran\n", stderr);
+  Oz3::HandleWindowMessage(FakeWindow(), Message(Oz3::WindowMessageKind::kClose));
+  raise(SIGTERM);
+  Oz3::PumpEvents();
+  const int status = *static_cast<const int*>(context);
+  if (status >= 0) Oz3::Exit(status);
+}
+
+// The window's close, a quit message and each signal a shutdown, a logout or Ctrl+C sends
+// are one request to end: the handler runs once, and the process ends with the status it
+// chose, or 0 when it returns.
+TEST_F(WindowLayerDeathTest, EachRequestToEndRunsTheHandlerOnceAndEndsWithItsStatus) {
+  struct Case {
+    const char* what;
+    int signal;  // 0: a message
+    Oz3::WindowMessageKind message;
+    bool quit;
+  } cases[] = {
+      {"close", 0, Oz3::WindowMessageKind::kClose, false},
+      {"quit message", 0, Oz3::WindowMessageKind::kCreate, true},
+      {"SIGTERM", SIGTERM, Oz3::WindowMessageKind::kCreate, false},
+      {"SIGINT", SIGINT, Oz3::WindowMessageKind::kCreate, false},
+      {"SIGHUP", SIGHUP, Oz3::WindowMessageKind::kCreate, false},
+  };
+  for (const Case& c : cases) {
+    for (int status : {-1, 7}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(status));
+      EXPECT_EXIT(
+          {
+            Oz3::CatchEndSignals();
+            Oz3::SetEndRequestHandler(&EndOnce, &status);
+            if (c.signal) raise(c.signal);
+            if (c.message == Oz3::WindowMessageKind::kClose) Handle(Message(c.message));
+            platform_.quit = c.quit;
+            Oz3::PumpEvents();
+            std::fputs("not ended\n", stderr);
+            std::exit(8);
+          },
+          testing::ExitedWithCode(status < 0 ? 0 : status), "handler ran\n");
+    }
+  }
+}
+
+// Without a handler a caught signal ends the process at the next pump, as a quit does.
+TEST_F(WindowLayerDeathTest, ACaughtSignalWithoutAHandlerEndsWithStatus0AtTheNextPump) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          Oz3::CatchEndSignals();
+          raise(signal);
+          std::fputs("noted\n", stderr);
+          Oz3::PumpWindowMessages(false);
+          std::exit(8);
+        },
+        testing::ExitedWithCode(0), "^noted\n$");
+  }
 }
 
 TEST_F(WindowLayerTest, DebugMenuShowsAndTogglesTheSwitches) {
