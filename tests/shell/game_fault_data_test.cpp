@@ -700,8 +700,7 @@ TEST_F(GameFaultData, DataThatWouldLeaveNoWayOnOrAFreeWinStopsTheStartNamingTheF
     const std::optional<int> status = process.process().WaitForExit(30000);
     const std::string err = process.process().Stderr();
     EXPECT_TRUE(boxed) << process.process().Stdout().substr(0, 2000) << err;
-    ASSERT_TRUE(status.has_value()) << err;
-    EXPECT_EQ(*status, 1) << err;
+    EXPECT_EQ(status, std::optional<int>(1)) << err;
     EXPECT_NE(err.find("Game: " + c.file + ": " + c.message), std::string::npos) << err;
     EXPECT_EQ(soak::SanitizerReport(err), "");
     EXPECT_EQ(soak::FileBytes(game + "/Oz3_Backup_Save.dat"), saved);
