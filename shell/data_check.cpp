@@ -159,7 +159,9 @@ std::string fileFault(const std::string& file) {
 void stopOnUnloadedFile(const std::string& file, const std::string& kind,
                         const std::string& what) {
   const std::string fault = fileFault(file);
-  const std::string why = !fault.empty() ? "it " + fault : what.empty() ? "it is empty or damaged" : what;
+  const std::string why = !fault.empty() ? "it " + fault
+                          : what.empty()  ? "it is empty or damaged"
+                                          : what;
   stopOnDamagedFile(file, "the " + kind + " cannot be loaded: " + why + ".");
 }
 
@@ -186,7 +188,8 @@ void requirePopupFolders(const std::vector<std::string>& folders) {
     file.Load(folder);
     if (file.layers.empty()) stopOnUnloadedFile(layerListOf(folder), "popup");
     const std::string size = badDesignSize(file.designWidth, file.designHeight);
-    if (!size.empty()) stopOnDamagedFile(layerListOf(folder), "the popup is damaged: " + size + ".");
+    if (!size.empty())
+      stopOnDamagedFile(layerListOf(folder), "the popup is damaged: " + size + ".");
   }
 }
 

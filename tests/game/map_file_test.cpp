@@ -207,7 +207,8 @@ TEST_F(MapFolder, AMapThatDoesNotLoadSaysWhy) {
   MapContent m = BrixelData::generateMap(7);
   ASSERT_TRUE(BrixelData::writeMapFile("Data/maps_pc/0007.map", m));
   std::ifstream in("Data/maps_pc/0007.map", std::ios::binary);
-  const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
   ASSERT_GT(whole.size(), Brixel::kMapHeaderSize + Brixel::kMapRecordSize);
   std::vector<uint8_t> otherWorld = whole;
   otherWorld[1] = 7;
@@ -234,7 +235,8 @@ TEST_F(MapFolder, AMapThatDoesNotLoadSaysWhy) {
     std::filesystem::remove("Data/maps_pc/0007.map");
     if (c.present)
       std::ofstream("Data/maps_pc/0007.map", std::ios::binary)
-          .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+          .write(reinterpret_cast<const char*>(c.bytes.data()),
+                 static_cast<std::streamsize>(c.bytes.size()));
     int world = -1, variant = -1;
     std::vector<Brixel::MapBrick> bricks;
     std::string fault = "unset";

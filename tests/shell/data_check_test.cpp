@@ -171,7 +171,8 @@ TEST_F(DataCheckTest, AFileThatIsThereButCannotBeReadIsNotCalledMissing) {
                             "loaded: it ") + c.layers);
     fs::remove_all(layers);
     std::ofstream(layers, std::ios::binary)
-        .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+        .write(reinterpret_cast<const char*>(kept.data()),
+               static_cast<std::streamsize>(kept.size()));
   }
   // What the file system says of each, a readable file saying nothing.
   EXPECT_EQ(fileFault(layers), "");

@@ -88,7 +88,8 @@ int LineCount(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> WithFirstLine(const std::vector<uint8_t>& bytes, const std::string& line) {
   std::vector<uint8_t> out(line.begin(), line.end());
   out.push_back('\n');
-  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(LinesEnd(bytes, 1)), bytes.end());
+  const size_t rest = LinesEnd(bytes, 1);
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(rest), bytes.end());
   return out;
 }
 
@@ -496,14 +497,16 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
   // the player needs in its folder moved off the screen.
   const auto addLayout = [&](const std::string& f) {
     if (!IsMenuLayerList(f)) return;
-    for (const char* line : kBadFirstLines) faults.push_back({{f, Damage::kFirstLine, {}, 0, line}});
+    for (const char* line : kBadFirstLines)
+      faults.push_back({{f, Damage::kFirstLine, {}, 0, line}});
     const std::string folder = f.substr(0, f.size() - std::string("/layers_QV.txt").size());
     for (const NeededControl& n : SuperProject_PC::neededControls()) {
       if (folder != n.folder) continue;
       std::string name = n.control;
       if (const size_t slash = name.find('/'); slash != std::string::npos) name.erase(0, slash + 1);
       for (int i = n.count > 0 ? 1 : 0; i <= n.count; ++i)
-        faults.push_back({{f, Damage::kControlMoved, {}, 0, i > 0 ? name + std::to_string(i) : name}});
+        faults.push_back(
+            {{f, Damage::kControlMoved, {}, 0, i > 0 ? name + std::to_string(i) : name}});
     }
   };
   if (!runs) {
@@ -646,7 +649,8 @@ TEST_F(GameFaultData, DataThatWouldLeaveNoWayOnOrAFreeWinStopsTheStartNamingTheF
                    "the screen at 1024x768"});
   cases.push_back({map, Stand::kNothing, {}, "the map cannot be loaded: it is missing."});
   cases.push_back({map, Stand::kFifo, {},
-                   "the map cannot be loaded: it is there but cannot be read (a FIFO, not a file)."});
+                   "the map cannot be loaded: it is there but cannot be read (a FIFO, not a "
+                   "file)."});
   cases.push_back({map, Stand::kLinkToZero, {},
                    "the map cannot be loaded: it is there but cannot be read (not a regular "
                    "file)."});
