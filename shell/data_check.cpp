@@ -71,6 +71,12 @@ std::string OffTheScreen(const Super_Control& control, const SpriteRef& area,
   return "";
 }
 
+// The same for an area that may be left without a size (the control then goes by others).
+std::string OnTheScreenWhenSized(const Super_Control& control, const SpriteRef& area,
+                                 const SnapFrame& frame) {
+  return area.width < 1 || area.height < 1 ? "" : OffTheScreen(control, area, frame);
+}
+
 // What keeps the player from using the control as needed; empty when nothing does.
 std::string Unusable(const Super_Control& control, const NeededControl& need,
                      const SnapFrame& frame) {
@@ -93,11 +99,16 @@ std::string Unusable(const Super_Control& control, const NeededControl& need,
         return "it leads nowhere";
       return "";
     }
-    case ControlUse::kTypeIn:
-      return dynamic_cast<const Sub_TextBox*>(implementation) ? "" : "it is not a text box";
+    case ControlUse::kTypeIn: {
+      const auto* box = dynamic_cast<const Sub_TextBox*>(implementation);
+      if (!box) return "it is not a text box";
+      return OnTheScreenWhenSized(control, box->area, frame);
+    }
     case ControlUse::kChoose: {
       const auto* list = dynamic_cast<const Sub_List*>(implementation);
       if (!list) return "it is not a list";
+      if (const std::string off = OnTheScreenWhenSized(control, list->area, frame); !off.empty())
+        return off;
       const std::string collection = need.collection ? need.collection : "";
       for (const ListCollection& c : list->collections)
         if (c.name == collection && !c.items.empty()) return "";

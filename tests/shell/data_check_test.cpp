@@ -424,6 +424,12 @@ TEST_F(NeededControlsTest, ANeededControlMovedOffTheScreenStopsNamingTheFileAndT
       {"Data/data_menu/menu_mainMenu", "Exit", 0, 100,
        "the screen's button \"Exit\" cannot be used as the player needs \\(it lies off the "
        "screen at 1280x720"},
+      {"Data/data_menu/menu_popupProfile", "name_in", 0, 5000,
+       "the popup's text box \"name_in\" cannot be used as the player needs \\(it lies off "
+       "the screen at 1024x768"},
+      {"Data/data_menu/menu_options", "res_list", -5000, 0,
+       "the screen's list \"res_list\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1024x768"},
       {"Data/data_menu/menu_mainMenu", "Exit", 20, -20, ""},
   };
   for (const Case& c : cases) {
