@@ -617,7 +617,10 @@ enum class Stand { kBytes, kNothing, kFifo, kLinkToZero, kFolder };
 // (and the control): a menu layer list whose first line places no screen, the main menu's
 // Exit moved off the screen, a map that is not there, cannot be read or is cut short. The
 // save is left as it was.
-TEST_F(GameFaultData, DataThatWouldLeaveNoWayOnOrAFreeWinStopsTheStartNamingTheFile) {
+// A suite of its own: the lanes of scripts/fault-data each run every GameFaultData test.
+class GameDataStop : public GameFaultData {};
+
+TEST_F(GameDataStop, DataThatWouldLeaveNoWayOnOrAFreeWinStopsTheStartNamingTheFile) {
   const std::string mainMenu = "Data/data_menu/menu_mainMenu/layers_QV.txt";
   const std::string question = "Data/data_menu/menu_popup/layers_QV.txt";
   const std::string map = "Data/maps_pc/0001.map";
