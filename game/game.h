@@ -14,6 +14,7 @@
 #include "game/game_records.h"
 #include "game/hud.h"
 #include "game/load_progress.h"
+#include "game/map_file.h"
 #include "game/random.h"
 
 class GuiManager;
@@ -164,7 +165,8 @@ class game_Brixel_Base : public gameTemplate {
 
   // Maps, parts, capsules, explosions (the parts the board needs so far).
   bool startMap(int index, bool handheld, bool preview);
-  void preloadAllMaps(Brixel::LoadProgress* progress);
+  // The first map that did not load (map 0 when all did); its entry stays empty.
+  Brixel::MapFault preloadAllMaps(Brixel::LoadProgress* progress);
   void preloadWorldAssets(Brixel::LoadProgress* progress);
   void releaseWorldAssets();
   void applyPendingSnapshot();

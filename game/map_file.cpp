@@ -108,10 +108,16 @@ void buildMapBricks(const MapInfo& map, std::vector<Brick*>& out) {
   }
 }
 
-bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records) {
+bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records,
+                 std::string* fault) {
   std::string path = mapFilePath(n);
   std::printf("map %d: %s\n", n, path.c_str());
   records.clear();
+  if (fault) fault->clear();
+  const auto fail = [fault](const char* what) {
+    if (fault) *fault = what;
+    return false;
+  };
   if (n < 1 || n > kMapCount) return false;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::time_point a, Clock::time_point b) {
@@ -120,14 +126,14 @@ bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records
   const Clock::time_point t0 = Clock::now();
   // Through the file layer: one open, one size, one read (a stream would seek about).
   std::unique_ptr<Oz3::IFile> in = Oz3::GetFileSystem().Open(path, "r");
-  if (!in) return false;  // the file layer logs it as missing
+  if (!in) return fail(kMapNotOpened);  // the file layer logs it as missing
   const uint64_t size = in->GetSize();
-  if (size == 0) return false;
+  if (size == 0) return fail("it is empty");
   const Clock::time_point t1 = Clock::now();
   // One staging buffer serves every map.
   static thread_local std::vector<uint8_t> staging;
   staging.resize(static_cast<size_t>(size));
-  if (in->Read(staging.data(), size) != size) return false;
+  if (in->Read(staging.data(), size) != size) return fail("it could not be read whole");
   in.reset();
   const Clock::time_point t2 = Clock::now();
   MapInfo info;
@@ -137,26 +143,36 @@ bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records
   std::printf("1:%d, 2:%d, 3:%d, 4:%d\n", ms(t0, t1), ms(t1, t2), ms(t2, t3), ms(t3, Clock::now()));
   if (!parsed) {
     std::printf("map %d: broken header, ignored\n", n);
-    return false;
+    return fail(size < kMapHeaderSize ? "it is cut short inside its header"
+                                      : "its header is broken");
   }
   if (skipped > 0) std::printf("map %d: %d bad records skipped\n", n, skipped);
+  // Fewer bytes than the header counts records: the rest of the board is gone.
+  if (readU16(staging.data() + 4) > (size - kMapHeaderSize) / kMapRecordSize)
+    return fail("it is cut short: its header counts more records than its bytes hold");
   world = info.world;
   variant = info.variant;
   records = std::move(info.records);
   return true;
 }
 
-void preloadMaps(MapTable& table, MapLoadProgress* progress) {
+MapFault preloadMaps(MapTable& table, MapLoadProgress* progress) {
   std::printf("Preloading all maps... ");
   table.clear();
   table.resize(kMapCount);
+  MapFault first;
   for (int n = 1; n <= kMapCount; ++n) {
     auto e = std::make_unique<MapInfo>();
-    if (!loadMapFile(n, e->world, e->variant, e->records)) *e = MapInfo{};
+    std::string fault;
+    if (!loadMapFile(n, e->world, e->variant, e->records, &fault)) {
+      *e = MapInfo{};
+      if (first.map == 0) first = {n, mapFilePath(n), fault};
+    }
     table[size_t(n) - 1] = std::move(e);
     if (n % 250 == 0 && progress) progress->advance(15);
   }
   std::printf("DONE\n");
+  return first;
 }
 
 const MapInfo* mapAt(const MapTable& table, int index) {

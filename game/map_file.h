@@ -36,15 +36,29 @@ std::unique_ptr<Brick> buildMapBrick(const MapBrick& record);
 // (without the templates' stacking links). The caller owns them.
 void buildMapBricks(const MapInfo& map, std::vector<Brick*>& out);
 
+// What `fault` holds for a map whose file did not open: the file system tells why.
+inline constexpr const char* kMapNotOpened = "";
+
 // Reads map n (1-1001) from its file; false when n is out of range, the file is missing,
-// empty or broken. Logs "map %d: %s" and one line when records were skipped.
-bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records);
+// empty, broken or cut short (its header counts more records than its bytes hold), with
+// what is wrong with its bytes in `fault` (kMapNotOpened when it did not open). Logs
+// "map %d: %s" and one line when records were skipped.
+bool loadMapFile(int n, int& world, int& variant, std::vector<MapBrick>& records,
+                 std::string* fault = nullptr);
+
+// The first map of a preload that did not load: its number (0 when every map loaded), its
+// file, and what loadMapFile said of it.
+struct MapFault {
+  int map = 0;
+  std::string file;
+  std::string what;
+};
 
 // Reads every map into a table of 1001 entries (a map that fails stays empty); `step` is
 // called after maps 250, 500, 750 and 1000 (the loading bar moves by 15 each time).
 using MapLoadProgress = LoadProgress;
 using MapTable = std::vector<std::unique_ptr<MapInfo>>;
-void preloadMaps(MapTable& table, MapLoadProgress* progress);
+MapFault preloadMaps(MapTable& table, MapLoadProgress* progress);
 
 // The map of a 1-based index, or null when the index is outside the table (also before
 // the preload, when the table is empty).

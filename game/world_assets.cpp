@@ -31,7 +31,9 @@ bool loadWorldModels(int world, Oz3::Model* backgrounds, Oz3::Model* elements, O
 
 }  // namespace Brixel
 
-void game_Brixel_Base::preloadAllMaps(Brixel::LoadProgress* progress) { Brixel::preloadMaps(mapTable, progress); }
+Brixel::MapFault game_Brixel_Base::preloadAllMaps(Brixel::LoadProgress* progress) {
+  return Brixel::preloadMaps(mapTable, progress);
+}
 
 void game_Brixel_Base::preloadWorldAssets(Brixel::LoadProgress* progress) {
   std::printf("Preloading world assets\n");

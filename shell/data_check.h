@@ -36,6 +36,17 @@ std::string layerListOf(const std::string& folder);
 
 // Stops the game: file, then what is wrong with it.
 [[noreturn]] void stopOnDamagedFile(const std::string& file, const std::string& what);
+// Why the file at this name gives no bytes, as a message words it after "it ": "is missing",
+// or "is there but cannot be read (" and the reason: not a regular file, no permission, a
+// read that fails; empty when a regular file there reads.
+std::string fileFault(const std::string& file);
+// Stops on a file that did not load as a `kind` ("screen", "map"): "the map cannot be
+// loaded: " and why: what fileFault says, else `what` (what is wrong with its bytes), else
+// that it is empty or damaged.
+[[noreturn]] void stopOnUnloadedFile(const std::string& file, const std::string& kind,
+                                     const std::string& what = "");
+// Why a layer list's design size (its first line) cannot place a screen; empty when it can.
+std::string badDesignSize(int width, int height);
 
 // "Data/" in the working folder, before anything is written there.
 void requireDataFolder();
@@ -45,7 +56,8 @@ void requireLoadedScreens(const GuiManager& gui);
 void requirePopupFolders(const std::vector<std::string>& folders);
 // What the first of `needed` that belongs to the screen's folder lacks, as the stop message
 // words it after the file's name ("the screen lacks the button ..."); empty when the screen
-// holds every one in a form the player can use. Rows of other folders are skipped.
+// holds every one in a form the player can use, its hit area wholly on the screen at each
+// window size the game runs at. Rows of other folders are skipped.
 std::string lackingControl(const GuiScreen& screen, const std::vector<NeededControl>& needed,
                            const std::string& kind = "screen");
 // Every folder of `needed` has its controls: the manager's loaded screen of the folder, or

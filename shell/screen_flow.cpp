@@ -164,7 +164,9 @@ void SuperProject_PC::loadMenus() {
   clickSound.Load("Data/sounds/click2.ogg");
 
   if (auto* game = dynamic_cast<game_Brixel_Base*>(gGame)) {
-    game->preloadAllMaps(loading.get());
+    // An empty board would be won at once: a map that does not load stops the game here.
+    if (const Brixel::MapFault fault = game->preloadAllMaps(loading.get()); fault.map != 0)
+      stopOnUnloadedFile(fault.file, "map", fault.what);
     game->preloadWorldAssets(loading.get());
   }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <unistd.h>
 
@@ -200,6 +201,51 @@ TEST_F(MapFolder, LoadsByNumberAndRejectsOutOfRange) {
   EXPECT_FALSE(Brixel::loadMapFile(9, world, variant, bricks));
 }
 
+// A map that does not load says what is wrong with its bytes, so that the start can stop on
+// it by name: a board cut short would otherwise be played, and won, with what is left.
+TEST_F(MapFolder, AMapThatDoesNotLoadSaysWhy) {
+  MapContent m = BrixelData::generateMap(7);
+  ASSERT_TRUE(BrixelData::writeMapFile("Data/maps_pc/0007.map", m));
+  std::ifstream in("Data/maps_pc/0007.map", std::ios::binary);
+  const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+  ASSERT_GT(whole.size(), Brixel::kMapHeaderSize + Brixel::kMapRecordSize);
+  std::vector<uint8_t> otherWorld = whole;
+  otherWorld[1] = 7;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;  // none: no file at all
+    bool present;
+    const char* fault;  // "" when the map loads
+  };
+  const Case cases[] = {
+      {"whole", whole, true, ""},
+      {"missing", {}, false, Brixel::kMapNotOpened},
+      {"empty", {}, true, "it is empty"},
+      {"inside its header", {whole.begin(), whole.begin() + 4}, true,
+       "it is cut short inside its header"},
+      {"by its last byte", {whole.begin(), whole.end() - 1}, true,
+       "it is cut short: its header counts more records than its bytes hold"},
+      {"after its header", {whole.begin(), whole.begin() + Brixel::kMapHeaderSize}, true,
+       "it is cut short: its header counts more records than its bytes hold"},
+      {"a world byte beyond the worlds", otherWorld, true, "its header is broken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("Data/maps_pc/0007.map");
+    if (c.present)
+      std::ofstream("Data/maps_pc/0007.map", std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.bytes.data()),
+                 static_cast<std::streamsize>(c.bytes.size()));
+    int world = -1, variant = -1;
+    std::vector<Brixel::MapBrick> bricks;
+    std::string fault = "unset";
+    EXPECT_EQ(Brixel::loadMapFile(7, world, variant, bricks, &fault), !*c.fault && c.present);
+    EXPECT_EQ(fault, c.fault);
+    if (*c.fault || !c.present) EXPECT_TRUE(bricks.empty());
+  }
+}
+
 struct CountingProgress : Brixel::MapLoadProgress {
   std::vector<int> steps;
   void advance(int amount) override { steps.push_back(amount); }
@@ -210,7 +256,9 @@ TEST_F(MapFolder, PreloadFillsTheTableAndMovesTheBar) {
   std::filesystem::remove("Data/maps_pc/0500.map");
   Brixel::MapTable table;
   CountingProgress p;
-  Brixel::preloadMaps(table, &p);
+  const Brixel::MapFault fault = Brixel::preloadMaps(table, &p);
+  EXPECT_EQ(fault.map, 500);
+  EXPECT_EQ(fault.file, "Data/maps_pc/0500.map");
   ASSERT_EQ(table.size(), 1001u);
   EXPECT_EQ(p.steps, (std::vector<int>{15, 15, 15, 15}));
   EXPECT_EQ(table[499]->brickCount(), 0u);

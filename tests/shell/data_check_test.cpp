@@ -7,11 +7,13 @@
 // a screen that lacks only what adds to it passes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -112,6 +114,70 @@ TEST_F(DataCheckTest, AMenuFontThatDoesNotLoadStopsNamingTheFileAtFault) {
     EXPECT_EXIT(requireGlobalFonts(damaged), testing::ExitedWithCode(1),
                 std::string("Game: .*/data_menu/") + c.message);
   }
+}
+
+// A file that is there but gives no bytes is told from one that is missing, in the font's
+// message and in a layer list's.
+TEST_F(DataCheckTest, AFileThatIsThereButCannotBeReadIsNotCalledMissing) {
+  const std::string settings = WriteSettings();
+  const std::string popup = menu + "menu_popupIngame";
+  const std::string layers = layerListOf(popup);
+  const std::vector<uint8_t> kept(std::istreambuf_iterator<char>(std::ifstream(layers).rdbuf()),
+                                  std::istreambuf_iterator<char>());
+  enum class Stand { kRemoved, kFifo, kFolder, kDanglingLink, kLinkToDevice, kEmpty };
+  struct Case {
+    Stand stand;
+    const char* font;    // the font's message after "fonts/menu.data: the font file "
+    const char* layers;  // the popup's after "layers_QV.txt: the popup cannot be loaded: it "
+  };
+  const Case cases[] = {
+      {Stand::kRemoved, "is missing\\.", "is missing\\."},
+      {Stand::kFifo, "is there but cannot be read \\(a FIFO, not a file\\)\\.",
+       "is there but cannot be read \\(a FIFO, not a file\\)\\."},
+      {Stand::kFolder, "is there but cannot be read \\(a folder, not a file\\)\\.",
+       "is there but cannot be read \\(a folder, not a file\\)\\."},
+      {Stand::kDanglingLink, "is there but cannot be read \\(a link to nothing\\)\\.",
+       "is there but cannot be read \\(a link to nothing\\)\\."},
+      {Stand::kLinkToDevice, "is there but cannot be read \\(not a regular file\\)\\.",
+       "is there but cannot be read \\(not a regular file\\)\\."},
+      // An empty file opens: the font then fails on its bytes, the popup gives no layers.
+      {Stand::kEmpty, nullptr, "is empty or damaged\\."},
+  };
+  const auto place = [](const std::string& file, Stand stand) {
+    fs::remove(file);
+    switch (stand) {
+      case Stand::kRemoved: break;
+      case Stand::kFifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+      case Stand::kFolder: fs::create_directories(file); break;
+      case Stand::kDanglingLink: fs::create_symlink(file + ".gone", file); break;
+      case Stand::kLinkToDevice: fs::create_symlink("/dev/zero", file); break;
+      case Stand::kEmpty: std::ofstream(file, std::ios::trunc); break;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.stand));
+    // Nothing is written through what the last case left.
+    fs::remove_all(menu + "fonts/menu.data");
+    WriteSettings();
+    ASSERT_NO_FATAL_FAILURE(place(menu + "fonts/menu.data", c.stand));
+    GuiManager damaged;
+    damaged.LoadGlobalSettings(settings);
+    if (c.font)
+      EXPECT_EXIT(requireGlobalFonts(damaged), testing::ExitedWithCode(1),
+                  std::string("Game: .*/data_menu/fonts/menu.data: the font file ") + c.font);
+    ASSERT_NO_FATAL_FAILURE(place(layers, c.stand));
+    EXPECT_EXIT(requirePopupFolders({popup}), testing::ExitedWithCode(1),
+                std::string("Game: .*/menu_popupIngame/layers_QV.txt: the popup cannot be "
+                            "loaded: it ") + c.layers);
+    fs::remove_all(layers);
+    std::ofstream(layers, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept.data()),
+               static_cast<std::streamsize>(kept.size()));
+  }
+  // What the file system says of each, a readable file saying nothing.
+  EXPECT_EQ(fileFault(layers), "");
+  EXPECT_EQ(fileFault(menu + "nothing_here"), "is missing");
+  EXPECT_EQ(fileFault(menu + "fonts/menu.png/below"), "is missing");
 }
 
 TEST_F(DataCheckTest, AWorkingFolderWithoutDataStopsNamingIt) {
@@ -273,6 +339,130 @@ TEST_F(NeededControlsTest, TheStartUpCheckStopsOnEachCutNamingTheFileAndTheContr
                   std::string("Game: ") + c.folder + "/layers_QV.txt: the " + c.kind +
                       " lacks the [a-z ]+ \"" + control + "\" that the player needs");
     }
+    Write(c.folder, whole);
+  }
+}
+
+// A first line that places no screen, in a screen's and a popup's layer list: the start-up
+// check stops on it, naming the file and its design size, before any control is looked at.
+TEST_F(NeededControlsTest, AFirstLineThatPlacesNoScreenStopsNamingTheFile) {
+  struct Case {
+    const char* header;
+    const char* size;  // as the message gives it
+  };
+  const Case cases[] = {
+      {"9024 768 1", "9024x768"},          {"-1024 -768 1", "-1024x-768"},
+      {"999999999999 768 1", "65536x768"}, {"1024 999999999999 1", "1024x65536"},
+      {"0 0 1", "0x0"},                    {"abc def", "0x0"},
+  };
+  struct Folder {
+    const char* folder;
+    const char* kind;
+  };
+  const Folder folders[] = {{"Data/data_menu/menu_mainMenu", "screen"},
+                            {"Data/data_menu/menu_popup", "popup"}};
+  for (const Folder& f : folders) {
+    const std::vector<std::string> whole = Lines(f.folder);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(f.folder) + ": " + c.header);
+      std::vector<std::string> changed = whole;
+      changed[0] = std::string(c.header) + "\n";
+      Write(f.folder, changed);
+      EXPECT_EXIT(requireNeededControls(gui, SuperProject_PC::neededControls()),
+                  testing::ExitedWithCode(1),
+                  std::string("Game: ") + f.folder + "/layers_QV.txt: the " + f.kind +
+                      " is damaged: its first line gives the design size " + c.size);
+    }
+    Write(f.folder, whole);
+  }
+  // The screens the manager loads, and every popup folder, are checked alike.
+  const std::vector<std::string> menuLines = Lines("Data/data_menu/menu_mainMenu");
+  std::vector<std::string> changed = menuLines;
+  changed[0] = "0 0 1\n";
+  Write("Data/data_menu/menu_mainMenu", changed);
+  gui.LoadScreens("Data/data_menu/menu_mainMenu", true);
+  EXPECT_EXIT(requireLoadedScreens(gui), testing::ExitedWithCode(1),
+              "Game: Data/data_menu/menu_mainMenu/layers_QV.txt: the screen is damaged: its "
+              "first line gives the design size 0x0");
+  Write("Data/data_menu/menu_mainMenu", menuLines);
+  const std::vector<std::string> popupLines = Lines("Data/data_menu/menu_popupIngame");
+  changed = popupLines;
+  changed[0] = "-1024 768 1\n";
+  Write("Data/data_menu/menu_popupIngame", changed);
+  EXPECT_EXIT(requirePopupFolders(SuperProject_PC::popupFolders()), testing::ExitedWithCode(1),
+              "Game: Data/data_menu/menu_popupIngame/layers_QV.txt: the popup is damaged: its "
+              "first line gives the design size -1024x768");
+  Write("Data/data_menu/menu_popupIngame", popupLines);
+}
+
+// A needed control's layers moved: off the screen at either window size the game runs at,
+// the check names the file, the control and the size; a move that keeps it on passes.
+TEST_F(NeededControlsTest, ANeededControlMovedOffTheScreenStopsNamingTheFileAndTheControl) {
+  struct Case {
+    const char* folder;
+    const char* control;
+    int dx, dy;           // added to each of the control's layers
+    const char* message;  // after the file's name; "" when the screen plays on
+  };
+  const Case cases[] = {
+      {"Data/data_menu/menu_mainMenu", "Exit", 5000, 0,
+       "the screen's button \"Exit\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1024x768"},
+      {"Data/data_menu/menu_mainMenu", "Exit", -5000, 0,
+       "the screen's button \"Exit\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1024x768"},
+      {"Data/data_menu/menu_mainMenu", "LevelMode", 0, 5000,
+       "the screen's button \"LevelMode\" cannot be used as the player needs \\(it lies off "
+       "the screen at 1024x768"},
+      {"Data/data_menu/menu_popup", "Yes", 5000, 5000,
+       "the popup's button \"Yes\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1024x768"},
+      {"Data/data_menu/menu_popupIngame", "Exit", 0, -5000,
+       "the popup's button \"Exit\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1024x768"},
+      // On the design's screen, below the wide one's bottom edge.
+      {"Data/data_menu/menu_mainMenu", "Exit", 0, 100,
+       "the screen's button \"Exit\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1280x720"},
+      {"Data/data_menu/menu_popupProfile", "name_in", 0, 5000,
+       "the popup's text box \"name_in\" cannot be used as the player needs \\(it lies off "
+       "the screen at 1024x768"},
+      {"Data/data_menu/menu_options", "res_list", -5000, 0,
+       "the screen's list \"res_list\" cannot be used as the player needs \\(it lies off the "
+       "screen at 1024x768"},
+      {"Data/data_menu/menu_mainMenu", "Exit", 20, -20, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.control + " moved by " + std::to_string(c.dx) +
+                 ", " + std::to_string(c.dy));
+    const std::vector<std::string> whole = Lines(c.folder);
+    std::vector<std::string> moved = whole;
+    const int group = GroupLine(whole, c.control);
+    ASSERT_GE(group, 0);
+    int depth = 0;
+    for (size_t i = group; i < moved.size(); ++i) {
+      std::string& line = moved[i];
+      if (line.rfind("groupBegin", 0) == 0) ++depth;
+      if (line.rfind("groupEnd", 0) == 0 && --depth == 0) break;
+      if (line.rfind("layer ", 0) != 0) continue;
+      // "layer `image` `name` x y ...": the numbers follow the fourth back-quote.
+      size_t at = 0;
+      for (int q = 0; q < 4; ++q) at = line.find('`', at) + 1;
+      std::istringstream numbers(line.substr(at));
+      int x = 0, y = 0;
+      numbers >> x >> y;
+      std::string rest;
+      std::getline(numbers, rest);
+      line = line.substr(0, at) + " " + std::to_string(x + c.dx) + " " + std::to_string(y + c.dy) +
+             rest + "\n";
+    }
+    Write(c.folder, moved);
+    if (*c.message)
+      EXPECT_EXIT(requireNeededControls(gui, SuperProject_PC::neededControls()),
+                  testing::ExitedWithCode(1),
+                  std::string("Game: ") + c.folder + "/layers_QV.txt: " + c.message);
+    else
+      EXPECT_EQ(Lacking(c.folder), "");
     Write(c.folder, whole);
   }
 }

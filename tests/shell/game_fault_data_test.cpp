@@ -10,10 +10,14 @@
 // pages, gameplay sounds and models into a random game in play.
 // Without settings a short fixed sample runs. OZ_FAULT_RUNS=N damages N files picked at
 // random (OZ_FAULT_SEED repeats a pick), OZ_FAULT_RUNS=all every file in every way, a menu
-// layer list at each of its record boundaries too, OZ_FAULT_RUNS=records only the cuts at
-// record boundaries, at most OZ_FAULT_RECORDS of them per file spread through it (default
-// every one); OZ_FAULT_FILES=regex keeps to the files it matches (scripts/fault-data).
+// layer list at each of its record boundaries too, its first line made into each that places
+// no screen and each control the player needs there moved off the screen,
+// OZ_FAULT_RUNS=records only the cuts at record boundaries, at most OZ_FAULT_RECORDS of them
+// per file spread through it (default every one), OZ_FAULT_RUNS=layout only the first lines
+// and the moved controls; OZ_FAULT_FILES=regex keeps to the files it matches
+// (scripts/fault-data).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <regex>
@@ -30,6 +35,8 @@
 #include <vector>
 
 #include "options/config.h"
+#include "shell/data_check.h"
+#include "shell/super_project.h"
 #include "tests/shell/game_driver.h"
 #include "tests/support/demo_player.h"
 #include "tests/support/temp_dir.h"
@@ -40,9 +47,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// kCutAtRecord keeps a layer list's first lines only, as many as its fault says.
+// kCutAtRecord keeps a layer list's first lines only, as many as its fault says;
+// kFirstLine puts another first line in its place, kControlMoved moves a control's layers
+// off the screen.
 enum class Damage {
-  kCutToNothing, kCutToHalf, kCutLastByte, kFlipFirst, kFlipMiddle, kFlipLast, kCutAtRecord
+  kCutToNothing, kCutToHalf, kCutLastByte, kFlipFirst, kFlipMiddle, kFlipLast, kCutAtRecord,
+  kFirstLine, kControlMoved
 };
 constexpr Damage kDamages[] = {Damage::kCutToNothing, Damage::kCutToHalf, Damage::kCutLastByte,
                                Damage::kFlipFirst,    Damage::kFlipMiddle, Damage::kFlipLast};
@@ -56,6 +66,8 @@ const char* Name(Damage d) {
     case Damage::kFlipMiddle: return "middle byte flipped";
     case Damage::kFlipLast: return "last byte flipped";
     case Damage::kCutAtRecord: return "cut at a record boundary";
+    case Damage::kFirstLine: return "its first line replaced";
+    case Damage::kControlMoved: return "a control moved off the screen";
   }
   return "";
 }
@@ -72,7 +84,50 @@ int LineCount(const std::vector<uint8_t>& bytes) {
   return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d, int lines = 0) {
+// The file's lines with its first line replaced.
+std::vector<uint8_t> WithFirstLine(const std::vector<uint8_t>& bytes, const std::string& line) {
+  std::vector<uint8_t> out(line.begin(), line.end());
+  out.push_back('\n');
+  const size_t rest = LinesEnd(bytes, 1);
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(rest), bytes.end());
+  return out;
+}
+
+// Each layer of the group named `control` moved by dx across.
+std::vector<uint8_t> WithControlMoved(const std::vector<uint8_t>& bytes, const std::string& control,
+                                      int dx) {
+  std::string text(bytes.begin(), bytes.end()), out;
+  int depth = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const bool named = line.find("name=" + control + " ") != std::string::npos ||
+                       line.find("name=" + control + ">") != std::string::npos;
+    if (line.rfind("groupBegin", 0) == 0 && (depth > 0 || named))
+      ++depth;
+    else if (line.rfind("groupEnd", 0) == 0 && depth > 0)
+      --depth;
+    else if (depth > 0 && line.rfind("layer ", 0) == 0) {
+      size_t numbers = 0;
+      for (int q = 0; q < 4; ++q) numbers = line.find('`', numbers) + 1;
+      const size_t x = numbers + 1, blank = line.find(' ', x);
+      line = line.substr(0, x) + std::to_string(std::atoi(line.c_str() + x) + dx) +
+             line.substr(blank);
+    }
+    out += line + "\n";
+  }
+  return {out.begin(), out.end()};
+}
+
+// The first lines a run puts in a layer list's: none places a screen.
+const char* const kBadFirstLines[] = {"9024 768 1", "-1024 -768 1", "999999999999 768 1",
+                                      "0 0 1", "abc def"};
+// Far enough to leave either window size.
+constexpr int kOffTheScreen = 5000;
+
+std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d, int lines = 0,
+                             const std::string& detail = "") {
   const size_t n = bytes.size();
   switch (d) {
     case Damage::kCutAtRecord: bytes.resize(LinesEnd(bytes, lines)); break;
@@ -82,6 +137,8 @@ std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, Damage d, int lines = 0
     case Damage::kFlipFirst: if (n) bytes[0] ^= 0xFF; break;
     case Damage::kFlipMiddle: if (n) bytes[n / 2] ^= 0xFF; break;
     case Damage::kFlipLast: if (n) bytes[n - 1] ^= 0xFF; break;
+    case Damage::kFirstLine: return WithFirstLine(bytes, detail);
+    case Damage::kControlMoved: return WithControlMoved(bytes, detail, kOffTheScreen);
   }
   return bytes;
 }
@@ -91,9 +148,12 @@ struct Fault {
   Damage damage;
   std::vector<uint8_t> replacement = {};  // when given, the file's bytes instead of the damage
   int lines = 0;                     // kCutAtRecord: the lines kept
+  std::string detail = {};           // kFirstLine: the line; kControlMoved: the control
 };
 
 std::string Describe(const Fault& f) {
+  if (f.damage == Damage::kFirstLine) return "first line \"" + f.detail + "\"";
+  if (f.damage == Damage::kControlMoved) return "control " + f.detail + " moved off the screen";
   if (f.damage != Damage::kCutAtRecord) return Name(f.damage);
   return "cut after its line " + std::to_string(f.lines);
 }
@@ -249,7 +309,8 @@ class GameFaultData : public testing::Test {
       const std::vector<uint8_t> bytes = soak::FileBytes(tree + "/" + fault.file);
       fs::remove(game + "/" + fault.file);
       const std::vector<uint8_t> damaged =
-          fault.replacement.empty() ? Damaged(bytes, fault.damage, fault.lines) : fault.replacement;
+          fault.replacement.empty() ? Damaged(bytes, fault.damage, fault.lines, fault.detail)
+                                    : fault.replacement;
       std::ofstream(game + "/" + fault.file, std::ios::binary)
           .write(reinterpret_cast<const char*>(damaged.data()),
                  static_cast<std::streamsize>(damaged.size()));
@@ -293,7 +354,9 @@ class GameFaultData : public testing::Test {
       return "status " + std::to_string(*status) + " after a close request\n" + out + err;
     if (*status != 0) {
       // A layer list cut between its records is named by the checks of what it holds.
-      const std::string name = fault.damage == Damage::kCutAtRecord
+      const std::string name = fault.damage == Damage::kCutAtRecord ||
+                                       fault.damage == Damage::kFirstLine ||
+                                       fault.damage == Damage::kControlMoved
                                    ? fault.file
                                    : fs::path(fault.file).filename().string();
       if (out.find(name) == std::string::npos && err.find(name) == std::string::npos)
@@ -430,6 +493,22 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     for (int k : RecordCuts(LineCount(soak::FileBytes(tree + "/" + f)), most))
       faults.push_back({{f, Damage::kCutAtRecord, {}, k}});
   };
+  // A menu layer list's first line made into each that places no screen, and each control
+  // the player needs in its folder moved off the screen.
+  const auto addLayout = [&](const std::string& f) {
+    if (!IsMenuLayerList(f)) return;
+    for (const char* line : kBadFirstLines)
+      faults.push_back({{f, Damage::kFirstLine, {}, 0, line}});
+    const std::string folder = f.substr(0, f.size() - std::string("/layers_QV.txt").size());
+    for (const NeededControl& n : SuperProject_PC::neededControls()) {
+      if (folder != n.folder) continue;
+      std::string name = n.control;
+      if (const size_t slash = name.find('/'); slash != std::string::npos) name.erase(0, slash + 1);
+      for (int i = n.count > 0 ? 1 : 0; i <= n.count; ++i)
+        faults.push_back(
+            {{f, Damage::kControlMoved, {}, 0, i > 0 ? name + std::to_string(i) : name}});
+    }
+  };
   if (!runs) {
     // A short sample: a screen's and a popup's layer lists, a map and a world's scene
     // played, the menu music, a gameplay sound in play; between records, the main menu cut
@@ -448,6 +527,10 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
     for (const std::string& f : files)
       for (Damage d : kDamages) faults.push_back({{f, d}});
     for (const std::string& f : files) addRecordCuts(f, 0);
+    for (const std::string& f : files) addLayout(f);
+  } else if (std::string(runs) == "layout") {
+    for (const std::string& f : files) addLayout(f);
+    ASSERT_FALSE(faults.empty()) << "no menu layer list to damage";
   } else if (std::string(runs) == "records") {
     const char* most = std::getenv("OZ_FAULT_RECORDS");
     for (const std::string& f : files) addRecordCuts(f, most ? std::atoi(most) : 0);
@@ -524,6 +607,111 @@ TEST_F(GameFaultData, DamagedDataFilesNeverCrashHangOrReport) {
               done, reachedCount, found, files.size());
   if (cleanMs) std::printf(", %lld ms to the main menu undamaged", static_cast<long long>(cleanMs));
   std::printf("\n");
+}
+
+// What stands at a damaged file's name in place of the tree's file.
+enum class Stand { kBytes, kNothing, kFifo, kLinkToZero, kFolder };
+
+// Data that would leave the player a screen with no way on, or an empty map to win at
+// once, stops the program at its start with status 1 and a message that names the file
+// (and the control): a menu layer list whose first line places no screen, the main menu's
+// Exit moved off the screen, a map that is not there, cannot be read or is cut short. The
+// save is left as it was.
+// A suite of its own: the lanes of scripts/fault-data each run every GameFaultData test.
+class GameDataStop : public GameFaultData {};
+
+TEST_F(GameDataStop, DataThatWouldLeaveNoWayOnOrAFreeWinStopsTheStartNamingTheFile) {
+  const std::string mainMenu = "Data/data_menu/menu_mainMenu/layers_QV.txt";
+  const std::string question = "Data/data_menu/menu_popup/layers_QV.txt";
+  const std::string map = "Data/maps_pc/0001.map";
+  using Edit = std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>;
+  const auto firstLine = [](const std::string& line) -> Edit {
+    return [line](const std::vector<uint8_t>& b) { return WithFirstLine(b, line); };
+  };
+  struct Case {
+    std::string file;
+    Stand stand;
+    Edit edit;            // kBytes: the tree's bytes made into the damaged file's
+    std::string message;  // the stop's text after the file's name
+  };
+  std::vector<Case> cases;
+  for (const std::string& file : {mainMenu, question}) {
+    const std::string kind = file == mainMenu ? "screen" : "popup";
+    const std::pair<const char*, const char*> headers[] = {
+        {"9024 768 1", "9024x768"},          {"-1024 -768 1", "-1024x-768"},
+        {"999999999999 768 1", "65536x768"}, {"0 0 1", "0x0"},
+        {"abc def", "0x0"}};
+    for (const auto& [header, size] : headers)
+      cases.push_back({file, Stand::kBytes, firstLine(header),
+                       "the " + kind + " is damaged: its first line gives the design size " +
+                           size});
+  }
+  cases.push_back({mainMenu, Stand::kBytes,
+                   [](const std::vector<uint8_t>& b) { return WithControlMoved(b, "Exit", 5000); },
+                   "the screen's button \"Exit\" cannot be used as the player needs (it lies off "
+                   "the screen at 1024x768"});
+  cases.push_back({map, Stand::kNothing, {}, "the map cannot be loaded: it is missing."});
+  cases.push_back({map, Stand::kFifo, {},
+                   "the map cannot be loaded: it is there but cannot be read (a FIFO, not a "
+                   "file)."});
+  cases.push_back({map, Stand::kLinkToZero, {},
+                   "the map cannot be loaded: it is there but cannot be read (not a regular "
+                   "file)."});
+  cases.push_back({map, Stand::kFolder, {},
+                   "the map cannot be loaded: it is there but cannot be read (a folder, not a "
+                   "file)."});
+  cases.push_back({map, Stand::kBytes,
+                   [](const std::vector<uint8_t>& b) {
+                     return std::vector<uint8_t>(b.begin(), b.end() - 1);
+                   },
+                   "the map cannot be loaded: it is cut short"});
+  cases.push_back({map, Stand::kBytes, [](const std::vector<uint8_t>&) {
+                     return std::vector<uint8_t>();
+                   },
+                   "the map cannot be loaded: it is empty."});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.message);
+    oztest::DemoTreeGame process(soak::ShotPrefix("game_fault_data_stop"));
+    const std::string game = process.folder();
+    ASSERT_TRUE(soak::LinkTree(tree, game));
+    // A level-mode run at 1-1, whose map is the one damaged.
+    tools::SaveImageContent save;
+    save.profiles[0].name = u"Ada";
+    save.profiles[0].levelWorld = save.profiles[0].previewWorld = 1;
+    save.profiles[0].levelMap = save.profiles[0].previewMap = 1;
+    save.profiles[0].levelLives = 3;
+    ASSERT_TRUE(oztest::WritePlayer(game, save));
+    const std::vector<uint8_t> saved = soak::FileBytes(game + "/Oz3_Backup_Save.dat");
+    const std::string at = game + "/" + c.file;
+    const std::vector<uint8_t> bytes = soak::FileBytes(tree + "/" + c.file);
+    fs::remove(at);
+    switch (c.stand) {
+      case Stand::kBytes: {
+        const std::vector<uint8_t> damaged = c.edit(bytes);
+        ASSERT_NE(damaged, bytes);
+        std::ofstream(at, std::ios::binary)
+            .write(reinterpret_cast<const char*>(damaged.data()),
+                   static_cast<std::streamsize>(damaged.size()));
+        break;
+      }
+      case Stand::kNothing: break;
+      case Stand::kFifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+      case Stand::kLinkToZero: fs::create_symlink("/dev/zero", at); break;
+      case Stand::kFolder: fs::create_directories(at); break;
+    }
+    const std::string output = dir.file("stop_output");
+    fs::create_directories(output);
+    ASSERT_TRUE(process.StartWithOutput(output)) << process.process().Stderr();
+    const bool boxed = process.CloseMessageBox("stop_box", 240);
+    const std::optional<int> status = process.process().WaitForExit(30000);
+    const std::string err = process.process().Stderr();
+    EXPECT_TRUE(boxed) << process.process().Stdout().substr(0, 2000) << err;
+    EXPECT_EQ(status, std::optional<int>(1)) << err;
+    EXPECT_NE(err.find("Game: " + c.file + ": " + c.message), std::string::npos) << err;
+    EXPECT_EQ(soak::SanitizerReport(err), "");
+    EXPECT_EQ(soak::FileBytes(game + "/Oz3_Backup_Save.dat"), saved);
+  }
 }
 
 // A crafted scene in place of the sun: a quarter of a megabyte whose 20 000 meshes all draw
