@@ -84,7 +84,10 @@ TEST(GameWindow, FirstStartWritesTheDefaultsAndAltF4Closes) {
   GameProcess game(dir.path().string(), true, {"-fullscreen", "1280"});
   const uint64_t window = game.WaitForWindow();
   ASSERT_NE(window, 0u) << game.Stderr();
-  EXPECT_EQ(oztest::ReadBytes(dir.file("config.bin")), Config(0, 0));
+  // The defaults are written once the menus have loaded.
+  EXPECT_TRUE(WaitFor(
+      [&] { return oztest::ReadBytes(dir.file("config.bin")) == Config(0, 0); }, 60000))
+      << game.Stderr();
   Oz3::ScreenRect rect;
   EXPECT_TRUE(WaitFor([&] {
     return Platform::GetSystemWindowRect(window, rect) && rect.Width() == 1024 &&
