@@ -254,6 +254,17 @@ void GuiManager::GoToScreen(std::string folder, bool immediate) {
   if (!immediate && targetIndex != currentIndex && now) now->StartFadeOut();
 }
 
+void GuiManager::EndFadeOut() {
+  GuiScreen* current = CurrentScreen();
+  if (!current || current->state == GuiScreen::kFadedOut) return;
+  current->fadeDirection = 1;
+  current->fadeTimer = -1.0f;
+  current->state = current->nextState = GuiScreen::kFadedOut;
+  if (fadesEnabled)
+    current->fadeAmount = current->fadeOutColour != 0 ? static_cast<float>(current->fadeOutColour)
+                                                      : -1.0f;
+}
+
 void GuiManager::ReloadAllScreens() {
   const GuiScreen* current = CurrentScreen();
   const std::string currentFolder = current ? current->folderPath : std::string();

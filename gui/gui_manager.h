@@ -38,6 +38,10 @@ class GuiManager {
   void LoadScreens(std::string folder, bool linksRelativeToParent);
   void FindOrLoadScreen(std::string folder);
   void GoToScreen(std::string folder, bool immediate);
+  // The current screen as its fade-out leaves it, without a frame of the fade: for a switch
+  // whose screen another has already covered, such as the loading screen that fades out to
+  // black in front of it. Black when the screen fades out to no colour.
+  void EndFadeOut();
   void ReloadAllScreens();
   void LoadStaticLoadingScreen(std::string folder);
   void LoadDynamicLoadingScreen(std::string folder);

@@ -98,6 +98,9 @@ void SuperProject_PC::updateLogo() {
   // leaves them unwritten.
   writeStartupConfig();
   gui->GoToScreen(kMainMenuScreen, false);
+  // The loading screen has faded out to black in front of logo2: the main menu comes in
+  // from there, with no frame of logo2 in between.
+  gui->EndFadeOut();
   // The loading blocked the loop for many ticks: they are not to be caught up.
   tick = static_cast<int32_t>(host().ticks60());
 }

@@ -186,6 +186,53 @@ TEST_F(GuiManagerTest, GoToScreenFadesOutThenIn) {
   EXPECT_FALSE(gui.ignorePointerUntilRelease);
 }
 
+// A fading switch whose screen something else has already covered: the screen is drawn in
+// the colour its fade-out ends in (black when it has none) from the next frame on, with no
+// frame of the fade, and the next update goes on to the new screen's fade-in.
+TEST_F(GuiManagerTest, EndFadeOutDrawsTheFadesEndAtOnceAndTheNextUpdateSwitches) {
+  struct Case {
+    const char* name;
+    std::string global, screenTag;
+    float drawn;  // the fade the covered screen is drawn with
+  };
+  const std::vector<Case> cases = {
+      {"to black", "<global fadein_time=0.2 fadeout_time=0.2 fadein=black fadeout=black>", "",
+       -1.0f},
+      {"to white", "<global fadein_time=0.2 fadeout_time=0.2 fadein=black fadeout=black>",
+       "<screen fadeout=white>", 1.0f},
+      {"to no colour", "<global fadein_time=0.2 fadeout_time=0.2 fadein=black>", "", -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(c.global);
+    WriteScreen("main", c.screenTag, {"credits"});
+    WriteScreen("credits", "", {"main"});
+    GuiManager gui;
+    gui.LoadGlobalSettings(root + "options");
+    gui.LoadScreens(root + "main", true);
+    const int main = IndexOf(gui, "main"), credits = IndexOf(gui, "credits");
+    for (int i = 0; i < 30; ++i) Step(gui);
+    ASSERT_EQ(gui.GetCurrentScreenState(), GuiScreen::kShown);
+
+    gui.GoToScreen(root + "credits", false);
+    gui.EndFadeOut();
+    EXPECT_EQ(gui.GetCurrentScreenState(), GuiScreen::kFadedOut);
+    render.render.fades.clear();
+    gui.Draw();
+    EXPECT_EQ(render.render.fades, std::vector<float>{c.drawn});
+    // Done already: a second call changes nothing.
+    gui.EndFadeOut();
+    EXPECT_EQ(gui.GetCurrentScreenState(), GuiScreen::kFadedOut);
+
+    Step(gui);
+    EXPECT_TRUE(gui.screenSwitched);
+    EXPECT_EQ(gui.currentIndex, credits);
+    EXPECT_EQ(gui.previousIndex, main);
+    EXPECT_EQ(gui.Screens()[credits]->nextState, GuiScreen::kFadingIn);
+    EXPECT_FLOAT_EQ(gui.Screens()[credits]->fadeTimer, 0.2f);
+  }
+}
+
 TEST_F(GuiManagerTest, ImmediateSwitchCompletesInTheNextUpdate) {
   WriteScreen("main", "", {"credits"});
   WriteScreen("credits", "", {});

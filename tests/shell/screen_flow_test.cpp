@@ -249,15 +249,29 @@ TEST_F(ScreenFlowTest, AFirstStartShowsItsMessageHalfASecondWritesTheImageAndLoa
   EXPECT_TRUE(StepUntil("menu_mainMenu")) << app->gui->GetCurrentScreenPath();
 }
 
-// Between the save's message on a first start (or the damaged-data one) and the main menu
-// the player sees the loading bar and nothing else: no other menu screen is drawn, not
-// even for a frame, and the message, faded out before the bar, does not come back.
-TEST_F(ScreenFlowTest, AfterTheFirstStartsMessageOnlyTheLoadingBarComesBeforeTheMainMenu) {
-  for (const bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "damaged" : "first start");
+// Between the logos (and the save's message on a first start, or the damaged-data one) and
+// the main menu the player sees the loading bar and nothing else: no other menu screen is
+// drawn, not even for a frame, and neither the message nor logo2, covered by the bar, comes
+// back once it has faded out.
+TEST_F(ScreenFlowTest, AfterTheLoadingBarNoEarlierScreenComesBackBeforeTheMainMenu) {
+  struct Case {
+    const char* name;
+    bool save, damaged;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"first start", false, false,
+       {"logo1", "logo2", "menu_saveCommunicate", "loading", "menu_mainMenu"}},
+      {"damaged", false, true,
+       {"logo1", "logo2", "menu_saveCommunicate", "loading", "menu_mainMenu"}},
+      {"with a save", true, false, {"logo1", "logo2", "loading", "menu_mainMenu"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::filesystem::remove_all(SaveData::kFileName);
     std::filesystem::remove_all(std::string(SaveData::kFileName) + ".bad");
-    if (damaged) std::filesystem::create_directory(SaveData::kFileName);
+    if (c.damaged) std::filesystem::create_directory(SaveData::kFileName);
+    if (c.save) WriteSave({{1, u"Ada"}}, 1);
     Start();
     // What each frame shows: the main manager's current screen unless it has faded out to
     // black, or the loading bar.
@@ -282,9 +296,7 @@ TEST_F(ScreenFlowTest, AfterTheFirstStartsMessageOnlyTheLoadingBarComesBeforeThe
     };
     EXPECT_TRUE(StepUntil("menu_mainMenu")) << app->gui->GetCurrentScreenPath();
     StartOutput();
-    const std::vector<std::string> want = {"logo1", "logo2", "menu_saveCommunicate", "loading",
-                                           "menu_mainMenu"};
-    EXPECT_EQ(shown, want);
+    EXPECT_EQ(shown, c.want);
     Finish();
     host.onFrame = nullptr;
     host.buttons = 0;

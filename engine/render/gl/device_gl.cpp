@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/process.h"
 #include "engine/render/gl/data_buffer.h"
+#include "engine/render/gl/frame_log.h"
 #include "engine/render/gl/frame_stats.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/render/gl/indexed_draw.h"
@@ -194,6 +195,11 @@ bool Device_GL::FillRect(const float rectangle[4], const float colour[4]) {
 void Device_GL::Present() {
   Oz3::WindowHandle game = Oz3::GetGameWindow();
   if (sleepInBackground_ && !Oz3::Platform::IsForegroundWindow(game)) Oz3::Sleep(40);
+  if (window_ && Oz3::FrameLogging()) {
+    int width = 0, height = 0;
+    Oz3::Platform::GetClientSize(window_, width, height);
+    Oz3::LogPresentedFrame(width, height);
+  }
   Oz3::Platform::SwapBuffers(window_);
 
   Oz3::FrameStats& stats = Oz3::GetFrameStats();
