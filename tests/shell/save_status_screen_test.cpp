@@ -300,6 +300,7 @@ TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKee
     SaveStatusKind kind;
     const char* key;
     const wchar_t* shown;
+    std::string fileName = {};
   } cases[] = {
       {"damaged", {L"menu_dataCorrupted The save is damaged.", L"menu_clickToGoOn Click on."},
        SaveStatusKind::kCorruptedData, "menu_dataCorrupted", L"The save is damaged. Click on."},
@@ -318,12 +319,21 @@ TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKee
       {"in use", {L"menu_dataNoAcces In use.", L"menu_clickToGoOn Click on.",
                   L"menu_clickToClose Click to close."},
        SaveStatusKind::kNoAccess, "menu_dataNoAcces", L"In use. Click to close."},
+      // The damaged image is named where it was kept.
+      {"kept aside", {L"menu_dataSetAside Kept as %s here.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kDataSetAside, "menu_dataSetAside",
+       L"Kept as Oz3_Backup_Save.dat.bad.2 here. Click on.", "Oz3_Backup_Save.dat.bad.2"},
+      {"unreachable", {L"menu_saveUnreachable Not there.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kSaveUnreachable, "menu_saveUnreachable", L"Not there. Click on."},
+      {"no lock", {L"menu_folderNoLock No lock.", L"menu_clickToGoOn Click on.",
+                   L"menu_clickToClose Click to close."},
+       SaveStatusKind::kNoLock, "menu_folderNoLock", L"No lock. Click to close."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TextTable.clear();
     for (const wchar_t* line : c.table) AddTextTableLine(line);
-    sink.showStatus(c.kind, c.key);
+    sink.showStatus(c.kind, c.key, c.fileName);
     EXPECT_EQ(gui.GetControlText(SaveStatusScreen::kLabel), c.shown);
   }
 }
