@@ -300,8 +300,9 @@ std::wstring DemoText(const std::string& code, const std::string& key) {
 }
 
 // The save messages before the menus exist, in each language: the first start's, and the
-// message that the damaged image was kept, with its word that a click goes on (a folder stands where the image
-// should be). The label shows each message's text as soon as the message is up.
+// message that the damaged image was kept, and under which name, with its word that a
+// click goes on (a folder stands where the image should be). The label shows each
+// message's text as soon as the message is up.
 TEST_F(ScreenFlowTest, TheSaveMessagesSpeakTheChosenLanguage) {
   for (const char* code : tools::kLanguageCodes) {
     for (const bool damaged : {false, true}) {
