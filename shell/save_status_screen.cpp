@@ -73,10 +73,9 @@ void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKe
                                   const std::string& fileName) {
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(kScreen, false);
-  std::wstring text = LookupText(textKey);
   // The names the store gives are its own files': plain ASCII.
-  if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
-    text.replace(at, 2, std::wstring(fileName.begin(), fileName.end()));
+  std::wstring text =
+      LookupText(textKey, -1.0f, -1.0f, std::wstring(fileName.begin(), fileName.end()));
   if (const char* key = clickKey(kind)) {
     const std::wstring click = LookupText(key);
     if (!click.empty()) text += (text.empty() ? L"" : L" ") + click;

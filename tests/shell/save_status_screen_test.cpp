@@ -26,6 +26,8 @@ using shelltest::SetTicks;
 
 const std::string kStatus = SaveStatusScreen::kScreen;
 const std::string kProfiles = SaveData::kStatusReturnScreen;
+// What a damaged image's message reads once it has been kept aside.
+const std::wstring kKeptAside = L"The save is damaged, kept as Oz3_Backup_Save.dat.bad";
 
 class SaveStatusScreenTest : public shelltest::ShellLoopTest {
  protected:
@@ -36,6 +38,7 @@ class SaveStatusScreenTest : public shelltest::ShellLoopTest {
     WriteScreen("menu_chooseProfile", 0x103010FF);
     AddTextTableLine(L"menu_creatingSave Creating the save");
     AddTextTableLine(L"menu_dataCorrupted The save is damaged");
+    AddTextTableLine(L"menu_dataSetAside The save is damaged, kept as %s");
   }
 
   // The written menu's first screen, shown.
@@ -143,7 +146,7 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
   } cases[] = {
       {"first start", {}, false, {L"Creating the save"}, false, SaveData::kStatusReturnScreen,
        SaveData::kImageSize},
-      {"an image that does not read", {}, true, {L"The save is damaged", L"Creating the save"},
+      {"an image that does not read", {}, true, {kKeptAside, L"Creating the save"},
        false, SaveData::kStatusReturnScreen, SaveData::kImageSize},
       // Read as far as it goes, and left as it is until the next save.
       {"a cut image", std::vector<unsigned char>(1000, 7), false, {}, true,
@@ -180,7 +183,7 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
       if (text == L"Creating the save" && !writtenWhenFirstSeen)
         writtenWhenFirstSeen = std::filesystem::exists(SaveData::kFileName) &&
                                std::filesystem::file_size(SaveData::kFileName) == SaveData::kImageSize;
-      if (text == L"The save is damaged") {
+      if (text == kKeptAside) {
         ++damagedFrames;
         if (damagedFrames == 3) host.buttons = 1;
         if (damagedFrames == 6) host.buttons = 0;
