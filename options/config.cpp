@@ -75,9 +75,11 @@ ConfigManager::ConfigManager() : config_(std::make_unique<BrixelConfig>()) {}
 
 ConfigManager::Found ConfigManager::read(const std::string& path, bool* mended) {
   if (mended) *mended = false;
+  int why = 0;
   const Found found = [&] {
     const std::unique_ptr<Oz3::IFile> file = Oz3::GetFileSystem().Open(path, "r");
     if (!file) {
+      why = errno;
       struct stat info;
       const bool nothingThere = ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
       return nothingThere ? Found::kMissing : Found::kUnreadable;
@@ -85,7 +87,10 @@ ConfigManager::Found ConfigManager::read(const std::string& path, bool* mended) 
     // Only the record's bytes are read, however long the file is.
     if (file->GetSize() < config_->size()) return Found::kShort;
     uint8_t buffer[BrixelConfig::kStoredSize];
-    if (file->Read(buffer, sizeof buffer) != sizeof buffer) return Found::kUnreadable;
+    if (file->Read(buffer, sizeof buffer) != sizeof buffer) {
+      why = EIO;
+      return Found::kUnreadable;
+    }
     config_->deserialize(buffer, sizeof buffer);
     if (mended) {
       uint8_t used[BrixelConfig::kStoredSize];
@@ -96,7 +101,9 @@ ConfigManager::Found ConfigManager::read(const std::string& path, bool* mended) 
   }();
   if (found == Found::kUnreadable) {
     unreadable_ = path;
-    Oz3::Log(0, "options: %s could not be read; it is left as it is", path.c_str());
+    // A link to a disk that is not there reads so too: the defaults serve this run.
+    Oz3::Log(0, "options: %s could not be read (%s); it is left as it is", path.c_str(),
+             std::strerror(why));
   } else if (path == unreadable_) {
     unreadable_.clear();
   }
@@ -110,8 +117,9 @@ bool ConfigManager::save(const std::string& path) {
   }
   uint8_t buffer[BrixelConfig::kStoredSize];
   config_->serialize(buffer);
-  const bool ok = Oz3::ReplaceFile(path, buffer, sizeof buffer);
-  if (!ok) Oz3::Log(0, "options: could not write %s", path.c_str());
+  std::string failed;
+  const bool ok = Oz3::ReplaceFile(path, buffer, sizeof buffer, &failed);
+  if (!ok) Oz3::Log(0, "options: %s could not be written (%s)", failed.c_str(), std::strerror(errno));
   return ok;
 }
 

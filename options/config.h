@@ -67,8 +67,9 @@ class ConfigManager {
   }
   // Replaces the file with the record: written fresh beside it (whatever stood at that
   // name removed, never written through), then renamed over it, so that a failed write
-  // leaves the old file. False, with a line on standard output, when any step fails, and
-  // when the file at path did not read.
+  // leaves the old file; through a link, the file it leads to is replaced so and the link
+  // stays. False, with a line on standard output naming the file and the reason, when any
+  // step fails, and when the file at path did not read (a link that leads nowhere too).
   bool save(const std::string& path);
 
  private:

@@ -34,9 +34,23 @@ const char* textKey(SaveStatusKind kind) {
     case SaveStatusKind::kSaveFailed: return "menu_saveFailed";
     case SaveStatusKind::kSaveNotCreated: return "menu_saveNotCreated";
     case SaveStatusKind::kSaveUnusable: return "menu_saveUnusable";
+    case SaveStatusKind::kDataSetAside: return "menu_dataSetAside";
+    case SaveStatusKind::kSaveUnreachable: return "menu_saveUnreachable";
+    case SaveStatusKind::kNoLock: return "menu_folderNoLock";
     case SaveStatusKind::kNoAccess: break;
   }
   return "menu_dataNoAcces";
+}
+
+// The first-start line has no line end of its own: the next line the store prints starts
+// on a line of its own all the same.
+bool gLineOpen = false;
+
+void say(const std::string& line) {
+  if (gLineOpen) std::fputc('\n', stdout);
+  gLineOpen = false;
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 void emptyProfile(ProfileRecord& r) { r = ProfileRecord(); }
@@ -121,9 +135,26 @@ int64_t SaveStatusSink::milliseconds() { return Oz3::GetMilliseconds(); }
 void SaveStatusSink::sleep(uint32_t milliseconds) { Oz3::Sleep(milliseconds); }
 void SaveStatusSink::endProgram() { Oz3::Exit(Oz3::kExitFolderInUse); }
 
-std::string SaveData::writeFailedLine(int error, bool earlierKept) {
-  return std::string(kWriteFailedLine) + " (" + std::strerror(error) + "); " +
-         (earlierKept ? "the old save is kept\n" : "there is no save\n");
+std::string SaveData::writeFailedLine(const std::string& name, int error, bool earlierKept) {
+  return std::string(kWriteFailedLine) + name + " could not be written (" + std::strerror(error) +
+         "); " + (earlierKept ? "the old save is kept\n" : "there is no save\n");
+}
+
+std::string SaveData::unreachableLine(const std::string& target, int error) {
+  return std::string("SAVE UNREACHABLE: Oz3_Backup_Save.dat leads to ") + target +
+         ", which cannot be reached (" + std::strerror(error) +
+         "); it is left as it is, and nothing is saved until it can be reached\n";
+}
+
+std::string SaveData::notReachedLine(const std::string& target) {
+  return std::string("SAVE NOT WRITTEN: Oz3_Backup_Save.dat leads to ") + target +
+         ", which cannot be reached; nothing is saved until it can be\n";
+}
+
+std::string SaveData::noLockLine(int error) {
+  return std::string("SAVE NOT LOCKED: this folder cannot be locked against another copy of "
+                     "the game (") +
+         std::strerror(error) + "); this copy ends without saving\n";
 }
 
 std::string SaveData::setAsideLine(const std::string& keptAs) {
@@ -294,23 +325,23 @@ bool SaveData::readImage(std::vector<uint8_t>& image) {
   return Oz3::ReadBackupSave(image.data());
 }
 
-bool SaveData::setAside(const char* notKeptLine) {
-  std::string keptAs;
-  const Oz3::SetAside result = Oz3::SetBackupSaveAside(&keptAs);
+bool SaveData::setAside(const char* notKeptLine, std::string* keptAs) {
+  std::string name;
+  const Oz3::SetAside result = Oz3::SetBackupSaveAside(&name);
   if (result == Oz3::SetAside::kNothingThere) return true;
   const bool kept = result == Oz3::SetAside::kKept;
-  std::fputs(kept ? setAsideLine(keptAs).c_str() : notKeptLine, stdout);
-  std::fflush(stdout);
+  say(kept ? setAsideLine(name) : notKeptLine);
+  if (kept && keptAs) *keptAs = name;
   return kept;
 }
 
 std::string SaveData::screenPath() const { return status_ ? status_->currentScreenPath() : ""; }
 
-void SaveData::showStatus(SaveStatusKind kind, bool show) {
+void SaveData::showStatus(SaveStatusKind kind, bool show, const std::string& fileName) {
   if (!status_) return;
   if (show) {
     statusShown_ = true;
-    status_->showStatus(kind, textKey(kind));
+    status_->showStatus(kind, textKey(kind), fileName);
     if (kind == SaveStatusKind::kCreatingSave) statusShownAt_ = status_->milliseconds();
     return;
   }
@@ -323,15 +354,15 @@ void SaveData::showStatus(SaveStatusKind kind, bool show) {
 }
 
 bool SaveData::writeImage(const std::vector<uint8_t>& image) {
-  if (Oz3::WriteBackupSave(image.data())) {
+  std::string failed;
+  if (Oz3::WriteBackupSave(image.data(), &failed)) {
     imageOnDisk_ = true;
     Oz3::gDebug << "Udalo sie zapisac" << Oz3::kDebugLineEnd;
     return true;
   }
   const int why = errno;
   Oz3::gDebug << "Nie udalo sie zapisac" << Oz3::kDebugLineEnd;
-  std::fputs(writeFailedLine(why, imageOnDisk_).c_str(), stdout);
-  std::fflush(stdout);
+  say(writeFailedLine(failed, why, imageOnDisk_));
   return false;
 }
 
@@ -342,11 +373,11 @@ void SaveData::showWriteFailed() {
   showStatus(kind, false);
 }
 
-void SaveData::refuseInUse() {
-  std::fputs(kInUseLine, stdout);
-  std::fflush(stdout);
-  showStatus(SaveStatusKind::kNoAccess, true);
-  showStatus(SaveStatusKind::kNoAccess, false);
+void SaveData::refuseInUse(bool noLock, int error) {
+  say(noLock ? noLockLine(error) : kInUseLine);
+  const SaveStatusKind kind = noLock ? SaveStatusKind::kNoLock : SaveStatusKind::kNoAccess;
+  showStatus(kind, true);
+  showStatus(kind, false);
   // Nothing of this copy's may reach the other's save: it does not play on.
   if (status_) status_->endProgram();
 }
@@ -355,6 +386,13 @@ void SaveData::showUnusable() {
   unusableImageStands_ = true;
   showStatus(SaveStatusKind::kSaveUnusable, true);
   showStatus(SaveStatusKind::kSaveUnusable, false);
+}
+
+void SaveData::showUnreachable(const std::string& target, int error) {
+  unreachableImageStands_ = true;
+  say(unreachableLine(target, error));
+  showStatus(SaveStatusKind::kSaveUnreachable, true);
+  showStatus(SaveStatusKind::kSaveUnreachable, false);
 }
 
 bool SaveData::writeNewImage(std::vector<uint8_t>& image) {
@@ -374,20 +412,25 @@ bool SaveData::endOnStatusScreen(const std::string& before, bool untilShown) {
 
 bool SaveData::load() {
   statusShown_ = false;
-  if (!Oz3::IsBackupSaveAccessible()) {
-    refuseInUse();
+  int lockError = 0;
+  const Oz3::FolderHold hold = Oz3::HoldBackupSaveFolder(&lockError);
+  if (hold != Oz3::FolderHold::kHeld) {
+    refuseInUse(hold == Oz3::FolderHold::kNoLock, lockError);
     return false;
   }
   reset();
   const std::string before = screenPath();
   const bool first = Oz3::IsFirstStart();
+  gLineOpen = false;
   if (first) {
     std::fputs(("\n" + std::string(35, '#') + " FIRST START").c_str(), stdout);
     std::fflush(stdout);
+    gLineOpen = true;
   }
   std::vector<uint8_t> image(kImageSize);
   imageOnDisk_ = false;
   unusableImageStands_ = false;
+  unreachableImageStands_ = false;
   // The logo's switch to the main menu follows the load: a message's request for the
   // profile choice is only asked for, and replaced by it.
   constexpr bool kUntilShown = false;
@@ -401,16 +444,25 @@ bool SaveData::load() {
     return !endOnStatusScreen(before, kUntilShown);
   }
   bool read = readImage(image);
-  if (!read) {
+  std::string unreached;
+  int unreachedWhy = 0;
+  if (!read && !first && Oz3::IsBackupSaveUnreachable(&unreached, &unreachedWhy)) {
+    // A save kept elsewhere whose disk is not there: not damaged, and not ours to move.
+    showUnreachable(unreached, unreachedWhy);
+  } else if (!read) {
     // After a first start the file is the one just written, or none.
-    if (!first) nameFree = setAside();
+    std::string keptAs;
+    if (!first) nameFree = setAside(kNotSetAsideLine, &keptAs);
     if (!nameFree) {
       // Nothing was reset over it: the player is told what stands there and why nothing
       // will be kept.
       showUnusable();
     } else {
-      showStatus(SaveStatusKind::kCorruptedData, true);
-      showStatus(SaveStatusKind::kCorruptedData, false);
+      // The player is told where the old file went, when it went anywhere.
+      const SaveStatusKind kind =
+          keptAs.empty() ? SaveStatusKind::kCorruptedData : SaveStatusKind::kDataSetAside;
+      showStatus(kind, true, keptAs);
+      showStatus(kind, false);
       if (writeNewImage(image))
         read = readImage(image);
       else
@@ -432,11 +484,24 @@ bool SaveData::save() {
   dirty_ = false;
   statusShown_ = false;
   const std::string before = screenPath();
-  if (!Oz3::IsBackupSaveAccessible()) {
+  int lockError = 0;
+  const Oz3::FolderHold hold = Oz3::HoldBackupSaveFolder(&lockError);
+  if (hold != Oz3::FolderHold::kHeld) {
     dirty_ = true;
     lastSaveWritten_ = false;
-    refuseInUse();
+    refuseInUse(hold == Oz3::FolderHold::kNoLock, lockError);
     return false;
+  }
+  if (unreachableImageStands_) {
+    // Told at the load; each save tries again, and writes once the link leads to a file.
+    std::string unreached;
+    if (Oz3::IsBackupSaveUnreachable(&unreached)) {
+      say(notReachedLine(unreached));
+      dirty_ = true;
+      lastSaveWritten_ = false;
+      return true;
+    }
+    unreachableImageStands_ = false;
   }
   if (unusableImageStands_) {
     // The write's rename would replace what stands there. The player was told when it was

@@ -66,10 +66,13 @@ struct HighScoreRecord {
 };
 
 // The store's two messages; the one shown when another copy of the game holds the save;
-// the ones of a write that failed, with an earlier image kept or with none on disk; and the
-// one of an image that could neither be read nor moved aside, which nothing may replace.
+// the ones of a write that failed, with an earlier image kept or with none on disk; the
+// one of an image that could neither be read nor moved aside, which nothing may replace;
+// the one of an image that did not read and is kept under another name; the one of a link
+// at the image's name that leads nowhere; and the one of a folder that takes no lock.
 enum class SaveStatusKind {
-  kCorruptedData, kCreatingSave, kNoAccess, kSaveFailed, kSaveNotCreated, kSaveUnusable
+  kCorruptedData, kCreatingSave, kNoAccess, kSaveFailed, kSaveNotCreated, kSaveUnusable,
+  kDataSetAside, kSaveUnreachable, kNoLock
 };
 
 // What the store asks of the screens while it loads and saves. The shell's screens
@@ -83,8 +86,10 @@ class SaveStatusSink {
   // Closes the newest popup of the current screen and brings up the status screen
   // ("Data/data_menu/menu_saveCommunicate") with the text of textKey in its label "text".
   // Runs update steps (the pointer in pixels, as the main loop passes it) and frames until
-  // the screen is fully shown, so the message is seen.
-  virtual void showStatus(SaveStatusKind kind, const std::string& textKey) = 0;
+  // the screen is fully shown, so the message is seen. A "%s" in the text stands for
+  // fileName (the name a damaged image is kept under).
+  virtual void showStatus(SaveStatusKind kind, const std::string& textKey,
+                          const std::string& fileName = {}) = 0;
   // For every kind but creating save, runs update steps and frames until a pointer button
   // is released.
   virtual void hideStatus(SaveStatusKind kind) = 0;
@@ -132,10 +137,10 @@ class SaveData {
   // Where the flow goes after a status screen took the place of the caller's screen.
   static constexpr const char* kStatusReturnScreen = "Data/data_menu/menu_chooseProfile";
   // The line on standard output when the image could not be written starts so; then the
-  // system's reason and whether an earlier image stays (writeFailedLine).
-  static constexpr const char* kWriteFailedLine =
-      "SAVE FAILED: Oz3_Backup_Save.dat could not be written";
-  static std::string writeFailedLine(int error, bool earlierKept);
+  // file the write failed on, the system's reason and whether an earlier image stays
+  // (writeFailedLine).
+  static constexpr const char* kWriteFailedLine = "SAVE FAILED: ";
+  static std::string writeFailedLine(const std::string& name, int error, bool earlierKept);
   // The lines when a fresh image is to take the place of one that could not be used: kept
   // under the name given, or left where it is (and no fresh image written over it).
   static std::string setAsideLine(const std::string& keptAs);
@@ -146,6 +151,12 @@ class SaveData {
   static constexpr const char* kNotWrittenLine =
       "SAVE NOT WRITTEN: Oz3_Backup_Save.dat could not be read, nor moved aside; nothing is "
       "saved until it is moved away\n";
+  // When the image's name is a link that leads nowhere (target, the name not reached): at
+  // the load, and at each save while it does.
+  static std::string unreachableLine(const std::string& target, int error);
+  static std::string notReachedLine(const std::string& target);
+  // When no lock at all can be taken on this folder.
+  static std::string noLockLine(int error);
   // When another copy of the game holds the save of this folder.
   static constexpr const char* kInUseLine =
       "SAVE IN USE: another copy of the game uses Oz3_Backup_Save.dat in this folder; this "
@@ -202,6 +213,7 @@ class SaveData {
   bool save();
   bool lastSaveWritten() const { return lastSaveWritten_; }
   bool unusableImageStands() const { return unusableImageStands_; }
+  bool unreachableImageStands() const { return unreachableImageStands_; }
 
   bool isProfileUsed(int slot) const;
   void getProfile(int slot, ProfileRecord& out) const;
@@ -228,23 +240,27 @@ class SaveData {
   const std::vector<SnapshotSlot>& snapshots() const { return snapshots_; }
 
  private:
-  void showStatus(SaveStatusKind kind, bool show);
+  void showStatus(SaveStatusKind kind, bool show, const std::string& fileName = {});
   std::string screenPath() const;
   // Encodes the data in memory and writes it, with the creating-save message around.
   bool writeNewImage(std::vector<uint8_t>& image);
   bool writeImage(const std::vector<uint8_t>& image);
   // The message of a failed write, until a click.
   void showWriteFailed();
-  void refuseInUse();
+  void refuseInUse(bool noLock, int error);
   // The message of an image that could be neither read nor moved aside, until a click;
   // from then on the store writes nothing over it.
   void showUnusable();
+  // The message of a link at the image's name that leads nowhere, until a click; from then
+  // on nothing is written until it leads to a file again.
+  void showUnreachable(const std::string& target, int error);
   bool endOnStatusScreen(const std::string& before, bool untilShown);
   // Reads the file into the zeroed image.
   static bool readImage(std::vector<uint8_t>& image);
   // True when the image's name is free now: nothing stood there, or it was moved aside.
-  // The line of what was done is printed; notKeptLine when it could not be moved.
-  static bool setAside(const char* notKeptLine = kNotSetAsideLine);
+  // The line of what was done is printed; notKeptLine when it could not be moved. keptAs
+  // names where it went.
+  static bool setAside(const char* notKeptLine = kNotSetAsideLine, std::string* keptAs = nullptr);
 
   std::vector<ProfileSlot> profiles_;
   std::vector<HighScoreSlot> highScores_;
@@ -260,6 +276,9 @@ class SaveData {
   // What stands at the image's name could not be read nor moved aside: a write's rename
   // would replace it, so none is made.
   bool unusableImageStands_ = false;
+  // The image's name is a link that leads nowhere: nothing is written through it until it
+  // leads to a file again, and it is never moved aside.
+  bool unreachableImageStands_ = false;
 };
 
 // Name conversions of the image: one UTF-16 unit per character, characters beyond 0xFFFF

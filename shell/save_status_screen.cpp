@@ -15,11 +15,14 @@ constexpr int kMaxFrames = 200000;
 const char* clickKey(SaveStatusKind kind) {
   switch (kind) {
     case SaveStatusKind::kCreatingSave: return nullptr;
-    case SaveStatusKind::kNoAccess: return SaveStatusScreen::kCloseKey;
+    case SaveStatusKind::kNoAccess:
+    case SaveStatusKind::kNoLock: return SaveStatusScreen::kCloseKey;
     case SaveStatusKind::kCorruptedData:
     case SaveStatusKind::kSaveFailed:
     case SaveStatusKind::kSaveNotCreated:
-    case SaveStatusKind::kSaveUnusable: break;
+    case SaveStatusKind::kSaveUnusable:
+    case SaveStatusKind::kDataSetAside:
+    case SaveStatusKind::kSaveUnreachable: break;
   }
   return SaveStatusScreen::kGoOnKey;
 }
@@ -66,12 +69,15 @@ bool SaveStatusScreen::runUntil(const std::function<bool()>& done, bool bounded)
   }
 }
 
-void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKey) {
+void SaveStatusScreen::showStatus(SaveStatusKind kind, const std::string& textKey,
+                                  const std::string& fileName) {
   // From here on a request to end is this message's own end.
-  if (kind == SaveStatusKind::kNoAccess) endsProgram_ = true;
+  if (kind == SaveStatusKind::kNoAccess || kind == SaveStatusKind::kNoLock) endsProgram_ = true;
   gui_.ClosePopups(1, "");
   gui_.GoToScreen(kScreen, false);
-  std::wstring text = LookupText(textKey);
+  // The names the store gives are its own files': plain ASCII.
+  std::wstring text =
+      LookupText(textKey, -1.0f, -1.0f, std::wstring(fileName.begin(), fileName.end()));
   if (const char* key = clickKey(kind)) {
     const std::wstring click = LookupText(key);
     if (!click.empty()) text += (text.empty() ? L"" : L" ") + click;

@@ -30,7 +30,8 @@ class SaveStatusScreen : public SaveStatusSink {
   explicit SaveStatusScreen(GuiManager& gui, MainLoopHost& host = MainLoopHost::engine());
 
   std::string currentScreenPath() override;
-  void showStatus(SaveStatusKind kind, const std::string& textKey) override;
+  void showStatus(SaveStatusKind kind, const std::string& textKey,
+                  const std::string& fileName = {}) override;
   void hideStatus(SaveStatusKind kind) override;
   void leaveStatus(const std::string& screen, bool untilShown) override;
   int64_t milliseconds() override;

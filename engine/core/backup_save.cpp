@@ -17,6 +17,7 @@ namespace Oz3 {
 
 const char* const kBackupSaveFileName = "Oz3_Backup_Save.dat";
 const char* const kSetAsideBackupSaveFileName = "Oz3_Backup_Save.dat.bad";
+const char* const kBackupSaveLockFileName = "Oz3_Backup_Save.dat.lock";
 
 namespace {
 
@@ -52,18 +53,38 @@ bool IsFirstStart() {
   return true;
 }
 
-bool IsBackupSaveAccessible() {
+FolderHold HoldBackupSaveFolder(int* error) {
   std::unique_ptr<PathLock>& lock = FolderLock();
   // Taken again when not held, and for another folder than the one it holds.
-  if (!lock || lock->state() != PathLock::State::kHeld || !lock->Covers("."))
-    lock = std::make_unique<PathLock>(".");
-  return lock->state() != PathLock::State::kHeldElsewhere;
+  if (!lock || lock->state() != PathLock::State::kHeld || !lock->Covers(".")) {
+    lock.reset();
+    lock = std::make_unique<PathLock>(".", kBackupSaveLockFileName);
+  }
+  if (error) *error = lock->error();
+  switch (lock->state()) {
+    case PathLock::State::kHeld: return FolderHold::kHeld;
+    case PathLock::State::kHeldElsewhere: return FolderHold::kHeldElsewhere;
+    case PathLock::State::kUnavailable: break;
+  }
+  return FolderHold::kNoLock;
+}
+
+bool IsBackupSaveAccessible() { return HoldBackupSaveFolder() == FolderHold::kHeld; }
+
+bool IsBackupSaveUnreachable(std::string* target, int* error) {
+  struct stat info;
+  if (::lstat(kBackupSaveFileName, &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+  std::string end;
+  if (ResolveLinks(kBackupSaveFileName, &end)) return false;
+  if (error) *error = errno;
+  if (target) *target = end;
+  return true;
 }
 
 void ReleaseBackupSaveLock() { FolderLock().reset(); }
 
-bool WriteBackupSave(const void* buffer) {
-  return ReplaceFile(kBackupSaveFileName, buffer, gImageSize);
+bool WriteBackupSave(const void* buffer, std::string* failedName) {
+  return ReplaceFile(kBackupSaveFileName, buffer, gImageSize, failedName);
 }
 
 bool ReadBackupSave(void* buffer) {

@@ -19,21 +19,32 @@ uint32_t GetBackupSaveSize();
 // True when nothing at all stands at the image's name. Whatever stands there (a folder, a
 // FIFO, a link to nothing) makes it no first start: it is an image that does not read.
 bool IsFirstStart();
-// False while another process holds the save of this working folder. The first call
-// takes the folder's lock and holds it for the process's life (a lock of the folder, which
-// the image's replacement by a rename leaves in place), so that two copies of the game in
-// one folder never write over each other's saves. A folder removed or moved while it is
-// held stays this process's: its saves then fail as writes do. Where the folder takes no
-// lock, true.
+// The file that stands in for the folder in its lock where the folder cannot be listed.
+extern const char* const kBackupSaveLockFileName;
+
+enum class FolderHold { kHeld, kHeldElsewhere, kNoLock };
+// Whether this process holds the save of this working folder. The first call takes the
+// folder's lock and holds it for the process's life (a lock of the folder, which the
+// image's replacement by a rename leaves in place), so that two copies of the game in one
+// folder never write over each other's saves; a folder that cannot be listed is locked
+// through kBackupSaveLockFileName in it. A folder removed or moved while it is held stays
+// this process's: its saves then fail as writes do. kNoLock where no lock can be taken at
+// all (errno in *error when given): such a copy cannot tell whether another plays there.
+FolderHold HoldBackupSaveFolder(int* error = nullptr);
+// True only while this process holds the folder.
 bool IsBackupSaveAccessible();
 // Lets go of the folder's lock, for a process that stops without saving: whatever it
 // leaves behind (a message box's child) does not keep the next start out.
 void ReleaseBackupSaveLock();
 // Replaces the image atomically: a temporary file beside it is written fresh (whatever
 // stood at that name removed, never written through), flushed to disk and renamed over
-// it, so a failed write leaves the old image as it was. False when any step fails, with
-// errno telling why.
-bool WriteBackupSave(const void* buffer);
+// it, so a failed write leaves the old image as it was. Through a link, the file it
+// leads to is replaced so, and the link stays. False when any step fails, with errno
+// telling why and failedName the name it failed on.
+bool WriteBackupSave(const void* buffer, std::string* failedName = nullptr);
+// When the image's name is a symbolic link whose links lead nowhere (its disk is not
+// there, or they loop): true, with the name that could not be reached and why.
+bool IsBackupSaveUnreachable(std::string* target = nullptr, int* error = nullptr);
 // Reads up to the image size; a shorter file fills the start of the buffer and leaves the
 // rest as it was. False when the name holds no regular file, or the file does not open or
 // a read fails (an I/O error), never waiting on what stands there; the buffer may then

@@ -89,8 +89,56 @@ std::FILE* OpenRegularFileStream(const std::string& path) {
   return stream;
 }
 
-bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count) {
-  const std::string temporary = path + ".tmp";
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// As the system counts a loop.
+constexpr int kMaxLinks = 40;
+
+}  // namespace
+
+bool ResolveLinks(const std::string& path, std::string* target) {
+  std::string at = path;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    *target = at;
+    if (::lstat(at.c_str(), &st) != 0) {
+      // Nothing at the name itself: the write makes it. At the end of a link: it leads
+      // nowhere (a disk that is not there).
+      return links == 0;
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (links == kMaxLinks) {
+      *target = path;
+      errno = ELOOP;
+      return false;
+    }
+    char to[4096];
+    const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
+    if (n < 0) return false;
+    if (n == 0 || static_cast<size_t>(n) == sizeof to) {
+      errno = n == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    const std::string next(to, static_cast<size_t>(n));
+    at = next[0] == '/' || at.find('/') == std::string::npos ? next : FolderOf(at) + "/" + next;
+  }
+}
+
+bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count,
+                 std::string* failedName) {
+  // Resolved once: every step below works on the same file, beside it.
+  std::string target;
+  if (!ResolveLinks(path, &target)) {
+    if (failedName) *failedName = target;
+    return false;
+  }
+  const std::string temporary = target + ".tmp";
+  if (failedName) *failedName = temporary;
   // The link itself goes, never what it points to; a folder stays (EISDIR).
   if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
   // Should anything come back at the name in between, the write fails rather than use it.
@@ -101,7 +149,10 @@ bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count) {
             static_cast<int64_t>(count);
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (ok) {
+    ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok && failedName) *failedName = target;
+  }
   if (!ok) {
     // The caller reports why: the first step that failed, not the clean-up.
     const int why = errno;
@@ -110,10 +161,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count) {
     return false;
   }
   // The rename itself reaches the disk with the folder.
-  const size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -275,33 +323,91 @@ std::unique_ptr<IFile> File::Clone() {
   return copy;
 }
 
-PathLock::PathLock(const std::string& path) : owner_(::getpid()) {
+namespace {
+
+// A lock file opened for its lock only; never through a link, never waiting on a FIFO.
+int OpenLockFile(const std::string& path, bool create) {
+  const int fd = ::open(path.c_str(),
+                        O_RDONLY | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                            O_CLOEXEC,
+                        0644);
+  return fd < 0 ? -1 : KeepRegular(fd);
+}
+
+}  // namespace
+
+PathLock::PathLock(const std::string& path, const char* lockFile) : owner_(::getpid()) {
   // A folder opens for reading only; flock asks no more of either. Without waiting: the
   // name may stand for a FIFO.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) return;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-    state_ = State::kHeld;
-    return;
+  struct stat st;
+  bool needFile = false;
+  if (fd_ < 0) {
+    // A folder that cannot be listed (write and search only) opens for no one: its lock
+    // file stands in for it, made by the first copy there.
+    error_ = errno;
+    if (!lockFile || error_ != EACCES || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return;
+    fileFd_ = OpenLockFile(path + "/" + lockFile, true);
+    if (fileFd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    needFile = true;
+  } else {
+    if (::fstat(fd_, &st) != 0) {
+      error_ = errno;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    // One left by a copy that could not list the folder: that copy may be running still.
+    if (lockFile && S_ISDIR(st.st_mode)) fileFd_ = OpenLockFile(path + "/" + lockFile, false);
   }
-  if (errno == EWOULDBLOCK) state_ = State::kHeldElsewhere;
-  ::close(fd_);
-  fd_ = -1;
+  device_ = static_cast<uint64_t>(st.st_dev);
+  inode_ = static_cast<uint64_t>(st.st_ino);
+  state_ = State::kHeld;
+  for (int* fd : {&fd_, &fileFd_}) {
+    if (*fd < 0 || ::flock(*fd, LOCK_EX | LOCK_NB) == 0) continue;
+    const int why = errno;
+    if (why == EWOULDBLOCK) {
+      state_ = State::kHeldElsewhere;
+    } else if (fd == &fd_ || needFile) {
+      state_ = State::kUnavailable;
+    } else {
+      // A lock file beside a folder lock that holds is only a second guard.
+      ::close(*fd);
+      *fd = -1;
+      continue;
+    }
+    error_ = why;
+    break;
+  }
+  if (state_ == State::kHeld) return;
+  // Just opened here, so closing lets go of whatever part was taken.
+  for (int* fd : {&fd_, &fileFd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 PathLock::~PathLock() {
-  if (fd_ < 0) return;
-  // Let go of it outright, as a forked child's copy of the descriptor would keep it. Not
-  // from such a child, though: the lock is its parent's.
-  if (state_ == State::kHeld && ::getpid() == owner_) ::flock(fd_, LOCK_UN);
-  ::close(fd_);
+  for (const int fd : {fd_, fileFd_}) {
+    if (fd < 0) continue;
+    // Let go of it outright, as a forked child's copy of the descriptor would keep it. Not
+    // from such a child, though: the lock is its parent's.
+    if (state_ == State::kHeld && ::getpid() == owner_) ::flock(fd, LOCK_UN);
+    ::close(fd);
+  }
 }
 
 bool PathLock::Covers(const std::string& path) const {
-  struct stat held, named;
-  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
-  // The open descriptor keeps the folder's number from going to another, removed or not.
-  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  struct stat named;
+  if (state_ != State::kHeld || ::stat(path.c_str(), &named) != 0) return false;
+  // The open descriptor (the folder's, or its lock file's inside it, which keeps it from
+  // going) keeps the folder's number from going to another, removed or not.
+  return static_cast<uint64_t>(named.st_dev) == device_ &&
+         static_cast<uint64_t>(named.st_ino) == inode_;
 }
 
 std::unique_ptr<IFile> FileSystem::Open(const std::string& path, const char* mode) {

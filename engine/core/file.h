@@ -103,12 +103,21 @@ int OpenRegularFile(const std::string& path);
 std::FILE* OpenRegularFileStream(const std::string& path);
 // Whether a failed open of a regular file met something else at the name.
 inline bool NotARegularFile(int error) { return error == EISDIR || error == ENXIO; }
+// The file a write of path replaces: path itself, or, when path is a symbolic link, the
+// file at the end of its links (a relative link read from the link's own folder). False
+// when the links lead nowhere: errno ENOENT (or what else the last look met) with the
+// name that is not there in target, ELOOP for a loop or too long a chain.
+bool ResolveLinks(const std::string& path, std::string* target);
 // Writes the bytes to path by way of a fresh file beside it, path + ".tmp": whatever
 // stood at that name is removed first and never followed or written through (a folder
 // there makes the write fail, errno EISDIR). The fresh file reaches the disk and is then
 // renamed over path, so that a failed write leaves what was at path as it was; the
-// folder is flushed too. False, with errno telling the first step that failed.
-bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count);
+// folder is flushed too. A path that is a symbolic link keeps it: the file it leads to
+// is replaced so, in its own folder (the links resolved once per write); links that lead
+// nowhere make the write fail. False, with errno telling the first step that failed and
+// failedName (when given) the name that step was on.
+bool ReplaceFile(const std::string& path, const void* bytes, uint64_t count,
+                 std::string* failedName = nullptr);
 
 // Regular files only: a folder does not count.
 bool FileExists(const std::string& path);
@@ -123,24 +132,35 @@ int32_t GetFileSize(const std::string& path);
 // processes and in this one (a lock of the open, not of the process). Taken at once or not
 // at all; held until the object goes or the process ends, and passed on to forked children
 // until then: the object's end (in the process that took it) lets go of it for them too.
+// A folder that cannot be opened (no read permission) is locked through a file in it,
+// lockFile, made when missing; a folder that opens locks that file as well when it stands
+// there, so that copies that can list the folder and copies that cannot keep each other
+// out.
 class PathLock {
  public:
   enum class State { kHeld, kHeldElsewhere, kUnavailable };
-  explicit PathLock(const std::string& path);
+  explicit PathLock(const std::string& path, const char* lockFile = nullptr);
   ~PathLock();
   PathLock(const PathLock&) = delete;
   PathLock& operator=(const PathLock&) = delete;
 
-  // kUnavailable: the path did not open, or its file system takes no such locks.
+  // kUnavailable: neither the path nor its lock file opened, or the file system takes no
+  // such locks; error() then tells why.
   State state() const { return state_; }
+  int error() const { return error_; }
   // Whether the path names the locked file or folder still (not another one). A folder
   // removed while it is held is still the one held: "." then names it still.
   bool Covers(const std::string& path) const;
 
  private:
+  // -1 for a lock not taken; a lock file's is not that of what it stands for.
   int fd_ = -1;
+  int fileFd_ = -1;
+  // What the lock stands for, for Covers.
+  uint64_t device_ = 0, inode_ = 0;
   int owner_;  // the process that took it
   State state_ = State::kUnavailable;
+  int error_ = 0;
 };
 
 // The environment variable that names a log of the files that did not open.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -209,8 +211,44 @@ TEST_F(ConfigFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
   manager_.config().resolution = 1;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(manager_.save("config.bin"));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("config.bin"), std::string::npos);
+  // The file that failed and why.
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("config.bin.tmp could not be written (" +
+                                                        std::string(std::strerror(EISDIR)) + ")"),
+            std::string::npos);
   EXPECT_EQ(oztest::ReadBytes("config.bin"), kDefaultFile);
+}
+
+// Options kept elsewhere through a link at "config.bin": read through it, and a save
+// replaces the file it leads to, the link staying as it is.
+TEST_F(ConfigFileTest, OptionsKeptThroughALinkAreWrittenWhereItLeads) {
+  namespace fs = std::filesystem;
+  oztest::TempDir outside;
+  const struct Case {
+    const char* what;
+    std::string link;
+  } cases[] = {
+      {"an absolute link", outside.file("options.bin")},
+      {"a relative link", "synced/options.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("config.bin");
+    fs::remove_all("synced");
+    fs::create_directory("synced");
+    const std::string target = c.link[0] == '/' ? c.link : "synced/options.bin";
+    oztest::WriteBytes(target, Record(1, 0, 4, 0.5f, 0.25f));
+    fs::create_symlink(c.link, "config.bin");
+    ConfigManager manager;
+    ASSERT_TRUE(manager.load("config.bin"));
+    EXPECT_EQ(manager.config().profileSlot, 4u);
+    manager.config().profileSlot = 2;
+    EXPECT_TRUE(manager.save("config.bin"));
+    EXPECT_EQ(oztest::ReadBytes(target), Record(1, 0, 2, 0.5f, 0.25f));
+    ASSERT_TRUE(fs::is_symlink("config.bin"));
+    EXPECT_EQ(fs::read_symlink("config.bin"), c.link);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("config.bin.tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target + ".tmp")));
+  }
 }
 
 TEST(ConfigManager, InstanceIsOneRecordWithTheDefaults) {

@@ -40,7 +40,7 @@ std::vector<std::string> KeysLookedUp() {
       // the save store and the main menu
       "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_clickToGoOn",
       "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated", "menu_saveUnusable",
-      "menu_unknownProfile",
+      "menu_dataSetAside", "menu_saveUnreachable", "menu_folderNoLock", "menu_unknownProfile",
       "menu_mainMenu/welcome",
       // the popups
       "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",

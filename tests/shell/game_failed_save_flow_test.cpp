@@ -219,16 +219,16 @@ TEST_F(GameFailedSave, TheOptionsLeftThroughAFailedSaveLeadBackToTheMenusNotInto
   End("options_");
 }
 
-// A link to nowhere at the image's name (a drive not mounted), and all 100 set-aside
-// names taken: the message names the file and says nothing will be kept; the game plays
-// on, a new profile is made without a message, and the link stays as it was.
+// A folder at the image's name, and all 100 set-aside names taken: the message names the
+// file and says nothing will be kept; the game plays on, a new profile is made without a
+// message, and the folder stays as it was.
 TEST_F(GameFailedSave, AnImageThatCanNeitherBeReadNorMovedAsideIsNamedAndNeverWrittenOver) {
   ASSERT_TRUE(game.WriteTree());
   ASSERT_TRUE(oztest::WritePlayer(game.folder()));
   const std::string image = game.File(kImage);
   fs::remove(image);
-  const fs::path target = "/nowhere/mounted/Oz3_Backup_Save.dat";
-  fs::create_symlink(target, image);
+  fs::create_directory(image);
+  oztest::WriteBytes(image + "/inside", {5});
   for (int n = 1; n <= 100; ++n)
     oztest::WriteBytes(image + ".bad" + (n > 1 ? "." + std::to_string(n) : ""), {1});
   ASSERT_TRUE(game.Start()) << game.process().Stderr();
@@ -249,11 +249,11 @@ TEST_F(GameFailedSave, AnImageThatCanNeitherBeReadNorMovedAsideIsNamedAndNeverWr
   const std::string out = game.process().Stdout();
   EXPECT_EQ(Count(out, SaveData::kNotWrittenLine), 1u) << out;
   EXPECT_EQ(Count(out, SaveData::kWriteFailedLine), 0u) << out;
-  EXPECT_TRUE(fs::is_symlink(image));
-  EXPECT_EQ(fs::read_symlink(image), target);
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(image)));
+  EXPECT_EQ(oztest::ReadBytes(image + "/inside"), std::vector<uint8_t>{5});
   EXPECT_FALSE(fs::exists(fs::symlink_status(image + ".tmp")));
   End("unusable_");
-  EXPECT_EQ(fs::read_symlink(image), target);
+  EXPECT_EQ(oztest::ReadBytes(image + "/inside"), std::vector<uint8_t>{5});
 }
 
 // A first start at a screen size: screenshots every 0.1 s from the window's first picture

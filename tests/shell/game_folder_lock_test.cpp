@@ -26,6 +26,8 @@
 #include "engine/core/process.h"
 #include "shell/save_data.h"
 #include "tests/shell/game_driver.h"
+#include "tests/shell/game_routes.h"
+#include "tests/support/as_player.h"
 #include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
 #include "tests/support/temp_dir.h"
@@ -288,7 +290,8 @@ TEST(GameFolderLock, AFolderRemovedUnderTheGameMakesTheSaveFailAndTheGamePlaysOn
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ASSERT_TRUE(WaitForLook(game, kSaveFailedLook, "save_failed", 5));
   const std::string out = run.Stdout();
-  EXPECT_NE(out.find(std::string(SaveData::kWriteFailedLine) + " (No such file or directory)"),
+  EXPECT_NE(out.find(std::string(SaveData::kWriteFailedLine) +
+                     "Oz3_Backup_Save.dat.tmp could not be written (No such file or directory)"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(SaveData::kInUseLine), std::string::npos) << out;
@@ -314,6 +317,67 @@ TEST(GameFolderLock, AFolderRemovedUnderTheGameMakesTheSaveFailAndTheGamePlaysOn
   EXPECT_EQ(run.WaitForExit(30000), std::optional<int>(0)) << run.Stderr();
   EXPECT_EQ(run.Stderr().find("Game: "), std::string::npos) << run.Stderr();
   EXPECT_EQ(soak::SanitizerReport(run.Stderr()), "");
+}
+
+// A game folder its player may write and search but not list (mode 0333), two copies
+// started in it as that player: the first plays and saves; the second says that another
+// copy uses the save, ends at a click with the status that says so, and has written
+// nothing; the first saves on.
+TEST(GameFolderLock, AFolderThatCannotBeListedIsHeldByOneCopyAtATime) {
+  oztest::DemoTreeGame first{"unlisted_first_"};
+  ASSERT_TRUE(first.WriteTree());
+  ASSERT_TRUE(oztest::WritePlayer(first.folder()));
+  const std::string folder = first.folder();
+  const uid_t player = oztest::PlayerUser();
+  if (player != 0) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+      ASSERT_EQ(::lchown(entry.path().c_str(), player, player), 0) << entry.path();
+    ASSERT_EQ(::chown(folder.c_str(), player, player), 0);
+  }
+  fs::permissions(folder, fs::perms(0333));
+  struct Restore {
+    std::string folder;
+    ~Restore() {
+      std::error_code ignored;
+      fs::permissions(folder, fs::perms(0755), ignored);
+    }
+  } restore{folder};
+  const std::string image = first.File("Oz3_Backup_Save.dat");
+
+  ASSERT_TRUE(first.StartIn(folder, player)) << first.process().Stderr();
+  ASSERT_TRUE(first.WaitForScreen("menu_mainMenu", "main_menu", 120))
+      << first.Hex() << first.process().Stdout();
+  ASSERT_TRUE(oztest::MakeProfile(first, 3, "Carol", ""));
+  std::vector<uint8_t> saved = oztest::WaitForStoredName(image, 3, u"Carol");
+  ASSERT_EQ(oztest::StoredName(saved, 3), u"Carol") << first.process().Stdout();
+  first.Click("menu_changeProfile", "player3");
+  ASSERT_TRUE(first.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"));
+  const std::vector<uint8_t> options = soak::FileBytes(first.File("config.bin"));
+
+  oztest::DemoTreeGame second{"unlisted_second_"};
+  ASSERT_TRUE(second.StartIn(folder, player)) << second.process().Stderr();
+  ASSERT_TRUE(second.WaitForScreen("menu_saveCommunicate", "in_use", 120))
+      << second.Hex() << second.process().Stdout();
+  EXPECT_NE(second.process().Stdout().find(SaveData::kInUseLine), std::string::npos)
+      << second.process().Stdout();
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 5 && !status; ++attempt) {
+    second.Click("menu_saveCommunicate", "text");
+    status = second.process().WaitForExit(10000);
+  }
+  EXPECT_EQ(status, std::optional<int>(Oz3::kExitFolderInUse));
+  EXPECT_EQ(soak::FileBytes(image), saved);
+  EXPECT_EQ(soak::FileBytes(first.File("config.bin")), options);
+  EXPECT_EQ(soak::SanitizerReport(second.process().Stderr()), "");
+
+  ASSERT_TRUE(oztest::MakeProfile(first, 4, "Dave", "after_"));
+  saved = oztest::WaitForStoredName(image, 4, u"Dave");
+  EXPECT_EQ(oztest::StoredName(saved, 3), u"Carol");
+  EXPECT_EQ(oztest::StoredName(saved, 4), u"Dave");
+  first.Click("menu_changeProfile", "player4");
+  ASSERT_TRUE(first.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "after_chosen"));
+  EXPECT_EQ(oztest::ExitThroughCredits(first), std::optional<int>(0));
+  EXPECT_EQ(soak::SanitizerReport(first.process().Stderr()), "");
 }
 
 }  // namespace

@@ -54,6 +54,19 @@ inline bool PlayCell(DemoTreeGame& game, int cell, const std::string& shot) {
 }
 
 // From the game screen: Esc, Exit, Yes, back on the main menu.
+// The save image's bytes once slot's name reads name, or after ten seconds whatever they
+// are then.
+inline std::vector<uint8_t> WaitForStoredName(const std::string& file, int slot,
+                                              const std::u16string& name) {
+  std::vector<uint8_t> image;
+  for (int i = 0; i < 100; ++i) {
+    image = ReadBytes(file);
+    if (StoredName(image, slot) == name) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return image;
+}
+
 inline bool LeaveGame(DemoTreeGame& game, const std::string& prefix) {
   return game.EscUntil("menu_popupIngame", prefix + "pause") &&
          game.ClickUntil("menu_popupIngame", "Exit", "menu_popup", true, prefix + "quit") &&

@@ -91,16 +91,6 @@ TEST(GameDamagedSave, AnImageCutOneByteShortKeepsItsThreePlayers) {
 }
 
 // Polls the image until the slot holds the name; the bytes last read.
-std::vector<uint8_t> WaitForStoredName(const std::string& file, int slot, const std::u16string& name) {
-  std::vector<uint8_t> image;
-  for (int i = 0; i < 100; ++i) {
-    image = soak::FileBytes(file);
-    if (oztest::StoredName(image, slot) == name) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return image;
-}
-
 // Two copies of the program in one folder: the first makes "Alpha" in slot 3; the second,
 // started while the first still runs, shows that another copy uses the save, ends at a
 // click with the status that says so, and has written nothing: not the options (damaged
@@ -114,7 +104,7 @@ TEST(GameTwoCopies, TheSecondCopyInAFolderDeclinesToSaveAndEndsAtAClick) {
   ASSERT_TRUE(first.Start()) << first.process().Stderr();
   ASSERT_TRUE(first.WaitForScreen("menu_mainMenu", "main_menu", 120)) << first.Hex();
   ASSERT_TRUE(oztest::MakeProfile(first, 3, "Alpha", ""));
-  std::vector<uint8_t> saved = WaitForStoredName(image, 3, u"Alpha");
+  std::vector<uint8_t> saved = oztest::WaitForStoredName(image, 3, u"Alpha");
   ASSERT_EQ(oztest::StoredName(saved, 3), u"Alpha") << first.process().Stdout();
   // Back on the main menu, out of the second window's way.
   first.Click("menu_changeProfile", "player3");
@@ -154,7 +144,7 @@ TEST(GameTwoCopies, TheSecondCopyInAFolderDeclinesToSaveAndEndsAtAClick) {
 
   // The first copy plays and saves on as before.
   ASSERT_TRUE(oztest::MakeProfile(first, 4, "Carol", "after_"));
-  saved = WaitForStoredName(image, 4, u"Carol");
+  saved = oztest::WaitForStoredName(image, 4, u"Carol");
   EXPECT_EQ(oztest::StoredName(saved, 4), u"Carol");
   first.Click("menu_changeProfile", "player4");
   ASSERT_TRUE(first.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "after_chosen"));

@@ -498,7 +498,7 @@ class MovingSink : public SaveStatusSink {
  public:
   MovingSink(GuiManager& gui, bool leave) : gui_(gui), leave_(leave) {}
   std::string currentScreenPath() override { return "path " + std::to_string(calls_++); }
-  void showStatus(SaveStatusKind, const std::string&) override {}
+  void showStatus(SaveStatusKind, const std::string&, const std::string&) override {}
   void hideStatus(SaveStatusKind) override {}
   void leaveStatus(const std::string& screen, bool) override {
     ++leaves;

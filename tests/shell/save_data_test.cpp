@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/backup_save.h"
 #include "engine/core/file.h"
 #include "tests/shell/save_fixture.h"
+#include "tests/support/as_player.h"
 #include "tests/support/temp_dir.h"
 #include "tools/save_image_writer.h"
 
@@ -345,8 +347,9 @@ TEST(SaveImage, ShortFilesAreReadAndTheNextSaveKeepsWhatTheyHeld) {
 }
 
 // A file that opens but does not read (here a folder in its place) cannot be used: the
-// damaged-data message, then a fresh image; the old one is kept beside it, and a second
-// such event keeps it under the next name, the first one kept staying as it was.
+// message that it was kept and under which name, then a fresh image; the old one is kept
+// beside it, and a second such event keeps it under the next name, the first one kept
+// staying as it was.
 TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
   namespace fs = std::filesystem;
   SaveFolder folder;
@@ -364,7 +367,7 @@ TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
     EXPECT_FALSE(folder.store.load());
     EXPECT_EQ(CapturedStdout(), SaveData::setAsideLine(bad));
     EXPECT_EQ(status.calls, (std::vector<std::string>{
-                                "show corrupted menu_dataCorrupted", "hide corrupted",
+                                "show setaside menu_dataSetAside " + bad, "hide setaside",
                                 "show creating menu_creatingSave", "sleep 480", "hide creating",
                                 "ask Data/data_menu/menu_chooseProfile"}));
     EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
@@ -373,15 +376,15 @@ TEST(SaveImage, AnUnreadableImageIsKeptBesideTheFreshOne) {
                 std::vector<uint8_t>{static_cast<uint8_t>(earlier)});
     fs::remove(kFile);
   }
-  // A name that does not even open (a link to itself) stands there all the same: no first
+  // A name that does not open as a file (a FIFO) stands there all the same: no first
   // start, an image that does not read, kept too before a fresh image takes its place.
-  fs::create_symlink(kFile, kFile);
+  ASSERT_EQ(::mkfifo(kFile, 0644), 0);
   status.calls.clear();
   testing::internal::CaptureStdout();
   EXPECT_FALSE(folder.store.load());
   EXPECT_EQ(CapturedStdout(), SaveData::setAsideLine(kept[2]));
-  EXPECT_EQ(status.calls.front(), "show corrupted menu_dataCorrupted");
-  EXPECT_TRUE(fs::is_symlink(kept[2]));
+  EXPECT_EQ(status.calls.front(), "show setaside menu_dataSetAside " + kept[2]);
+  EXPECT_EQ(fs::symlink_status(kept[2]).type(), fs::file_type::fifo);
   EXPECT_TRUE(fs::is_directory(kept[0]));
   EXPECT_EQ(FileBytes(), GoldenFirstStartImage());
 }
@@ -657,7 +660,7 @@ TEST(SaveImage, FailedWriteKeepsMemoryAndTheOldFile) {
   folder.store.insertHighScore({L"Winner", 2000000, 0x0104});
   testing::internal::CaptureStdout();
   EXPECT_FALSE(folder.store.save());  // the message took the screen's place
-  EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(EISDIR, true));
+  EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(std::string(kFile) + ".tmp", EISDIR, true));
   EXPECT_FALSE(folder.store.lastSaveWritten());
   EXPECT_TRUE(folder.store.dirty());
   // The player is told, with the old save kept, until a click; then the flow goes on.
@@ -691,8 +694,9 @@ TEST(SaveImage, FirstStartWithoutAWritableFolder) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(folder.store.load());
   const std::string out = CapturedStdout();
-  EXPECT_EQ(out, std::string("\n################################### FIRST START") +
-                     SaveData::writeFailedLine(EISDIR, false));
+  // The line of the failure starts a line of its own.
+  EXPECT_EQ(out, std::string("\n################################### FIRST START\n") +
+                     SaveData::writeFailedLine(std::string(kFile) + ".tmp", EISDIR, false));
   EXPECT_FALSE(std::filesystem::exists(kFile));
   EXPECT_EQ(status.calls, (std::vector<std::string>{
                               "show creating menu_creatingSave", "sleep 480", "hide creating",
@@ -704,7 +708,7 @@ TEST(SaveImage, FirstStartWithoutAWritableFolder) {
   folder.store.createProfile(1, L"Nobody");
   testing::internal::CaptureStdout();
   EXPECT_FALSE(folder.store.save());
-  EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(EISDIR, false));
+  EXPECT_EQ(CapturedStdout(), SaveData::writeFailedLine(std::string(kFile) + ".tmp", EISDIR, false));
   EXPECT_EQ(status.calls.front(), "show notcreated menu_saveNotCreated");
   EXPECT_TRUE(folder.store.isProfileUsed(1));
 }
@@ -721,8 +725,6 @@ TEST(SaveImage, AnImageThatCanNeitherBeReadNorSetAsideIsNeverReplaced) {
     std::function<void()> make;
   } cases[] = {
       {"a folder", [] { fs::create_directory(kFile); }},
-      // Something stands at the name, so this is no first start.
-      {"a link to nowhere", [] { fs::create_symlink("/nowhere/Oz3_Backup_Save.dat", kFile); }},
       {"a link to a folder",
        [] {
          fs::create_directory("elsewhere");
@@ -835,6 +837,155 @@ TEST(SaveImage, ASaveHeldByAnotherCopyIsNeitherReadNorWritten) {
   EXPECT_FALSE(folder.store.lastSaveWritten());
   EXPECT_EQ(FileBytes(), theirs);
   EXPECT_FALSE(std::filesystem::exists(std::string(kFile) + ".tmp"));
+}
+
+// A save kept on another disk through a link at its name: read through it, and every save
+// replaces the file it leads to; the link stays a link.
+TEST(SaveImage, ASaveKeptThroughALinkIsReadAndWrittenWhereItLeads) {
+  namespace fs = std::filesystem;
+  SaveFolder folder;
+  fs::create_directory("disk");
+  const std::vector<uint8_t> theirs = tools::SaveImageBytes(tools::FullSaveContent());
+  oztest::WriteBytes("disk/kept.dat", theirs);
+  fs::create_symlink("disk/kept.dat", kFile);
+  RecordingStatus status;
+  folder.store.setStatusSink(&status);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(folder.store.load());
+  EXPECT_EQ(CapturedStdout(), "");
+  EXPECT_TRUE(status.calls.empty());
+  SaveData expected;
+  expected.decodeImage(theirs);
+  EXPECT_EQ(folder.store.encodeImage(), expected.encodeImage());
+
+  for (const wchar_t* name : {L"Zed", L"Yves"}) {
+    folder.store.deleteProfile(5);
+    folder.store.createProfile(5, name);
+    EXPECT_TRUE(folder.store.save());
+    EXPECT_TRUE(folder.store.lastSaveWritten());
+    ASSERT_TRUE(fs::is_symlink(kFile));
+    EXPECT_EQ(fs::read_symlink(kFile), "disk/kept.dat");
+    SaveData reread;
+    ASSERT_TRUE(reread.decodeImage(oztest::ReadBytes("disk/kept.dat")));
+    ProfileRecord p;
+    reread.getProfile(5, p);
+    EXPECT_EQ(p.name, name);
+  }
+  EXPECT_TRUE(status.calls.empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(std::string(kFile) + ".tmp")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("disk/kept.dat.tmp")));
+}
+
+// A link at the image's name that leads nowhere (its disk not there, or a loop) is no
+// damaged save: the player is told that it cannot be reached and plays on; it is not moved
+// aside, and nothing is written while it leads nowhere, each save saying so on standard
+// output only. Once it leads to a file again, the next save writes there.
+TEST(SaveImage, ALinkThatLeadsNowhereIsNeitherMovedNorWrittenUntilItLeadsToAFile) {
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* what;
+    std::string link;
+    std::string unreached;
+    int error;
+  } cases[] = {
+      {"a disk that is not there", "disk/kept.dat", "disk/kept.dat", ENOENT},
+      {"a link to itself", kFile, kFile, ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveFolder folder;
+    fs::create_symlink(c.link, kFile);
+    RecordingStatus status;
+    folder.store.setStatusSink(&status);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(folder.store.load());
+    EXPECT_EQ(CapturedStdout(), SaveData::unreachableLine(c.unreached, c.error));
+    EXPECT_EQ(status.calls, (std::vector<std::string>{"show unreachable menu_saveUnreachable",
+                                                      "hide unreachable",
+                                                      "ask Data/data_menu/menu_chooseProfile"}));
+    EXPECT_TRUE(folder.store.unreachableImageStands());
+    EXPECT_EQ(folder.store.encodeImage(), GoldenFirstStartImage());
+    const auto onlyTheLink = [&] {
+      size_t entries = 0;
+      for (const auto& entry : fs::directory_iterator(".")) {
+        ++entries;
+        EXPECT_EQ(entry.path().filename(), kFile);
+      }
+      EXPECT_EQ(entries, 1u);
+      EXPECT_EQ(fs::read_symlink(kFile), c.link);
+    };
+    onlyTheLink();
+
+    for (int save = 1; save <= 2; ++save) {
+      status.calls.clear();
+      folder.store.createProfile(save, L"Player");
+      testing::internal::CaptureStdout();
+      EXPECT_TRUE(folder.store.save());
+      EXPECT_EQ(CapturedStdout(), SaveData::notReachedLine(c.unreached));
+      EXPECT_TRUE(status.calls.empty());
+      EXPECT_FALSE(folder.store.lastSaveWritten());
+      EXPECT_TRUE(folder.store.dirty());
+      onlyTheLink();
+    }
+    if (c.error != ENOENT) continue;
+
+    // The disk is back: the next save writes the data in memory where the link leads.
+    fs::create_directory("disk");
+    oztest::WriteBytes("disk/kept.dat", {7});
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(folder.store.save());
+    EXPECT_EQ(CapturedStdout(), "");
+    EXPECT_TRUE(folder.store.lastSaveWritten());
+    EXPECT_FALSE(folder.store.unreachableImageStands());
+    EXPECT_EQ(fs::read_symlink(kFile), c.link);
+    SaveData reread;
+    ASSERT_TRUE(reread.decodeImage(oztest::ReadBytes("disk/kept.dat")));
+    EXPECT_TRUE(reread.isProfileUsed(1));
+    EXPECT_TRUE(reread.isProfileUsed(2));
+  }
+}
+
+// A folder where no lock at all can be taken (the player may search it only, or a folder
+// stands at the lock file's name in one it may not list): this copy cannot tell whether
+// another plays there, so it says so, waits for a click and ends, writing nothing.
+TEST(SaveImage, AFolderThatTakesNoLockIsNeitherReadNorWritten) {
+  namespace fs = std::filesystem;
+  const struct {
+    fs::perms mode;
+    bool folderAtLockName;
+    int error;
+  } cases[] = {{fs::perms(0111), false, EACCES}, {fs::perms(0333), true, EISDIR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    const fs::perms mode = c.mode;
+    const int error = c.error;
+    oztest::TempDir dir;
+    if (c.folderAtLockName) fs::create_directory(dir.path() / Oz3::kBackupSaveLockFileName);
+    const std::string wrong = oztest::AsPlayer(dir.path().string(), [&](std::string& wrong) {
+      SaveData store;
+      testing::internal::CaptureStdout();
+      store.init();
+      fs::permissions(".", mode);
+      RecordingStatus status;
+      store.setStatusSink(&status);
+      const bool stayed = store.load();
+      store.createProfile(1, L"Carol");
+      const bool saved = store.save();
+      fs::permissions(".", fs::perms(0755));
+      const std::string out = CapturedStdout();
+      const std::vector<std::string> refused = {"show nolock menu_folderNoLock", "hide nolock",
+                                                "end"};
+      if (stayed || saved) wrong += "went on; ";
+      if (status.calls.size() != 6 || std::vector<std::string>(status.calls.begin(),
+                                                               status.calls.begin() + 3) != refused)
+        wrong += "calls; ";
+      if (out.find(SaveData::noLockLine(error)) == std::string::npos) wrong += "line: " + out;
+      if (out.find("FIRST START") != std::string::npos) wrong += "read; ";
+      std::error_code ec;
+      if (fs::exists(kFile, ec) || fs::exists(std::string(kFile) + ".tmp", ec)) wrong += "wrote; ";
+    });
+    EXPECT_EQ(wrong, "");
+  }
 }
 
 TEST(SaveImage, CreatingMessageStaysHalfASecond) {

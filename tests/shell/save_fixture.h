@@ -27,8 +27,9 @@ class RecordingStatus final : public SaveStatusSink {
     ++asked_;
     return path;
   }
-  void showStatus(SaveStatusKind kind, const std::string& textKey) override {
-    calls.push_back("show " + Name(kind) + " " + textKey);
+  void showStatus(SaveStatusKind kind, const std::string& textKey,
+                  const std::string& fileName) override {
+    calls.push_back("show " + Name(kind) + " " + textKey + (fileName.empty() ? "" : " " + fileName));
   }
   void hideStatus(SaveStatusKind kind) override { calls.push_back("hide " + Name(kind)); }
   // "leave" waits until the screen is shown, "ask" only asks for it.
@@ -50,6 +51,9 @@ class RecordingStatus final : public SaveStatusSink {
       case SaveStatusKind::kSaveFailed: return "failed";
       case SaveStatusKind::kSaveNotCreated: return "notcreated";
       case SaveStatusKind::kSaveUnusable: return "unusable";
+      case SaveStatusKind::kDataSetAside: return "setaside";
+      case SaveStatusKind::kSaveUnreachable: return "unreachable";
+      case SaveStatusKind::kNoLock: return "nolock";
       case SaveStatusKind::kNoAccess: break;
     }
     return "noaccess";

@@ -26,6 +26,8 @@ using shelltest::SetTicks;
 
 const std::string kStatus = SaveStatusScreen::kScreen;
 const std::string kProfiles = SaveData::kStatusReturnScreen;
+// What a damaged image's message reads once it has been kept aside.
+const std::wstring kKeptAside = L"The save is damaged, kept as Oz3_Backup_Save.dat.bad";
 
 class SaveStatusScreenTest : public shelltest::ShellLoopTest {
  protected:
@@ -36,6 +38,7 @@ class SaveStatusScreenTest : public shelltest::ShellLoopTest {
     WriteScreen("menu_chooseProfile", 0x103010FF);
     AddTextTableLine(L"menu_creatingSave Creating the save");
     AddTextTableLine(L"menu_dataCorrupted The save is damaged");
+    AddTextTableLine(L"menu_dataSetAside The save is damaged, kept as %s");
   }
 
   // The written menu's first screen, shown.
@@ -143,7 +146,7 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
   } cases[] = {
       {"first start", {}, false, {L"Creating the save"}, false, SaveData::kStatusReturnScreen,
        SaveData::kImageSize},
-      {"an image that does not read", {}, true, {L"The save is damaged", L"Creating the save"},
+      {"an image that does not read", {}, true, {kKeptAside, L"Creating the save"},
        false, SaveData::kStatusReturnScreen, SaveData::kImageSize},
       // Read as far as it goes, and left as it is until the next save.
       {"a cut image", std::vector<unsigned char>(1000, 7), false, {}, true,
@@ -180,7 +183,7 @@ TEST_F(SaveStatusScreenTest, LoadShowsItsMessagesInTurnAndAlwaysLeavesThem) {
       if (text == L"Creating the save" && !writtenWhenFirstSeen)
         writtenWhenFirstSeen = std::filesystem::exists(SaveData::kFileName) &&
                                std::filesystem::file_size(SaveData::kFileName) == SaveData::kImageSize;
-      if (text == L"The save is damaged") {
+      if (text == kKeptAside) {
         ++damagedFrames;
         if (damagedFrames == 3) host.buttons = 1;
         if (damagedFrames == 6) host.buttons = 0;
@@ -300,6 +303,7 @@ TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKee
     SaveStatusKind kind;
     const char* key;
     const wchar_t* shown;
+    std::string fileName = {};
   } cases[] = {
       {"damaged", {L"menu_dataCorrupted The save is damaged.", L"menu_clickToGoOn Click on."},
        SaveStatusKind::kCorruptedData, "menu_dataCorrupted", L"The save is damaged. Click on."},
@@ -318,12 +322,21 @@ TEST_F(SaveStatusScreenTest, TheDamagedMessageSaysAClickGoesOnAndAMissingTextKee
       {"in use", {L"menu_dataNoAcces In use.", L"menu_clickToGoOn Click on.",
                   L"menu_clickToClose Click to close."},
        SaveStatusKind::kNoAccess, "menu_dataNoAcces", L"In use. Click to close."},
+      // The damaged image is named where it was kept.
+      {"kept aside", {L"menu_dataSetAside Kept as %s here.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kDataSetAside, "menu_dataSetAside",
+       L"Kept as Oz3_Backup_Save.dat.bad.2 here. Click on.", "Oz3_Backup_Save.dat.bad.2"},
+      {"unreachable", {L"menu_saveUnreachable Not there.", L"menu_clickToGoOn Click on."},
+       SaveStatusKind::kSaveUnreachable, "menu_saveUnreachable", L"Not there. Click on."},
+      {"no lock", {L"menu_folderNoLock No lock.", L"menu_clickToGoOn Click on.",
+                   L"menu_clickToClose Click to close."},
+       SaveStatusKind::kNoLock, "menu_folderNoLock", L"No lock. Click to close."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TextTable.clear();
     for (const wchar_t* line : c.table) AddTextTableLine(line);
-    sink.showStatus(c.kind, c.key);
+    sink.showStatus(c.kind, c.key, c.fileName);
     EXPECT_EQ(gui.GetControlText(SaveStatusScreen::kLabel), c.shown);
   }
 }

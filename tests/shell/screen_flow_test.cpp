@@ -312,8 +312,9 @@ std::wstring DemoText(const std::string& code, const std::string& key) {
 }
 
 // The save messages before the menus exist, in each language: the first start's, and the
-// damaged-data message with its word that a click goes on (a folder stands where the image
-// should be). The label shows each message's text as soon as the message is up.
+// message that the damaged image was kept, and under which name, with its word that a
+// click goes on (a folder stands where the image should be). The label shows each
+// message's text as soon as the message is up.
 TEST_F(ScreenFlowTest, TheSaveMessagesSpeakTheChosenLanguage) {
   for (const char* code : tools::kLanguageCodes) {
     for (const bool damaged : {false, true}) {
@@ -322,8 +323,11 @@ TEST_F(ScreenFlowTest, TheSaveMessagesSpeakTheChosenLanguage) {
       std::filesystem::remove_all(SaveData::kFileName);
       std::filesystem::remove_all(std::string(SaveData::kFileName) + ".bad");
       if (damaged) std::filesystem::create_directory(SaveData::kFileName);
-      const std::wstring corrupted =
-          DemoText(code, "menu_dataCorrupted") + L" " + DemoText(code, "menu_clickToGoOn");
+      // The folder is kept aside, and the message names where.
+      std::wstring kept = DemoText(code, "menu_dataSetAside");
+      if (const size_t at = kept.find(L"%s"); at != std::wstring::npos)
+        kept.replace(at, 2, L"Oz3_Backup_Save.dat.bad");
+      const std::wstring corrupted = kept + L" " + DemoText(code, "menu_clickToGoOn");
       const std::wstring creating = DemoText(code, "menu_creatingSave");
       Start();
       std::vector<std::wstring> shown;

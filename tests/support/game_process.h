@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,8 +88,11 @@ class GameProcess {
 
   // The same with standard output and error in files below output, a folder of the test's
   // choosing: a game folder on a full or read-only disk still leaves a record there.
+  // With user other than 0, the program runs as that user (and group), as a player who
+  // is not root: permission bits then count.
   GameProcess(const std::string& folder, const std::string& output, bool display,
-              std::vector<std::string> args = {}, std::vector<std::string> env = {})
+              std::vector<std::string> args = {}, std::vector<std::string> env = {},
+              uid_t user = 0)
       : folder_(output) {
     pid_ = fork();
     if (pid_ == 0) {
@@ -101,6 +105,9 @@ class GameProcess {
       for (std::string& e : env) putenv(e.data());
       dup2(out, 1);
       dup2(err, 2);
+      if (user != 0 && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+                        setresuid(user, user, user) != 0))
+        _exit(126);
       std::vector<char*> argv = {const_cast<char*>(kGame.c_str())};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);

@@ -368,8 +368,10 @@ class DemoTreeGame {
   }
   // Starts the program in another game's folder (a second copy over the same files), with
   // its standard output and error in this one's; false when no window shows up.
-  bool StartIn(const std::string& gameFolder) {
-    process_ = std::make_unique<GameProcess>(gameFolder, folder(), true);
+  bool StartIn(const std::string& gameFolder, uid_t user = 0) {
+    process_ = std::make_unique<GameProcess>(gameFolder, folder(), true,
+                                             std::vector<std::string>{},
+                                             std::vector<std::string>{}, user);
     window_ = process_->WaitForWindow();
     return window_ != 0;
   }

@@ -106,6 +106,7 @@ std::vector<std::string> TextKeys() {
       "menu_mainMenu/welcome", "menu_unknownProfile",
       "menu_dataCorrupted", "menu_creatingSave", "menu_dataNoAcces", "menu_clickToGoOn",
       "menu_clickToClose", "menu_saveFailed", "menu_saveNotCreated", "menu_saveUnusable",
+      "menu_dataSetAside", "menu_saveUnreachable", "menu_folderNoLock",
       "menu_ok", "menu_question_delete", "menu_question_quitgame", "menu_question_restartgame",
       "menu_question_reseths", "menu_question_answerYes", "menu_question_answerNo",
       "menu_popupIngame/Resume", "menu_popupIngame/Restart", "menu_popupIngame/Options",
@@ -501,9 +502,17 @@ TEST_F(DemoContract, EveryCaptionFitsItsControlInEveryLanguage) {
         {"menu_saveFailed", "menu_clickToGoOn"},
         {"menu_saveNotCreated", "menu_clickToGoOn"},
         {"menu_saveUnusable", "menu_clickToGoOn"},
-        {"menu_dataNoAcces", "menu_clickToClose"}};
-    for (const auto& [key, click] : messages)
-      fits(key, *message, click ? texts[key] + L" " + texts[click] : texts[key]);
+        {"menu_dataSetAside", "menu_clickToGoOn"},
+        {"menu_saveUnreachable", "menu_clickToGoOn"},
+        {"menu_dataNoAcces", "menu_clickToClose"},
+        {"menu_folderNoLock", "menu_clickToClose"}};
+    for (const auto& [key, click] : messages) {
+      // With the longest name a damaged image is kept under.
+      std::wstring text = texts[key];
+      if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
+        text.replace(at, 2, L"Oz3_Backup_Save.dat.bad.100");
+      fits(key, *message, click ? text + L" " + texts[click] : text);
+    }
     // The help's lines among them, each in its own box.
     for (const std::string& path : HelpLines())
       EXPECT_TRUE(measured.count(path + " in " + code)) << path << " in " << code << " was not measured";

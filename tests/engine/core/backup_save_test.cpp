@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 #include <sys/resource.h>
 
@@ -13,7 +14,9 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/support/as_player.h"
 #include "tests/support/odd_names.h"
 #include "tests/support/temp_dir.h"
 
@@ -361,6 +364,120 @@ TEST_F(BackupSaveTest, TheLockGoesOnReleaseEvenWithAForkedChildLeftBehind) {
   EXPECT_TRUE(Oz3::IsBackupSaveAccessible());
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+// A save kept elsewhere through a link: written where the link leads, the link kept. Links
+// that lead nowhere are told apart from a name that holds nothing or holds a file.
+TEST_F(BackupSaveTest, ASaveThroughALinkIsWrittenWhereItLeadsAndALinkToNowhereIsTold) {
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool unreachable;
+    std::string target;  // the name not reached
+  } cases[] = {
+      {"nothing", [] {}, false, ""},
+      {"a file", [] { oztest::WriteBytes("Oz3_Backup_Save.dat", {1}); }, false, ""},
+      {"a link to a file",
+       [] {
+         fs::create_directory("other");
+         oztest::WriteBytes("other/save", {1});
+         fs::create_symlink("other/save", "Oz3_Backup_Save.dat");
+       },
+       false, ""},
+      {"a link to a disk that is not there",
+       [] { fs::create_symlink("/no/such/disk/save", "Oz3_Backup_Save.dat"); }, true,
+       "/no/such/disk/save"},
+      {"a link to itself", [] { fs::create_symlink("Oz3_Backup_Save.dat", "Oz3_Backup_Save.dat"); },
+       true, "Oz3_Backup_Save.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.make();
+    std::string target;
+    int error = 0;
+    EXPECT_EQ(Oz3::IsBackupSaveUnreachable(&target, &error), c.unreachable);
+    EXPECT_EQ(target, c.target);
+    if (c.unreachable) {
+      EXPECT_NE(error, 0);
+      const auto image = oztest::PatternBytes(kImageSize);
+      EXPECT_FALSE(Oz3::WriteBackupSave(image.data()));
+      EXPECT_TRUE(fs::is_symlink("Oz3_Backup_Save.dat"));
+    }
+  }
+  // Written through the link to a file: the file there holds the image, the link stays.
+  const auto image = oztest::PatternBytes(kImageSize);
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  fs::create_directory("other");
+  oztest::WriteBytes("other/save", {1});
+  fs::create_symlink("other/save", "Oz3_Backup_Save.dat");
+  ASSERT_TRUE(Oz3::WriteBackupSave(image.data()));
+  EXPECT_TRUE(fs::is_symlink("Oz3_Backup_Save.dat"));
+  EXPECT_EQ(oztest::ReadBytes("other/save"), image);
+  std::vector<unsigned char> back(kImageSize);
+  EXPECT_TRUE(Oz3::ReadBackupSave(back.data()));
+  EXPECT_EQ(back, image);
+}
+
+// A folder its player may write and search but not list (mode 0333) opens for no one, so
+// its lock cannot be the folder's own: the lock file in it stands in, and a second copy is
+// kept out all the same. Where no lock at all can be taken, this copy does not hold the
+// folder either. A lock file left by such a copy keeps copies that can list the folder out.
+TEST_F(BackupSaveTest, AFolderThatCannotBeListedIsStillHeldByOneCopyAtATime) {
+  namespace fs = std::filesystem;
+  using Hold = Oz3::FolderHold;
+  const struct Case {
+    const char* what;
+    std::function<void()> make;  // in the folder, before its mode is set
+    fs::perms mode;
+    Hold first, second;
+  } cases[] = {
+      {"write and search only", [] {}, fs::perms(0333), Hold::kHeld, Hold::kHeldElsewhere},
+      {"a folder at the lock file's name",
+       [] { fs::create_directory(Oz3::kBackupSaveLockFileName); }, fs::perms(0333),
+       Hold::kNoLock, Hold::kNoLock},
+      {"a link at the lock file's name",
+       [] { fs::create_symlink("elsewhere", Oz3::kBackupSaveLockFileName); }, fs::perms(0333),
+       Hold::kNoLock, Hold::kNoLock},
+      {"search only", [] {}, fs::perms(0111), Hold::kNoLock, Hold::kNoLock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    oztest::TempDir folder;
+    {
+      oztest::ScopedWorkingDir in{folder.path()};
+      c.make();
+    }
+    const std::string path = folder.path().string();
+    const std::string wrong = oztest::AsPlayer(path, [&](std::string& wrong) {
+      fs::permissions(".", c.mode);
+      int error = 0;
+      if (Oz3::HoldBackupSaveFolder(&error) != c.first) wrong += "first copy; ";
+      if (Oz3::IsBackupSaveAccessible() != (c.first == Hold::kHeld)) wrong += "accessible; ";
+      if (c.first == Hold::kNoLock && error == 0) wrong += "no reason; ";
+      // A second copy: its own open of the lock.
+      const Oz3::PathLock second(".", Oz3::kBackupSaveLockFileName);
+      const Hold got = second.state() == Oz3::PathLock::State::kHeld          ? Hold::kHeld
+                       : second.state() == Oz3::PathLock::State::kHeldElsewhere ? Hold::kHeldElsewhere
+                                                                               : Hold::kNoLock;
+      if (got != c.second) wrong += "second copy; ";
+      fs::permissions(".", fs::perms(0755));
+    });
+    EXPECT_EQ(wrong, "");
+  }
+
+  // The lock file such a copy left, in a folder that lists again: a copy that could not
+  // list it may still hold it, so it is locked with the folder.
+  oztest::WriteBytes(Oz3::kBackupSaveLockFileName, {});
+  {
+    const Oz3::PathLock other(Oz3::kBackupSaveLockFileName);
+    ASSERT_EQ(other.state(), Oz3::PathLock::State::kHeld);
+    EXPECT_EQ(Oz3::HoldBackupSaveFolder(), Hold::kHeldElsewhere);
+  }
+  EXPECT_EQ(Oz3::HoldBackupSaveFolder(), Hold::kHeld);
+  EXPECT_EQ(Oz3::PathLock(Oz3::kBackupSaveLockFileName).state(),
+            Oz3::PathLock::State::kHeldElsewhere);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <cerrno>
+#include <vector>
+#include <string>
+#include <filesystem>
 
 #include "tests/support/odd_names.h"
 #include "tests/support/temp_dir.h"
@@ -314,6 +318,112 @@ TEST_F(FileTest, NamesThatAreNotFilesOpenAtOnceAndNotAsFiles) {
   WriteBytes(path_, PatternBytes(10));
   ASSERT_EQ(symlink("data.bin", dir_.file("to_data").c_str()), 0);
   EXPECT_EQ(Oz3::GetFileSize(dir_.file("to_data")), 10);
+}
+
+// A name that is a symbolic link keeps it: the file at the end of its links is replaced,
+// by way of a fresh file beside it in its own folder, and nothing is left behind.
+TEST_F(FileTest, AReplaceThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+  namespace fs = std::filesystem;
+  const std::string far = dir_.file("far");
+  const std::string near = dir_.file("near");
+  const struct Case {
+    const char* what;
+    // The link's text at near/save.dat, and the links in between.
+    std::string link;
+    std::vector<std::pair<std::string, std::string>> between;
+  } cases[] = {
+      {"a link to a file in another folder", far + "/save.dat", {}},
+      {"a relative link", "../far/save.dat", {}},
+      {"a link to a link", "hop", {{near + "/hop", far + "/save.dat"}}},
+      {"three links, relative each from its own folder", "../far/one",
+       {{far + "/one", "two"}, {far + "/two", "save.dat"}}},
+  };
+  const auto old = PatternBytes(100);
+  const auto fresh = PatternBytes(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(far);
+    fs::remove_all(near);
+    fs::create_directories(far);
+    fs::create_directories(near);
+    WriteBytes(far + "/save.dat", old);
+    const std::string name = near + "/save.dat";
+    fs::create_symlink(c.link, name);
+    for (const auto& [at, to] : c.between) fs::create_symlink(to, at);
+
+    std::string failed;
+    ASSERT_TRUE(Oz3::ReplaceFile(name, fresh.data(), fresh.size(), &failed)) << failed;
+    EXPECT_EQ(ReadBytes(far + "/save.dat"), fresh);
+    ASSERT_TRUE(fs::is_symlink(name));
+    EXPECT_EQ(fs::read_symlink(name).string(), c.link);
+    for (const auto& [at, to] : c.between) EXPECT_EQ(fs::read_symlink(at).string(), to);
+    EXPECT_EQ(fs::symlink_status(far + "/save.dat").type(), fs::file_type::regular);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(name + ".tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(far + "/save.dat.tmp")));
+    // A second write goes the same way.
+    ASSERT_TRUE(Oz3::ReplaceFile(name, old.data(), old.size()));
+    EXPECT_EQ(ReadBytes(far + "/save.dat"), old);
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+}
+
+// Links that lead nowhere (a disk that is not there, a file gone, a loop) make the write
+// fail with the name that was not reached; the link stays and nothing is made anywhere.
+TEST_F(FileTest, AReplaceThroughALinkThatLeadsNowhereFailsAndMakesNothing) {
+  namespace fs = std::filesystem;
+  const std::string name = dir_.file("save.dat");
+  const std::string disk = dir_.file("disk");
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name first
+    int error;
+    std::string failedName;
+  } cases[] = {
+      {"a disk that is not there", {{name, disk + "/save.dat"}}, ENOENT, disk + "/save.dat"},
+      {"a file gone from its folder", {{name, "save2.dat"}}, ENOENT, dir_.file("save2.dat")},
+      {"a link to a link to nothing", {{name, "hop"}, {dir_.file("hop"), disk + "/x"}}, ENOENT,
+       disk + "/x"},
+      {"a link to itself", {{name, "save.dat"}}, ELOOP, name},
+      {"two links in a loop", {{name, "hop"}, {dir_.file("hop"), "save.dat"}}, ELOOP, name},
+  };
+  const auto bytes = PatternBytes(50);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+    for (const auto& [at, to] : c.links) fs::create_symlink(to, at);
+    std::string failed;
+    errno = 0;
+    EXPECT_FALSE(Oz3::ReplaceFile(name, bytes.data(), bytes.size(), &failed));
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(failed, c.failedName);
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      ++entries;
+      EXPECT_TRUE(fs::is_symlink(entry.symlink_status())) << entry.path();
+    }
+    EXPECT_EQ(entries, c.links.size());
+    EXPECT_EQ(fs::read_symlink(name).string(), c.links.front().second);
+    EXPECT_FALSE(fs::exists(disk));
+  }
+}
+
+// A failed replace names the file that failed: the temporary one when it cannot be made.
+TEST_F(FileTest, AFailedReplaceNamesTheFileItFailedOn) {
+  namespace fs = std::filesystem;
+  const std::string name = dir_.file("save.dat");
+  fs::create_directory(name + ".tmp");
+  std::string failed;
+  const auto bytes = PatternBytes(10);
+  EXPECT_FALSE(Oz3::ReplaceFile(name, bytes.data(), bytes.size(), &failed));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(failed, name + ".tmp");
+  fs::remove(name + ".tmp");
+  // The rename over a folder at the name itself.
+  fs::create_directory(name);
+  fs::create_directory(name + "/inside");
+  EXPECT_FALSE(Oz3::ReplaceFile(name, bytes.data(), bytes.size(), &failed));
+  EXPECT_EQ(failed, name);
+  EXPECT_FALSE(fs::exists(name + ".tmp"));
 }
 
 }  // namespace
