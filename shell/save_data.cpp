@@ -143,12 +143,14 @@ std::string SaveData::writeFailedLine(const std::string& name, int error, bool e
 std::string SaveData::unreachableLine(const std::string& target, int error) {
   return std::string("SAVE UNREACHABLE: Oz3_Backup_Save.dat leads to ") + target +
          ", which cannot be reached (" + std::strerror(error) +
-         "); it is left as it is, and nothing is saved until it can be reached\n";
+         "); it is left as it is, and nothing of this run is saved: start again once it can "
+         "be reached\n";
 }
 
 std::string SaveData::notReachedLine(const std::string& target) {
   return std::string("SAVE NOT WRITTEN: Oz3_Backup_Save.dat leads to ") + target +
-         ", which cannot be reached; nothing is saved until it can be\n";
+         ", which this run could not read at its start; nothing of this run is written over "
+         "it\n";
 }
 
 std::string SaveData::noLockLine(int error) {
@@ -390,6 +392,7 @@ void SaveData::showUnusable() {
 
 void SaveData::showUnreachable(const std::string& target, int error) {
   unreachableImageStands_ = true;
+  unreachableTarget_ = target;
   say(unreachableLine(target, error));
   showStatus(SaveStatusKind::kSaveUnreachable, true);
   showStatus(SaveStatusKind::kSaveUnreachable, false);
@@ -493,15 +496,13 @@ bool SaveData::save() {
     return false;
   }
   if (unreachableImageStands_) {
-    // Told at the load; each save tries again, and writes once the link leads to a file.
-    std::string unreached;
-    if (Oz3::IsBackupSaveUnreachable(&unreached)) {
-      say(notReachedLine(unreached));
-      dirty_ = true;
-      lastSaveWritten_ = false;
-      return true;
-    }
-    unreachableImageStands_ = false;
+    // Told at the load. Should the disk come back, the file it brings is the player's save,
+    // which this run never read: writing this run's data over it would lose it, so it is
+    // left for the next start.
+    say(notReachedLine(unreachableTarget_));
+    dirty_ = true;
+    lastSaveWritten_ = false;
+    return true;
   }
   if (unusableImageStands_) {
     // The write's rename would replace what stands there. The player was told when it was

@@ -276,9 +276,11 @@ class SaveData {
   // What stands at the image's name could not be read nor moved aside: a write's rename
   // would replace it, so none is made.
   bool unusableImageStands_ = false;
-  // The image's name is a link that leads nowhere: nothing is written through it until it
-  // leads to a file again, and it is never moved aside.
+  // The image's name is a link that led nowhere at the load: nothing of this run is written
+  // through it, even once it leads to a file again, and it is never moved aside.
   bool unreachableImageStands_ = false;
+  // Where the link led when it was found unreachable, for the lines that name it.
+  std::string unreachableTarget_;
 };
 
 // Name conversions of the image: one UTF-16 unit per character, characters beyond 0xFFFF

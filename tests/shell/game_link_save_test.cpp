@@ -20,6 +20,7 @@
 #include "tests/shell/game_routes.h"
 #include "tests/support/demo_player.h"
 #include "tests/support/game_screen.h"
+#include "tools/save_image_writer.h"
 
 namespace {
 
@@ -96,9 +97,10 @@ TEST(GameLinkedSave, ASaveAndOptionsKeptThroughLinksAreWrittenWhereTheyLead) {
 }
 
 // The save on a disk that is not there: the message that the save cannot be reached, then
-// the main menu; a new profile writes nothing and moves nothing aside. The disk comes
-// back: the next new profile is saved there, with the first, through the link.
-TEST(GameLinkedSave, ASaveOnADiskThatIsNotThereIsToldAndWrittenOnceItIsBack) {
+// the main menu; a new profile writes nothing and moves nothing aside. The disk comes back
+// with the player's save, which this run never read: it is not written over, and the next
+// start plays on with it.
+TEST(GameLinkedSave, ASaveOnADiskThatIsNotThereIsToldAndNotWrittenOverWhenItIsBack) {
   oztest::DemoTreeGame game{"unreachable_save_"};
   ASSERT_TRUE(game.WriteTree());
   const std::string disk = game.File("disk");
@@ -124,21 +126,30 @@ TEST(GameLinkedSave, ASaveOnADiskThatIsNotThereIsToldAndWrittenOnceItIsBack) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(game.File(kImage) + ".tmp")));
 
   fs::create_directory(disk);
-  oztest::WriteBytes(save, {1});
+  tools::SaveImageContent kept = tools::FirstStartSaveContent();
+  kept.profiles[0].name = u"Alice";
+  const std::vector<uint8_t> keptBytes = tools::SaveImageBytes(kept);
+  oztest::WriteBytes(save, keptBytes);
   game.Click("menu_changeProfile", "Back");
   ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "back", 20)) << game.Hex();
   ASSERT_TRUE(oztest::MakeProfile(game, 2, "Dave", "back_")) << game.Hex();
-  const std::vector<uint8_t> saved = oztest::WaitForStoredName(save, 2, u"Dave");
-  EXPECT_EQ(oztest::StoredName(saved, 2), u"Dave") << game.process().Stdout();
-  EXPECT_EQ(oztest::StoredName(saved, 1), u"Carol");
-  EXPECT_EQ(saved.size(), SaveData::kImageSize);
+  EXPECT_EQ(Count(game.process().Stdout(), SaveData::notReachedLine(save)), 2u)
+      << game.process().Stdout();
   EXPECT_EQ(fs::read_symlink(game.File(kImage)), save);
   EXPECT_FALSE(fs::exists(fs::symlink_status(game.File(kImage) + ".bad")));
-
-  game.Click("menu_changeProfile", "player2");
-  ASSERT_TRUE(game.ClickUntil("menu_changeProfile", "OK", "menu_mainMenu", true, "chosen"));
+  ASSERT_TRUE(game.ClickUntil("menu_changeProfile", "Back", "menu_mainMenu", true, "left"));
   EXPECT_EQ(oztest::ExitThroughCredits(game), std::optional<int>(0));
   EXPECT_EQ(soak::SanitizerReport(game.process().Stderr()), "");
+  EXPECT_EQ(soak::FileBytes(save), keptBytes);
+
+  // The next start reads it through the link, with no message.
+  ASSERT_TRUE(game.Start()) << game.process().Stderr();
+  ASSERT_TRUE(game.WaitForScreen("menu_mainMenu", "next_start", 120)) << game.Hex();
+  for (const char* line : {"SAVE UNREACHABLE", "SAVE NOT", "SAVE UNUSABLE", "SAVE FAILED"})
+    EXPECT_EQ(game.process().Stdout().find(line), std::string::npos) << game.process().Stdout();
+  EXPECT_EQ(oztest::ExitThroughCredits(game, "next_"), std::optional<int>(0));
+  EXPECT_EQ(soak::FileBytes(save), keptBytes);
+  EXPECT_EQ(fs::read_symlink(game.File(kImage)), save);
 }
 
 }  // namespace

@@ -880,7 +880,7 @@ TEST(SaveImage, ASaveKeptThroughALinkIsReadAndWrittenWhereItLeads) {
 // damaged save: the player is told that it cannot be reached and plays on; it is not moved
 // aside, and nothing is written while it leads nowhere, each save saying so on standard
 // output only. Once it leads to a file again, the next save writes there.
-TEST(SaveImage, ALinkThatLeadsNowhereIsNeitherMovedNorWrittenUntilItLeadsToAFile) {
+TEST(SaveImage, ALinkThatLeadsNowhereIsNeitherMovedNorWrittenInThatRun) {
   namespace fs = std::filesystem;
   const struct Case {
     const char* what;
@@ -929,19 +929,17 @@ TEST(SaveImage, ALinkThatLeadsNowhereIsNeitherMovedNorWrittenUntilItLeadsToAFile
     }
     if (c.error != ENOENT) continue;
 
-    // The disk is back: the next save writes the data in memory where the link leads.
+    // The disk is back with the player's save, which this run never read: it is not
+    // written over, and the next start reads it.
     fs::create_directory("disk");
     oztest::WriteBytes("disk/kept.dat", {7});
     testing::internal::CaptureStdout();
     EXPECT_TRUE(folder.store.save());
-    EXPECT_EQ(CapturedStdout(), "");
-    EXPECT_TRUE(folder.store.lastSaveWritten());
-    EXPECT_FALSE(folder.store.unreachableImageStands());
+    EXPECT_EQ(CapturedStdout(), SaveData::notReachedLine(c.unreached));
+    EXPECT_FALSE(folder.store.lastSaveWritten());
+    EXPECT_TRUE(folder.store.unreachableImageStands());
     EXPECT_EQ(fs::read_symlink(kFile), c.link);
-    SaveData reread;
-    ASSERT_TRUE(reread.decodeImage(oztest::ReadBytes("disk/kept.dat")));
-    EXPECT_TRUE(reread.isProfileUsed(1));
-    EXPECT_TRUE(reread.isProfileUsed(2));
+    EXPECT_EQ(oztest::ReadBytes("disk/kept.dat"), std::vector<uint8_t>{7});
   }
 }
 
