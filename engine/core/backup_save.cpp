@@ -22,6 +22,10 @@ const char* const kBackupSaveLockFileName = "Oz3_Backup_Save.dat.lock";
 namespace {
 
 uint32_t gImageSize = 1;
+// The process's writes so far: none, only one that made the image where nothing stood, or
+// any other.
+enum class Written { kNothing, kFirstImageOnly, kMore };
+Written gWritten = Written::kNothing;
 
 std::unique_ptr<PathLock>& FolderLock() {
   static std::unique_ptr<PathLock> lock;
@@ -84,7 +88,22 @@ bool IsBackupSaveUnreachable(std::string* target, int* error) {
 void ReleaseBackupSaveLock() { FolderLock().reset(); }
 
 bool WriteBackupSave(const void* buffer, std::string* failedName) {
-  return ReplaceFile(kBackupSaveFileName, buffer, gImageSize, failedName);
+  struct stat info;
+  const bool nameFree = ::lstat(kBackupSaveFileName, &info) != 0 && errno == ENOENT;
+  const bool written = ReplaceFile(kBackupSaveFileName, buffer, gImageSize, failedName);
+  const int why = errno;
+  if (written)
+    gWritten = gWritten == Written::kNothing && nameFree ? Written::kFirstImageOnly : Written::kMore;
+  errno = why;
+  return written;
+}
+
+void DiscardFirstStartBackupSave() {
+  if (gWritten != Written::kFirstImageOnly) return;
+  struct stat info;
+  if (::lstat(kBackupSaveFileName, &info) == 0 && S_ISREG(info.st_mode))
+    ::unlink(kBackupSaveFileName);
+  gWritten = Written::kNothing;
 }
 
 bool ReadBackupSave(void* buffer) {

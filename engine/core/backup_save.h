@@ -42,6 +42,10 @@ void ReleaseBackupSaveLock();
 // leads to is replaced so, and the link stays. False when any step fails, with errno
 // telling why and failedName the name it failed on.
 bool WriteBackupSave(const void* buffer, std::string* failedName = nullptr);
+// Removes the image when this process's one write made it where nothing stood: a first
+// start's empty image, for a start that stops before anything was kept to leave the folder
+// as it found it. Nothing otherwise.
+void DiscardFirstStartBackupSave();
 // When the image's name is a symbolic link whose links lead nowhere (its disk is not
 // there, or they loop): true, with the name that could not be reached and why.
 bool IsBackupSaveUnreachable(std::string* target = nullptr, int* error = nullptr);

@@ -28,8 +28,10 @@ void StopWithMessage(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "Game: %s\n", text.c_str());
   std::fflush(stderr);
-  // Nothing is saved from here on; the next start must not find the folder taken by this
-  // program's box, however long it stays.
+  // A first start's empty image is all this program wrote: the folder is left as it was
+  // found. Nothing is saved from here on; the next start must not find the folder taken by
+  // this program's box, however long it stays.
+  DiscardFirstStartBackupSave();
   ReleaseBackupSaveLock();
   // The music and effects end before the box, not after the player has read it.
   RunShutdownSteps();

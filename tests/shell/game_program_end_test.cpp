@@ -215,8 +215,8 @@ void EmptyScreen(const std::string& folder, const std::string& screen) {
 
 // A start on data it cannot go on with stops with status 1 and its box, and leaves the
 // folder as it found it: no options, no save, nothing else. The main menu's file is found
-// damaged while the menus load, after the save has been read: the player's save is there,
-// the options are not.
+// damaged while the menus load, after the save has been read or, on a first start, made
+// empty: the player's save stays, the empty one goes, and the options are not written.
 TEST(GameStartThatStops, WritesNoFileAtAll) {
   struct Case {
     const char* what;
@@ -230,6 +230,8 @@ TEST(GameStartThatStops, WritesNoFileAtAll) {
       {"Data without logo1",
        [](const std::string& folder) { fs::remove_all(folder + "/Data/data_menu/logo1"); }},
       {"a damaged logo1 screen", [](const std::string& folder) { EmptyScreen(folder, "logo1"); }},
+      {"a damaged main menu screen on a first start",
+       [](const std::string& folder) { EmptyScreen(folder, "menu_mainMenu"); }},
       {"a damaged main menu screen, a save and no options",
        [](const std::string& folder) {
          ASSERT_TRUE(oztest::WritePlayer(folder));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -43,6 +44,41 @@ TEST_F(BackupSaveTest, RoundTripsTheWholeImage) {
   std::vector<unsigned char> read(kImageSize);
   ASSERT_TRUE(Oz3::ReadBackupSave(read.data()));
   EXPECT_EQ(read, image);
+}
+
+// A start that stops takes back only the empty image a first start made: not a save that
+// stood before this process, nor one it wrote again since.
+TEST_F(BackupSaveTest, AStopDiscardsOnlyAFirstStartsOneImage) {
+  const struct {
+    const char* what;
+    bool stoodBefore;
+    int writes;
+    bool kept;
+  } cases[] = {
+      {"nothing stood, one write", false, 1, false},
+      {"nothing stood, two writes", false, 2, true},
+      {"a save stood, one write", true, 1, true},
+      {"nothing written", true, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("Oz3_Backup_Save.dat");
+    const auto image = oztest::PatternBytes(kImageSize);
+    // Each case in a process of its own: the writes counted are the process's.
+    EXPECT_EXIT(
+        {
+          if (c.stoodBefore) {
+            std::FILE* f = std::fopen("Oz3_Backup_Save.dat", "wb");
+            std::fwrite(image.data(), 1, image.size(), f);
+            std::fclose(f);
+          }
+          for (int i = 0; i < c.writes; ++i)
+            if (!Oz3::WriteBackupSave(image.data())) _exit(3);
+          Oz3::DiscardFirstStartBackupSave();
+          _exit(std::filesystem::exists("Oz3_Backup_Save.dat") ? 1 : 0);
+        },
+        testing::ExitedWithCode(c.kept ? 1 : 0), "");
+  }
 }
 
 TEST_F(BackupSaveTest, AShortImageFillsTheStartOfTheBufferAndIsRead) {
