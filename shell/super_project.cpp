@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/backup_save.h"
+#include "engine/core/process.h"
 #include "engine/window/window.h"
 #include "game/game.h"
 #include "gui/gui_manager.h"
@@ -235,6 +237,8 @@ void SuperProject_PC::updateScreen() {
 void SuperProject_PC::endOnRequest() {
   // Turned away, it ends as a click on its message would end it, however it is asked.
   if (statusScreen_ && statusScreen_->endsProgram()) statusScreen_->endProgram();
+  // Kept out of its folder, it is a copy turned away even before its message is up.
+  if (Oz3::HoldBackupSaveFolder() != Oz3::FolderHold::kHeld) Oz3::Exit(Oz3::kExitFolderInUse);
   keepGameOnEnd();
 }
 

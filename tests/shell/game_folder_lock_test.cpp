@@ -183,6 +183,17 @@ TEST(GameFolderLock, ACopyTurnedAwayEndsWithStatus2HoweverItEndsAndWritesNothing
     EXPECT_EQ(soak::FileBytes(first.File("config.bin")), options);
     EXPECT_EQ(Names(first.folder()), names);
   }
+  // Closed during its logos, before its message is up: turned away all the same.
+  {
+    oztest::DemoTreeGame second{soak::ShotPrefix("folder_lock_early")};
+    ASSERT_TRUE(second.StartIn(first.folder())) << second.process().Stderr();
+    ASSERT_TRUE(second.WaitForFadingScreen("logo1", "logo", 180)) << second.Hex();
+    ASSERT_TRUE(second.RequestClose());
+    EXPECT_EQ(second.process().WaitForExit(30000), std::optional<int>(Oz3::kExitFolderInUse))
+        << second.process().Stderr();
+    EXPECT_EQ(soak::FileBytes(first.File(SaveData::kFileName)), image);
+    EXPECT_EQ(Names(first.folder()), names);
+  }
   ASSERT_TRUE(first.RequestClose());
   EXPECT_EQ(first.process().WaitForExit(30000), std::optional<int>(0));
 }
